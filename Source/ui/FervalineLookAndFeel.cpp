@@ -2,6 +2,7 @@
 #include "ColourVariables.h"
 #include "LookAndFeelInstances.h"
 #include "RenderingHelpers.h"
+#include "edit/trackitems/TrackItemComponent.h"
 
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/model/clips/fervaline_CollectionClip.h>
@@ -882,6 +883,25 @@ void FervalineLookAndFeel::drawRackConnectorWith (juce::Graphics& g, const juce:
 void FervalineLookAndFeel::drawTrackItemBoxOutline (juce::Graphics& g, juce::Rectangle<int> area, bool openLeft, bool openRight)
 {
     drawTrackItemBoxOutlineWith (g, area, openLeft, openRight, dark.withAlpha (0.64f));
+}
+
+void FervalineLookAndFeel::drawTrackItemOutline (juce::Graphics& g, TrackItemComponent& item, juce::Rectangle<int> area,
+                                                 bool clippedLeft, bool clippedRight)
+{
+    drawTrackItemOutlineWith (g, item, area, clippedLeft, clippedRight, 0.64f);
+}
+
+void FervalineLookAndFeel::drawTrackItemOutlineWith (juce::Graphics& g, TrackItemComponent& item, juce::Rectangle<int> area,
+                                                     bool clippedLeft, bool clippedRight, float markerAlpha)
+{
+    if (dynamic_cast<fervaline_engine::MarkerClip*> (&item.getItem()) != nullptr)
+    {
+        g.setColour (dark.withAlpha (markerAlpha));
+        drawMarkerOutline (g, item, area.getWidth(), area.getHeight());
+        return;
+    }
+
+    drawTrackItemBoxOutline (g, area, clippedLeft, clippedRight);
 }
 
 void FervalineLookAndFeel::drawTrackItemBoxOutlineWith (juce::Graphics& g, juce::Rectangle<int> area, bool openLeft,

@@ -147,6 +147,8 @@ public:
 
     void fillTrackItemHolderBackground (juce::Graphics&, juce::Rectangle<float> area) override;
     void drawSelectionOutline (juce::Graphics&, juce::Rectangle<int> area) override;
+    void drawTrackItemOutline (juce::Graphics&, TrackItemComponent&, juce::Rectangle<int> area,
+                               bool clippedLeft, bool clippedRight) override;
     void drawTrackItemBackground (juce::Graphics&, fervaline_engine::TrackItem&, juce::Rectangle<float> area) override;
     void drawTrackItemHighlight (juce::Graphics&, fervaline_engine::TrackItem&, juce::Rectangle<float> area) override;
     void drawEditCursor (juce::Graphics&, juce::Rectangle<float> area, juce::Colour) override;
@@ -158,6 +160,10 @@ protected:
     void drawLevelBarWith (juce::Graphics&, juce::Rectangle<int> area, float fillWidth, float leftAlpha, float rightAlpha);
     void drawVolumeBarWith (juce::Graphics&, juce::Rectangle<int> area, float level, float topAlpha, float bottomAlpha);
     void drawTrackItemBoxOutlineWith (juce::Graphics&, juce::Rectangle<int> area, bool openLeft, bool openRight, juce::Colour);
+
+    /** drawTrackItemOutline with the marker clips' outline in dark at that alpha. */
+    void drawTrackItemOutlineWith (juce::Graphics&, TrackItemComponent&, juce::Rectangle<int> area,
+                                   bool clippedLeft, bool clippedRight, float markerAlpha);
 
     /** With showSpan, a control at most 10 pixels tall also fills the span from the centre to the
         pan (before the line). */

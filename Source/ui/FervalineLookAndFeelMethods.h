@@ -7,6 +7,8 @@ namespace fervaline_engine
     class TrackItem;
 }
 
+class TrackItemComponent;
+
 //==============================================================================
 /**
     The application's own drawing operations, for the parts the toolkit has no widget for: panels
@@ -88,6 +90,11 @@ public:
     //==============================================================================
     virtual void fillTrackItemHolderBackground (juce::Graphics&, juce::Rectangle<float> area) = 0;
     virtual void drawSelectionOutline (juce::Graphics&, juce::Rectangle<int> area) = 0;
+
+    /** The frame of a track item's component: a marker clip's cut-corner outline between its
+        start and end, else the box outline with the sides cut off by the lane left open. */
+    virtual void drawTrackItemOutline (juce::Graphics&, TrackItemComponent&, juce::Rectangle<int> area,
+                                       bool clippedLeft, bool clippedRight) = 0;
 
     /** The body of a clip, marker clip or collection clip; other items draw nothing. */
     virtual void drawTrackItemBackground (juce::Graphics&, fervaline_engine::TrackItem&, juce::Rectangle<float> area) = 0;

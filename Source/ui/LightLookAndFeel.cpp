@@ -328,6 +328,12 @@ void LightLookAndFeel::drawTrackItemBoxOutline (juce::Graphics& g, juce::Rectang
     drawTrackItemBoxOutlineWith (g, area, openLeft, openRight, dark.withAlpha (0.12f));
 }
 
+void LightLookAndFeel::drawTrackItemOutline (juce::Graphics& g, TrackItemComponent& item, juce::Rectangle<int> area,
+                                             bool clippedLeft, bool clippedRight)
+{
+    drawTrackItemOutlineWith (g, item, area, clippedLeft, clippedRight, 0.12f);
+}
+
 void LightLookAndFeel::drawClipBody (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour c)
 {
     if (area.isEmpty())

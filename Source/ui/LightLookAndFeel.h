@@ -62,6 +62,8 @@ public:
                             bool isMidi, bool isHighlighted, bool isSelected) override;
 
     void drawTrackItemBoxOutline (juce::Graphics&, juce::Rectangle<int> area, bool openLeft, bool openRight) override;
+    void drawTrackItemOutline (juce::Graphics&, TrackItemComponent&, juce::Rectangle<int> area,
+                               bool clippedLeft, bool clippedRight) override;
     void drawClipBody (juce::Graphics&, juce::Rectangle<float> area, juce::Colour) override;
 
     juce::Colour getButtonTextColour (int buttonStyle, bool isOn) override;

@@ -1,6 +1,7 @@
 #include "RenderingHelpers.h"
 #include "ColourVariables.h"
 #include "FervalineLookAndFeel.h"
+#include "edit/trackitems/TrackItemComponent.h"
 
 #include <effects/editor/fervaline_PluginLookAndFeel.h>
 
@@ -207,6 +208,15 @@ juce::Path createTrackItemOutlinePath (juce::Rectangle<float> area)
     auto rounded = p.createPathWithRoundedCorners (2.0f);
     rounded.closeSubPath();
     return rounded;
+}
+
+void drawMarkerOutline (juce::Graphics& g, TrackItemComponent& item, int width, int height)
+{
+    const auto range = item.getTimeRange();
+    const int x1 = juce::jmax ((int) std::floor (item.timeToX (range.getStart())), -10);
+    const int x2 = juce::jmin ((int) std::floor (item.timeToX (range.getEnd())), width + 10);
+    const auto outline = createTrackItemOutlinePath (juce::Rectangle<int> (x1, 0, x2 - x1, height).toFloat());
+    g.strokePath (outline, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
 void createScrollbarThumbPath (juce::Path& thumb, juce::Path& outline, int x, int y, int width, int height,

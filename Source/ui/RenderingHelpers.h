@@ -7,6 +7,8 @@ namespace fervaline_engine
     class Track;
 }
 
+class TrackItemComponent;
+
 namespace fervaline
 {
     class PluginLookAndFeel;
@@ -64,6 +66,10 @@ juce::Colour getTrackColourWithSurfaceHighlight (const fervaline_engine::Track&)
 
 /** A marker clip's outline: a rectangle with its top-right corner cut off. */
 juce::Path createTrackItemOutlinePath (juce::Rectangle<float> area);
+
+/** Strokes a marker clip's outline, 1 pixel wide in the current colour, between the x of the
+    item's start and of its end (at most 10 pixels beyond the component's edges). */
+void drawMarkerOutline (juce::Graphics&, TrackItemComponent&, int width, int height);
 
 /** The capsule-shaped scroll-bar thumb and its outline; both empty for a thumb size of 0 or
     less. */

@@ -12,6 +12,7 @@
 #include "../playback/devices/fervaline_DeviceManager.h"
 #include "../playback/devices/fervaline_InputDeviceInstance.h"
 #include "../plugins/fervaline_AudioFilter.h"
+#include "../plugins/fervaline_AudioFilterComponent.h"
 #include "../plugins/fervaline_VolumeAndPanFilter.h"
 #include "../plugins/fervaline_VcaFilter.h"
 #include "../selection/fervaline_SelectionManager.h"
@@ -934,8 +935,9 @@ void ExternalController::redrawTracks()
 
 void ExternalController::repaintParamSource()
 {
+    // The plug-in's block on screen shows the surface's colour while the surface shows it.
     if (auto* plugin = dynamic_cast<AudioFilter*> (paramSource); plugin != nullptr && Selectable::isSelectableValid (plugin))
-        plugin->markChanged();
+        AudioFilterComponent::updateColoursOf (plugin);
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "fervaline_FilterManager.h"
 #include "fervaline_RackFilterTypeList.h"
+#include "../utilities/fervaline_StretchModes.h"
 #include "racks/fervaline_RackFilter.h"
 #include "../model/edit/fervaline_Edit.h"
 #include "vst/fervaline_CustomScanner.h"
@@ -39,6 +40,17 @@ namespace fervaline_engine
 FilterManager::FilterManager()
 {
     scannerFactory = [] { return std::make_unique<CustomScanner>(); };
+    setMelodyneAvailabilityCheck (&FilterManager::isAraStretchPluginKnown);
+}
+
+bool FilterManager::isAraStretchPluginKnown()
+{
+    if (auto* manager = getInstanceWithoutCreating())
+        for (const auto& type : manager->getKnownPluginList().getTypes())
+            if (type.name.containsIgnoreCase ("Melodyne"))
+                return true;
+
+    return false;
 }
 
 FilterManager::~FilterManager()

@@ -61,6 +61,10 @@ public:
         exists, is registered by initialise() at its place in this order. */
     static juce::StringArray getBuiltInTypeOrder();
 
+    /** True when a plug-in that can stretch clips through ARA (a Melodyne) is in the known list
+        of the manager, when it exists. The stretch-mode lists offer mode 5 only then. */
+    static bool isAraStretchPluginKnown();
+
     /** Registers the built-in types (once per manager), adds the formats, installs the scanner
         when scanning runs in a child process, reads the known list and starts saving it. */
     void initialise();

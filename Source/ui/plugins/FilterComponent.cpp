@@ -12,6 +12,7 @@
 #include "ui/edit/filtercomponents/VcaFilterComponent.h"
 #include "ui/edit/filtercomponents/VolumeAndPanFilterComponent.h"
 #include "ui/ColourVariables.h"
+#include "ui/PredefinedGraphics.h"
 #include "ui/plugins/BlockColours.h"
 #include "ui/automation/LFODragSource.h"
 #include "ui/edit/sidebar/PresetDrags.h"
@@ -28,6 +29,7 @@
 #include <fervaline_engine/plugins/fervaline_AuxReturnFilter.h>
 #include <fervaline_engine/plugins/fervaline_AuxSendFilter.h>
 #include <fervaline_engine/plugins/fervaline_InsertFilter.h>
+#include <fervaline_engine/plugins/rewire/fervaline_ReWireFilter.h>
 #include <fervaline_engine/plugins/fervaline_MidiPatchBayFilter.h>
 #include <fervaline_engine/plugins/fervaline_PatchBayFilter.h>
 #include <fervaline_engine/plugins/fervaline_SamplerFilter.h>
@@ -567,6 +569,10 @@ std::unique_ptr<FilterComponent> createFilterComponent (AudioFilter& filter, Sel
     // The first match decides: the kinds are tested in this order.
     if (dynamic_cast<AuxReturnFilter*> (&filter) != nullptr)                return textBlock (auxInsertBlockColour, true);
     if (dynamic_cast<InsertFilter*> (&filter) != nullptr)                   return textBlock (auxInsertBlockColour);
+
+    if (dynamic_cast<ReWireFilter*> (&filter) != nullptr)
+        return std::make_unique<TextOnlyFilterComponent> (filter, sm, &defaultBlockColour, 0.2f, false,
+                                                          std::make_unique<juce::Path> (PredefinedGraphics::getInstance().rackConnectorShape));
 
     if (dynamic_cast<MidiPatchBayFilter*> (&filter) != nullptr
          || dynamic_cast<PatchBayFilter*> (&filter) != nullptr)             return std::make_unique<PatchBayFilterComponent> (filter, sm);

@@ -32,6 +32,7 @@
 #include <fervaline_engine/plugins/fervaline_AudioFilter.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterList.h>
 #include <fervaline_engine/plugins/fervaline_TextFilter.h>
+#include <fervaline_engine/plugins/racks/fervaline_RackFilterType.h>
 #include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
@@ -349,9 +350,12 @@ void AudioFilterBaseSelectableClass::addClipboardEntriesFor (AddClipboardEntryPa
 
 bool AudioFilterBaseSelectableClass::pasteClipboard (const SelectableList& selection, EditViewState*)
 {
-    // Pasting into the rack that holds the first plug-in waits for rack types that hold plug-in
-    // objects (findOwnerRackType finds none yet); false leaves the paste to the caller's default.
-    juce::ignoreUnused (selection);
+    // Into the rack that holds the first plug-in; elsewhere false leaves the paste to the
+    // caller's default.
+    if (auto* f = dynamic_cast<AudioFilter*> (selection.getFirst()))
+        if (auto* rack = f->findOwnerRackType())
+            return rack->pasteFilters();
+
     return false;
 }
 

@@ -137,6 +137,9 @@ void EditClipSelectableClass::applyLoopPointsChoice (int itemID, EditClip& clip)
         const auto end = juce::jmax (marker.time.getStart(), marker.time.getEnd()) / r;
         clip.setLoopRange ({ start, end });
 
+        if (clip.getIsReversed())
+            clip.updateReversedPositions();
+
         if (clip.getCopyColour())
             clip.setColour (marker.colour);
 

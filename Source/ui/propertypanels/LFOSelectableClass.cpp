@@ -10,7 +10,6 @@
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilter.h>
-#include <fervaline_engine/plugins/fervaline_AudioFilterComponent.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 
 #include <cmath>
@@ -217,11 +216,7 @@ void LFOSelectableClass::setProperty (const SetPropertyRequest& request)
     else if (id == highlightRow)
     {
         UserSettings::getInstance()->setFlagByte (highlightControlledPluginsFlag, (bool) request.value);
-        const auto filters = edit.getAllFilters (true);
-
-        for (auto* component : AudioFilterComponent::getAllInstances())
-            if (filters.contains (component->shownFilter))
-                component->updateColour();
+        edit.updateFilterComponentColours();
     }
     else if (id == enabledRow)
     {

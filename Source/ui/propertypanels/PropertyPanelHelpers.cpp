@@ -31,6 +31,6 @@ ScopedPlaybackRestart::ScopedPlaybackRestart (fervaline_engine::TransportControl
 
 ScopedPlaybackRestart::~ScopedPlaybackRestart()
 {
-    if (wasPlaying)
+    if (wasPlaying && ! transport.isPlaying())
         transport.play (false);
 }

@@ -1,4 +1,5 @@
 #include "TrackOutputComp.h"
+#include "PropertyPanelHelpers.h"
 #include "TrackSelectableClass.h"
 #include "../ColourVariables.h"
 #include "../PredefinedGraphics.h"
@@ -37,10 +38,7 @@ namespace
         auto path = getIconPath (icon);
         path.applyTransform (path.getTransformToScaleToFit ({ 0.0f, 0.0f, 16.0f, 16.0f }, true));
 
-        auto drawable = std::make_unique<juce::DrawablePath>();
-        drawable->setPath (path);
-        drawable->setFill (textColour);
-        return drawable;
+        return createDrawablePath (path, textColour);
     }
 
     /** Whether routing the tracks to the candidate would send one into itself or close a loop. */

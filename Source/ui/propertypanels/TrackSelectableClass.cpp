@@ -6,6 +6,7 @@
 #include "TrackImagePropertyComp.h"
 #include "TrackKindSelectableClasses.h"
 #include "TrackOutputComp.h"
+#include "PropertyPanelHelpers.h"
 #include "TrackPanelMenus.h"
 #include "../ColourVariables.h"
 #include "../mainwindow/EditTab.h"
@@ -522,7 +523,7 @@ void TrackSelectableClass::deleteSelected (const SelectableList& selection, bool
     }
 
     auto& transport = edit.getTransport();
-    const bool wasPlaying = transport.isPlaying();
+    ScopedPlaybackRestart restart (transport);
 
     // A pop-out keyboard holds its track row's track: none outlives the deletion.
     deleteAllMidiPopups();
@@ -541,9 +542,6 @@ void TrackSelectableClass::deleteSelected (const SelectableList& selection, bool
     }
 
     transport.updatePlaybackContext (false);
-
-    if (wasPlaying && ! transport.isPlaying())
-        transport.play (false);
 }
 
 void TrackSelectableClass::keepSelectedObjectOnScreen (const SelectableList& selection)

@@ -1451,17 +1451,7 @@ void AudioClipBase::reverseLoopPoints()
     auto sourceLength = getSourceLength() / ratio;
 
     if (isLooping())
-    {
-        auto loop = getLoopRange();
-        auto a = loop.getStart(), b = loop.getEnd();
-        setLoopRange ({ sourceLength - b, sourceLength - a });
-
-        if (b - a > 0.0)
-        {
-            auto passes = (getLength() + std::fmod (getOffset(), sourceLength)) / (b - a);
-            setOffset ((b - a) * (1.0 - (passes - std::floor (passes))));
-        }
-    }
+        mirrorLoopRange (sourceLength);
     else
     {
         setOffset (sourceLength - getLength() - getOffset());
@@ -1477,6 +1467,31 @@ void AudioClipBase::reverseLoopPoints()
         auto point = loopInfo.getLoopPoint (i);
         loopInfo.setLoopPoint (i, numSamples - point.position, point.type);
     }
+}
+
+void AudioClipBase::mirrorLoopRange (double sourceLength)
+{
+    auto loop = getLoopRange();
+    auto a = loop.getStart(), b = loop.getEnd();
+    setLoopRange ({ sourceLength - b, sourceLength - a });
+
+    if (b - a > 0.0)
+    {
+        auto passes = (getLength() + std::fmod (getOffset(), sourceLength)) / (b - a);
+        setOffset ((b - a) * (1.0 - (passes - std::floor (passes))));
+    }
+}
+
+void AudioClipBase::updateReversedPositions()
+{
+    if (! getIsReversed() || ! isLooping())
+        return;
+
+    const auto ratio = getSpeedRatio();
+    const auto sourceLength = ratio > 0.0 ? getSourceLength() / ratio : 0.0;
+
+    if (sourceLength > 0.0)
+        mirrorLoopRange (sourceLength);
 }
 
 //==============================================================================

@@ -411,6 +411,10 @@ public:
         source plays the same audio backwards. */
     void reverseLoopPoints();
 
+    /** For a reversed clip: the loop range just set in the source's forward time (a marker's,
+        say) and the offset mirrored, so that the reversed audio plays that range. */
+    void updateReversedPositions();
+
     //==============================================================================
     /** @internal */
     void renderJobFinished (SourceRenderJob&, bool completedOk);
@@ -430,6 +434,10 @@ protected:
     bool proxyAllowed = true;
 
 private:
+    /** Mirrors a looped clip's loop range and offset within a source of that length (clip
+        time), keeping the audio at the clip's end where it was at its start. */
+    void mirrorLoopRange (double sourceLength);
+
     //==============================================================================
     GroupedCachedValue<float> gainDb, pan;
     GroupedCachedValue<bool> mute;

@@ -138,13 +138,7 @@ bool AudioClipBase::NodeBuilder::setupARA (Edit&, bool suppressErrors)
     {
         logError ("Failed setting up ARA for audio clip!");
 
-        bool anyMelodyne = false;
-
-        if (auto* manager = FilterManager::getInstanceWithoutCreating())
-            for (const auto& type : manager->getKnownPluginList().getTypes())
-                anyMelodyne = anyMelodyne || type.name.containsIgnoreCase ("Melodyne");
-
-        if (! anyMelodyne)
+        if (! FilterManager::isAraStretchPluginKnown())
         {
             logError ("No ARA-compatible plugins were found!");
             ApplicationServices::get().showBubbleMessage (TRANS ("This audio clip is setup with Melodyne's time-stretching, but there aren't any ARA-compatible plugins available!")

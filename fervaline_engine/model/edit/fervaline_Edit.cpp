@@ -31,6 +31,7 @@
 #include "../automation/fervaline_ParameterChangeHandler.h"
 #include "fervaline_LFOList.h"
 #include "../../plugins/fervaline_AudioFilterCache.h"
+#include "../../plugins/fervaline_AudioFilterComponent.h"
 #include "../../plugins/fervaline_AudioFilterList.h"
 #include "../../plugins/fervaline_VolumeAndPanFilter.h"
 #include "../../plugins/fervaline_RackFilterTypeList.h"
@@ -770,6 +771,12 @@ void Edit::findAllFilters (juce::ReferenceCountedArray<AudioFilter>& dest, bool 
 juce::ReferenceCountedArray<AudioFilter> Edit::getAllFilters (bool includeMasterVolume) const
 {
     return itemFinder->getAllFilters (includeMasterVolume);
+}
+
+void Edit::updateFilterComponentColours()
+{
+    for (auto* f : getAllFilters (true))
+        AudioFilterComponent::updateColoursOf (f);
 }
 
 void Edit::wrapSelectedFiltersInRack (SelectionManager& sm)

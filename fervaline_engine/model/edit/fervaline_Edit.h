@@ -371,6 +371,10 @@ public:
     void findAllFilters (juce::ReferenceCountedArray<AudioFilter>&, bool includeMasterVolume) const;
     juce::ReferenceCountedArray<AudioFilter> getAllFilters (bool includeMasterVolume) const;
 
+    /** Asks the on-screen block of every plug-in of the Edit to take its colours again (the
+        outline of the plug-ins a selected LFO controls was switched). */
+    void updateFilterComponentColours();
+
     /** Moves the consecutive selected plug-ins of one chain into a new rack and puts a rack
         plug-in for it in their place (one undo step); nothing when they cannot be wrapped. */
     void wrapSelectedFiltersInRack (SelectionManager&);

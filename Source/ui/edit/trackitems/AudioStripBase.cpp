@@ -10,11 +10,15 @@
 #include "../../FervalineLookAndFeelMethods.h"
 #include "../../PredefinedGraphics.h"
 #include "../../RenderingHelpers.h"
+#include "../../plugins/FilterComponent.h"
+#include "../../plugins/FilterDragSource.h"
 
 #include <fervaline_engine/model/clips/fervaline_WaveAudioClip.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
+#include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_LevelHelpers.h>
 #include <fervaline_engine/utilities/fervaline_SettingKeys.h>
@@ -57,6 +61,7 @@ AudioStripBase::~AudioStripBase()
     clipEffectsEditor = nullptr;
     melodyneButton = nullptr;
     takesButton = nullptr;
+    filterComponents.clear();
     markerTimes.clear();
     transportHold = nullptr;
     repainter = nullptr;
@@ -154,6 +159,8 @@ void AudioStripBase::objectChanged()
     else
         markerTimes.clear();
 
+    updateFilterComponents();
+
     if (! clip->hasAnyTakes())
     {
         takesButton = nullptr;
@@ -179,8 +186,67 @@ void AudioStripBase::objectChanged()
         clipEffectsEditor->toFront (false);
     }
 
+    // The blocks fade while the effects editor lies over them.
+    for (auto* block : filterComponents)
+        block->setAlpha (clipEffectsEditor != nullptr ? 0.5f : 1.0f);
+
     resized();
     updateThumbnail();
+}
+
+bool AudioStripBase::filterComponentsNeedUpdate() const
+{
+    auto* list = clip->getPluginList();
+    const auto filters = list != nullptr ? list->getFilters() : juce::Array<AudioFilter*>();
+
+    if (filters.size() != filterComponents.size())
+        return true;
+
+    for (int i = 0; i < filters.size(); ++i)
+    {
+        auto* block = dynamic_cast<FilterComponent*> (filterComponents.getUnchecked (i));
+
+        if (block == nullptr || block->getFilter() != filters.getUnchecked (i))
+            return true;
+    }
+
+    return false;
+}
+
+void AudioStripBase::updateFilterComponents()
+{
+    if (! filterComponentsNeedUpdate())
+        return;
+
+    filterComponents.clear();
+
+    if (auto* list = clip->getPluginList())
+    {
+        for (auto* f : list->getFilters())
+        {
+            auto block = createFilterComponent (*f, getSelectionManager());
+            block->setTrack (clip->getTrack());
+            addAndMakeVisible (*block);
+            filterComponents.add (block.release());
+        }
+    }
+}
+
+void AudioStripBase::layOutFilterComponents()
+{
+    const int width = getWidth(), height = getHeight();
+    const int y = juce::jmax (height - 38, isShownSelected() ? 20 : 3);
+
+    // From the right edge leftwards, 40 pixels apart: the 46-pixel blocks overlap by 6.
+    for (int k = 1; k <= filterComponents.size(); ++k)
+    {
+        auto* block = filterComponents.getUnchecked (filterComponents.size() - k);
+        const bool shown = width > 16 && height - 8 - y > 6;
+        block->setVisible (shown);
+
+        if (shown)
+            block->setBounds (width - 8 - 40 * k, y, 46, juce::jmin (height - 8 - y, 30));
+    }
 }
 
 void AudioStripBase::setClipEffectsEditor (std::unique_ptr<juce::Component> editor)
@@ -201,6 +267,7 @@ void AudioStripBase::setClipEffectsEditor (std::unique_ptr<juce::Component> edit
 void AudioStripBase::resized()
 {
     StripComponent::resized();
+    layOutFilterComponents();
     positionFadeDraggers();
 
     if (takesButton != nullptr)
@@ -479,10 +546,9 @@ void AudioStripBase::mouseUp (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-bool AudioStripBase::isInterestedInDragSource (const SourceDetails&)
+bool AudioStripBase::isInterestedInDragSource (const SourceDetails& details)
 {
-    // Plug-ins dragged from the plug-in browser become clip plug-ins once that browser exists.
-    return false;
+    return FilterDragSource::fromDescription (details.description) != nullptr;
 }
 
 void AudioStripBase::itemDragEnter (const SourceDetails&)
@@ -497,10 +563,43 @@ void AudioStripBase::itemDragExit (const SourceDetails&)
     repaint();
 }
 
-void AudioStripBase::itemDropped (const SourceDetails&)
+void AudioStripBase::itemDropped (const SourceDetails& details)
 {
+    clip->edit.startUndoTransactionTimer();
+
+    if (auto* source = FilterDragSource::fromDescription (details.description))
+    {
+        juce::ReferenceCountedObjectPtr<FilterDragSource> keep (source);
+
+        FilterDragSource::runDrop (*this, *source, [this, keep]
+        {
+            addDroppedFilter (keep->getFilter (clip->edit, 0, true));
+        });
+    }
+
     isDragOver = false;
     repaint();
+    clip->edit.startUndoTransactionTimer();
+}
+
+void AudioStripBase::addDroppedFilter (const AudioFilter::Ptr& filter)
+{
+    auto* list = clip->getPluginList();
+
+    if (filter == nullptr || list == nullptr || clip->getTrack() == nullptr)
+        return;
+
+    if (auto objection = clip->canAddClipPlugin (filter.get()); objection.isNotEmpty())
+    {
+        ApplicationServices::get().showBubbleMessageAt (objection, this, getLocalBounds(), 0);
+        return;
+    }
+
+    // A frozen render would go on playing the clip without its new plug-in.
+    if (auto* track = dynamic_cast<AudioTrack*> (clip->getTrack()))
+        track->invalidateFreeze();
+
+    list->insertFilterAndSelect (filter, -1, &getSelectionManager());
 }
 
 //==============================================================================

@@ -24,7 +24,8 @@ class TakesButton;
 
     Made by the TrackItemComponentManager for wave and edit clips. The takes, the comp editor,
     the fade handles, the plug-in blocks and the clip-effects editor are children that their own
-    components fill in. Message thread only.
+    components fill in. Plug-ins and plug-in blocks dropped on the strip become clip plug-ins
+    (up to five, of the kinds a clip takes). Message thread only.
 */
 class AudioStripBase  : public StripComponent,
                         public juce::DragAndDropTarget
@@ -152,6 +153,12 @@ public:
     TakesButton* getTakesButton() const noexcept        { return takesButton.get(); }
     MelodyneButton* getMelodyneButton() const noexcept  { return melodyneButton.get(); }
 
+    /** The plug-in blocks, one per clip plug-in in chain order. */
+    const juce::OwnedArray<juce::Component>& getFilterComponents() const noexcept   { return filterComponents; }
+
+    /** True when the blocks no longer show the clip's plug-ins in order. */
+    bool filterComponentsNeedUpdate() const;
+
     /** Places the fade handles at the ends of the fades, swapped where the fades cross. */
     void positionFadeDraggers();
 
@@ -172,6 +179,7 @@ private:
     std::unique_ptr<fervaline_engine::TransportControl::ScopedRebuildHold> transportHold;
     juce::String message;
     juce::Array<double> markerTimes;
+    juce::OwnedArray<juce::Component> filterComponents;
     std::unique_ptr<TakesButton> takesButton;
     std::unique_ptr<MelodyneButton> melodyneButton;
     std::unique_ptr<juce::Component> clipEffectsEditor;
@@ -184,6 +192,10 @@ private:
     void previewAt (const juce::MouseEvent&);
     void dragLoopLine (const juce::MouseEvent&);
     bool showsTakes() const;
+    void updateFilterComponents();
+    void layOutFilterComponents();
+    /** Adds a dropped plug-in to the clip, or says in a bubble why the clip refuses it. */
+    void addDroppedFilter (const fervaline_engine::AudioFilter::Ptr&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioStripBase)
 };

@@ -1,5 +1,7 @@
 #include "DragClipsOperation.h"
+#include "AudioStripBase.h"
 #include "TrackItemComponent.h"
+#include "../../PreviewManager.h"
 #include "../StripWindow.h"
 #include "../TrackComponent.h"
 #include "../TrackComponentHolder.h"
@@ -14,6 +16,7 @@
 #include <fervaline_engine/model/edit/fervaline_MarkerManager.h>
 #include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
 #include <fervaline_engine/model/tempo/fervaline_TimeText.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_MarkerTrack.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
@@ -111,6 +114,18 @@ DragClipsOperation::DragClipsOperation (StripWindow& w, TrackItemComponent& clic
     if (! selectionManager.isSelected (item))
         selectionManager.select (item, e.mods.isCtrlDown());
 
+    // "Audible trimming": the clicked audio clip plays from its start while it is dragged.
+    if (! stretch && dynamic_cast<AudioStripBase*> (&clicked) != nullptr
+         && static_cast<bool> (GlobalFunctions::getUserSetting (SettingKeys::audibleTrim)))
+    {
+        if (auto* previews = PreviewManager::getInstance())
+        {
+            previews->setStripToPreview (&clicked);
+            audibleTrim = previews->getPreviewedStrip() == &clicked;
+            moveAudibleTrimPreview (item->getStart());
+        }
+    }
+
     edit.getUndoManager().beginNewTransaction();
 
     auto addRecord = [this] (Clip* c)
@@ -127,8 +142,17 @@ DragClipsOperation::DragClipsOperation (StripWindow& w, TrackItemComponent& clic
         addRecord (c);
 
     for (auto* cc : selectionManager.getSelectedObjectsOf<CollectionClip>())
+    {
+        // Marked (locked) so that the folder keeps the group together while its members move.
+        if (! cc->isLocked())
+        {
+            cc->setLocked (true);
+            draggedCollections.add (cc);
+        }
+
         for (int i = 0; i < cc->getNumClips(); ++i)
             addRecord (cc->getClip (i));
+    }
 
     for (auto* r : items)
         earliestStart = juce::jmin (earliestStart, r->start);
@@ -162,6 +186,10 @@ DragClipsOperation::DragClipsOperation (StripWindow& w, TrackItemComponent& clic
 
 DragClipsOperation::~DragClipsOperation()
 {
+    if (ownsStripPreview())
+        PreviewManager::getInstanceWithoutCreating()->deleteStripPreview();
+
+    audibleTrim = false;
     auto& um = edit.getUndoManager();
 
     if (hasDragged && isAlive())
@@ -205,9 +233,48 @@ DragClipsOperation::~DragClipsOperation()
         }
     }
 
+    for (auto* cc : draggedCollections)
+        cc->setLocked (false);
+
+    draggedCollections.clear();
+
+    if (hasDragged)
+        invalidateFreezes();
+
+    // A moved audio clip's pending update (a proxy, a render) runs now rather than later.
+    for (auto* r : items)
+        if (auto* audio = dynamic_cast<AudioClipBase*> (r->clip.get()); audio != nullptr && audio->isUpdatePending())
+            audio->expediteUpdate();
+
     edit.startUndoTransactionTimer();
     items.clear();
     rebuildHold = nullptr;
+}
+
+bool DragClipsOperation::ownsStripPreview() const
+{
+    auto* previews = PreviewManager::getInstanceWithoutCreating();
+    return previews != nullptr && component != nullptr && previews->getPreviewedStrip() == component.getComponent();
+}
+
+void DragClipsOperation::moveAudibleTrimPreview (double editTime)
+{
+    if (audibleTrim && ownsStripPreview())
+        PreviewManager::getInstanceWithoutCreating()->startPreviewAt (editTime);
+}
+
+void DragClipsOperation::invalidateFreezes()
+{
+    juce::Array<AudioTrack*> tracks;
+
+    for (auto* r : items)
+        for (auto* t : { r->initialTrack.get(), r->clip->getTrack() })
+            if (auto* audioTrack = dynamic_cast<AudioTrack*> (t))
+                tracks.addIfNotAlreadyThere (audioTrack);
+
+    // Each walks on along the tracks its track feeds.
+    for (auto* t : tracks)
+        t->invalidateFreeze();
 }
 
 //==============================================================================
@@ -487,6 +554,7 @@ double DragClipsOperation::dragEntireTrackItems (const Times& t)
     if (! sections.isEmpty() && lastMoved != nullptr)
         moveAutomationForTrackSections (sections, copy, lastMoved->clip->getStart() - lastMoved->start);
 
+    moveAudibleTrimPreview (anchor->clip->getStart());
     return offset;
 }
 
@@ -518,6 +586,7 @@ double DragClipsOperation::dragStarts (bool moveContents, const Times& t)
         r.clip->setStart (limitTime (s), ! moveContents, false);
     }
 
+    moveAudibleTrimPreview (anchor->clip->getStart());
     return offset;
 }
 
@@ -586,6 +655,7 @@ double DragClipsOperation::dragEdges (const Times& t)
             r->clip->setEnd (limitTime (newEnd), true);
     }
 
+    moveAudibleTrimPreview (anchor->clip->getStart());
     return offset;
 }
 

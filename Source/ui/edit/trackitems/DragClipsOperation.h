@@ -4,6 +4,7 @@
 
 
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
+#include <fervaline_engine/model/clips/fervaline_CollectionClip.h>
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
 #include <fervaline_engine/playback/fervaline_TransportControl.h>
 
@@ -106,7 +107,9 @@ private:
     juce::OwnedArray<DraggedItem> items;
     DraggedItem* anchor = nullptr;
     juce::Array<fervaline_engine::Clip*> copies;
+    juce::ReferenceCountedArray<fervaline_engine::CollectionClip> draggedCollections;
     juce::ModifierKeys lastMods;
+    bool audibleTrim = false;
 
     fervaline_engine::TempoSequence& tempo() const;
     double beats (double time) const;
@@ -115,6 +118,11 @@ private:
     bool invertSnap = false;
 
     void makeCopies (bool linked);
+    /** Plays the clicked strip's audition from the time, while the gesture has one. */
+    void moveAudibleTrimPreview (double editTime);
+    bool ownsStripPreview() const;
+    /** Frozen renders of the tracks the dragged clips left, reach or feed are out of date. */
+    void invalidateFreezes();
     bool isAlive() const;
     int findTargetTrackIndex (const DraggedItem&, int trackDelta, const juce::Array<fervaline_engine::Track*>&) const;
     bool autoScroll (int x, int yInStack);

@@ -55,7 +55,7 @@ StripComponentButtons::StripComponentButtons (TrackItem* c, TrackItemComponent* 
 
 StripComponentButtons::~StripComponentButtons()
 {
-    // The audible-trim preview of the owner strip goes with the bar once previews exist.
+    // A drag under way ends its audible-trim preview with it.
     buttons.clear();
     dragOperation = nullptr;
 }
@@ -379,7 +379,18 @@ void StripComponentButtons::mouseUp (const juce::MouseEvent& e)
     }
 
     if (e.mods.isPopupMenu())
-        return;   // the Edit tab's edit-operations menu goes here once the tab offers it
+    {
+        // As on the clip itself: the menu acts on this clip, not on a selection elsewhere.
+        if (owner != nullptr && owner->getSelectable() != nullptr)
+        {
+            if (! owner->getSelectionManager().isSelected (owner->getSelectable()))
+                owner->getSelectionManager().selectOnly (owner->getSelectable());
+
+            owner->showEditOpsMenuLater();
+        }
+
+        return;
+    }
 
     if (auto* item = owner)
     {

@@ -6,6 +6,8 @@
 #include "../TrackItemHolder.h"
 #include "../../ColourVariables.h"
 #include "../../FervalineLookAndFeelMethods.h"
+#include "../../mainwindow/EditTab.h"
+#include "../../mainwindow/WindowManager.h"
 
 #include <fervaline_engine/model/clips/fervaline_CollectionClip.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -432,8 +434,39 @@ void TrackItemComponent::mouseUp (const juce::MouseEvent& e)
         if (! isItemSelected())
             selectionManager.selectOnly (selectable);
 
-        // The Edit tab's edit-operations menu is shown from here once the tab offers it.
+        showEditOpsMenuLater();
     }
+}
+
+TabWithMenu* TrackItemComponent::findEditTab() const
+{
+    if (auto* tab = findParentComponentOfClass<EditTab>())
+        return tab;
+
+    if (auto* windows = WindowManager::getInstance())
+        return windows->findEditTabFor (item->edit);
+
+    return nullptr;
+}
+
+void TrackItemComponent::showEditOpsMenuLater()
+{
+    // From the message loop, after the mouse handler has returned; by then the tab, this
+    // component or the item's track may have gone, and then there is nothing to act on.
+    juce::Component::SafePointer<TabWithMenu> tab (findEditTab());
+    juce::Component::SafePointer<TrackItemComponent> safeThis (this);
+
+    juce::MessageManager::callAsync ([tab, safeThis]
+    {
+        if (tab != nullptr && safeThis != nullptr && safeThis->isItemOnATrack())
+            tab->showEditOpsMenu (true, false);
+    });
+}
+
+bool TrackItemComponent::isItemOnATrack() const
+{
+    auto* track = item->getTrack();
+    return selectable != nullptr && track != nullptr && collectAllTracks (item->edit).contains (track);
 }
 
 //==============================================================================
@@ -470,7 +503,7 @@ void TrackItemComponent::drawOutline (juce::Graphics& g)
 
     if (auto* lf = EditDrawing::findLookAndFeel (*this))
     {
-        lf->drawTrackItemBoxOutline (g, area, isCutOffAtLeft(), isCutOffAtRight());
+        lf->drawTrackItemOutline (g, *this, area, isCutOffAtLeft(), isCutOffAtRight());
 
         if (selected)
             lf->drawTrackItemHighlight (g, *item, area.toFloat());

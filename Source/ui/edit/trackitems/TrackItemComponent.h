@@ -12,6 +12,7 @@ namespace fervaline_engine
     class SelectionManager;
 }
 
+class TabWithMenu;
 class TrackItemHolder;
 
 //==============================================================================
@@ -67,6 +68,17 @@ public:
     fervaline_engine::EditViewState* getEditViewState() const;
 
     TrackItemHolder* getLane() const;
+
+    /** Shows the Edit tab's edit-operations menu from the message loop (the item's tab: the
+        one holding the component, else the one showing its Edit); nothing when the tab, the
+        component or the item's track has gone by then. */
+    void showEditOpsMenuLater();
+
+    /** The Edit tab holding the component, else the one showing the item's Edit, or null. */
+    TabWithMenu* findEditTab() const;
+
+    /** Whether the item still sits on a track of its Edit (not deleted with it). */
+    bool isItemOnATrack() const;
 
     /** Repaints the component of the item's group clip, when the item is grouped. */
     void repaintGroupComponent();

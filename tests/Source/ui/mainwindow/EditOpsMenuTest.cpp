@@ -5,6 +5,12 @@
 #include "ui/edit/StripWindow.h"
 #include "ui/edit/StripWindowSidePanel.h"
 #include "ui/edit/StripWindowTreeWatcher.h"
+#include "ui/edit/TrackComponent.h"
+#include "ui/edit/TrackComponentHolder.h"
+#include "ui/edit/TrackItemHolder.h"
+#include "ui/edit/trackitems/TrackItemComponent.h"
+#include "ui/edit/trackitems/TrackItemComponentManager.h"
+#include "../support/MouseDriver.h"
 #include "ui/edit/trackitems/MidiStrip.h"
 #include "ui/edit/sidebar/ClipboardPanel.h"
 #include "ui/macros/BuiltInCommandTable.h"
@@ -473,4 +479,126 @@ TEST_F (EditOpsMenuTest, WithNothingFocusedTheActiveSelectionIsTheCurrentTabs)
     content->createProjectsTab();
     content->setCurrentTab (content->getProjectTab());
     EXPECT_EQ (appServices.getActiveSelectionManager(), content->getProjectTab()->getSelectionManager());
+}
+
+namespace
+{
+    /** The item texts of the menus on screen (their items speak their texts to assistive
+        technology), empty when no menu is shown. */
+    juce::StringArray shownMenuTexts()
+    {
+        juce::StringArray texts;
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+        {
+            for (auto* child : c.getChildren())
+            {
+                if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
+                    texts.add (handler->getTitle());
+
+                collect (*child);
+            }
+        };
+
+        auto& modal = *juce::ModalComponentManager::getInstance();
+
+        for (int i = 0; i < modal.getNumModalComponents(); ++i)
+            if (auto* menu = modal.getModalComponent (i))
+                collect (*menu);
+
+        return texts;
+    }
+
+    bool closeShownMenus()
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        return fervaline_test::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 5000);
+    }
+}
+
+// A right-click on a clip (or on its button bar) selects it alone and opens the tab's menu of
+// edit operations; a left click opens none, and neither does a right-click whose clip's track
+// is deleted before the menu comes up.
+TEST_F (EditOpsMenuTest, ARightClickOnAClipSelectsItAndOpensTheEditOperationsMenu)
+{
+    tab->setBounds (0, 0, 1000, 600);
+    tab->layoutComponents (1.0f);
+    auto& stack = tab->getStripWindow()->getTrackStack();
+    tab->getEditViewState()->viewLeft = 0.0;
+    tab->getEditViewState()->viewRight = 10.0;
+
+    // Rows tall enough that their clips are components (low rows are painted by the lane).
+    for (auto* t : collectAllTracks (getEdit()))
+        t->setHeight (60.0);
+
+    tab->getStripWindow()->getTreeWatcher().handleUpdateNowIfNeeded();
+    stack.resized();
+
+    for (auto* t : collectAllTracks (getEdit()))
+        if (auto* row = stack.findTrackComponentFor (t))
+            row->getLane().updateClipPositions (false);
+
+    auto stripOf = [&] (const char* name) -> TrackItemComponent*
+    {
+        auto* strip = stack.getItemComponentManager().getOrCreateComponentFor (clipNamed (name), &selection(), false);
+        return strip != nullptr && strip->getParentComponent() != nullptr ? strip : nullptr;
+    };
+
+    ASSERT_NE (stripOf ("w1"), nullptr);
+    ASSERT_NE (stripOf ("m1"), nullptr);
+    const auto right = juce::ModifierKeys::rightButtonModifier;
+
+    struct Case { const char* clip; bool onBar; juce::ModifierKeys mods; bool deleteTrackMeanwhile; bool menuShown; };
+    const Case cases[] = {
+        { "w1", false, right, false, true },
+        { "m1", false, right, false, true },
+        { "w2", true,  right, false, true },
+        { "w1", false, {},    false, false },   // control: a left click only selects
+        { "w1", false, right, true,  false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.clip) + (c.onBar ? " bar" : "") + (c.mods.isRightButtonDown() ? " right" : " left")
+                        + (c.deleteTrackMeanwhile ? " deleted" : ""));
+        auto* strip = stripOf (c.clip);
+        ASSERT_NE (strip, nullptr);
+        selection().selectOnly (clipNamed (c.clip == juce::String ("m1") ? "w1" : "m1"));
+
+        juce::Component* target = strip;
+
+        if (c.onBar)
+        {
+            strip->showButtons();
+            target = strip->getButtons();
+            ASSERT_NE (target, nullptr);
+        }
+
+        fervaline_test::MouseDriver mouse (*target, &services);
+        mouse.click ({ 6.0f, 6.0f }, c.mods);
+        EXPECT_EQ (selection().getNumObjectsSelected(), 1);
+        EXPECT_TRUE (selection().isSelected (clipNamed (c.clip)));
+
+        if (c.deleteTrackMeanwhile)
+            getEdit().deleteTrack (clipNamed (c.clip)->getTrack());
+
+        if (c.menuShown)
+        {
+            ASSERT_TRUE (fervaline_test::pumpUntil ([] { return ! shownMenuTexts().isEmpty(); }, 5000)) << "no menu shown";
+            const auto texts = shownMenuTexts();
+
+            for (auto* item : { "Cut", "Copy", "Delete", "Deselect All", "Bring obscured clips to front", "Show clipboard contents" })
+                EXPECT_TRUE (texts.contains (item)) << item << " missing from " << texts.joinIntoString (", ");
+
+            ASSERT_TRUE (closeShownMenus());
+        }
+        else
+        {
+            // Messages run in order: once this one has, a menu posted by the click would be up.
+            bool reached = false;
+            juce::MessageManager::callAsync ([&reached] { reached = true; });
+            ASSERT_TRUE (fervaline_test::pumpUntil ([&reached] { return reached; }, 5000));
+            EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+            ASSERT_TRUE (closeShownMenus());
+        }
+    }
 }

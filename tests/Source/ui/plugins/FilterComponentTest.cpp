@@ -550,6 +550,39 @@ TEST_F (FilterBlockTest, DisabledFrozenAndSmallBlocksDrawTheirMarks)
     juce::ignoreUnused (centre);
 }
 
+// A ReWire plug-in's block carries its icon in the body, drawn in the block colour darkened by
+// 0.2; another text block has none.
+TEST_F (FilterBlockTest, AReWireBlockDrawsItsIconInTheDarkenedBlockColour)
+{
+    openTracks ({ "ReWire", "chorus" });
+    const auto iconColour = defaultBlockColour.darker (0.2f);
+
+    struct Case { int index; const char* type; bool hasIcon; };
+
+    for (auto c : { Case { 0, "ReWire", true }, Case { 1, "chorus", false } })
+    {
+        SCOPED_TRACE (c.type);
+        auto& f = filterAt (c.index);
+        ASSERT_EQ (f.getPluginType(), juce::String (c.type));
+        auto& b = makeBlock (f, true, { 0, 0, 80, 40 });
+        b.setName ({});     // no text over the body
+        const auto image = fervaline_test::paintToImage (b);
+        const auto area = b.getTextArea();
+        int iconPixels = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                iconPixels += std::abs (p.getRed() - iconColour.getRed()) + std::abs (p.getGreen() - iconColour.getGreen())
+                                + std::abs (p.getBlue() - iconColour.getBlue()) <= 6 ? 1 : 0;
+            }
+
+        EXPECT_EQ (iconPixels > 20, c.hasIcon) << iconPixels;
+        EXPECT_EQ (iconPixels == 0, ! c.hasIcon) << iconPixels;
+    }
+}
+
 // A block narrower or lower than 35 pixels shows its name in a bubble after a rest; a larger one
 // does not; the next move hides it.
 TEST_F (FilterBlockTest, SmallBlocksShowTheirNameInABubbleOnHover)

@@ -3,6 +3,8 @@
 
 #include "ui/propertypanels/AudioClipBaseSelectableClass.h"
 #include "ui/propertypanels/AudioClipBeatSensitivityComp.h"
+#include "ui/propertypanels/ChoicePropertyComp.h"
+#include "ui/propertypanels/OptionComp.h"
 #include "ui/propertypanels/PropertyCompSet.h"
 #include "ui/propertypanels/PropertyPanelClasses.h"
 
@@ -12,6 +14,7 @@
 #include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/project/fervaline_Project.h>
+#include <fervaline_engine/plugins/fervaline_FilterManager.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 
@@ -346,6 +349,72 @@ TEST_F (AudioClipStretchOptionsTest, LoopStartAndEndMarkTheSourceTheClipPlays)
         EXPECT_EQ (clipNamed (c.clip).getLoopInfo().getInMarker(), c.in);
         EXPECT_EQ (clipNamed (c.clip).getLoopInfo().getOutMarker(), c.out);
     }
+}
+
+} // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+// The plug-in stretch mode (5) is offered once a plug-in that can stretch clips is known: the
+// "Stretch" list then holds it, choosing it stores mode 5, and the block shows the plug-in's
+// two buttons in place of the pitch rows.
+TEST_F (AudioClipStretchOptionsTest, ThePluginStretchModeIsOfferedOnceSuchAPluginIsKnown)
+{
+    auto& known = FilterManager::getInstance()->getKnownPluginList();
+    const auto typesBefore = known.getTypes();
+    // The manager installs its check when made; earlier tests may have put another in.
+    TimeStretcher::setAraStretchPluginCheck (&FilterManager::isAraStretchPluginKnown);
+    const auto araName = TimeStretcher::getNameOfMode (TimeStretcher::melodyne);
+
+    juce::PluginDescription melodyne;
+    melodyne.name = "Melodyne";
+    melodyne.pluginFormatName = "VST3";
+    melodyne.fileOrIdentifier = "/nowhere/Melodyne.vst3";
+
+    open (clip ("a", 0));
+    auto& a = clipNamed ("a");
+    const auto selection = selectionOf ({ "a" });
+
+    for (bool isKnown : { false, true })
+    {
+        SCOPED_TRACE (isKnown);
+        known.clear();
+
+        if (isKnown)
+            known.addType (melodyne);
+
+        PropertyCompSet before (selection);
+        AudioClipBaseSelectableClass::addTimeStretchRows (edit.get(), selection, before);
+        ChoicePropertyComp* stretch = nullptr;
+
+        for (int i = 0; i < before.getNumComponents(); ++i)
+            if (auto* row = dynamic_cast<ChoicePropertyComp*> (before.getComponent (i).get()); row != nullptr && row->getName() == "Stretch")
+                stretch = row;
+
+        ASSERT_NE (stretch, nullptr);
+        EXPECT_EQ (stretch->getOptionButton().getChoices().contains (araName), isKnown);
+
+        set (selection, "Stretch", araName);
+        EXPECT_EQ (a.getTimeStretchMode() == TimeStretcher::melodyne, isKnown);
+
+        PropertyCompSet after (selection);
+        AudioClipBaseSelectableClass::addTimeStretchRows (edit.get(), selection, after);
+        bool buttonShown = false;
+
+        for (int i = 0; i < after.getNumComponents(); ++i)
+            buttonShown = buttonShown || after.getComponent (i)->getName() == "Show Melodyne UI";
+
+        EXPECT_EQ (buttonShown, isKnown);
+        a.setTimeStretchMode (TimeStretcher::disabled);
+    }
+
+    known.clear();
+
+    for (auto& t : typesBefore)
+        known.addType (t);
+
+    TimeStretcher::setAraStretchPluginCheck ({});
 }
 
 } // namespace fervaline_test

@@ -211,6 +211,23 @@ TEST_F (EditClipPanelTest, LoopPointsComeFromTheSourcesMarksAndMarkers)
     EditClipSelectableClass::applyLoopPointsChoice (1, clip);
     EXPECT_EQ (loop (clip), juce::String ("0..6"));
     EXPECT_EQ (clip.getOffset(), 0.0);
+
+    // Played reversed, the marker's range is mirrored in the 6-second source and the offset
+    // with it: the clip's 2 seconds from 0.2 into the 1.5-second loop end 0.8 before a turn.
+    struct Case { bool reversed; const char* loopAfter; double offsetAfter; };
+
+    for (auto c : { Case { false, "2..3.5", 0.2 }, Case { true, "2.5..4", 0.8 } })
+    {
+        SCOPED_TRACE (c.reversed);
+        clip.setTrimToMarker (false);
+        clip.setLength (2.0, false);
+        clip.setIsReversed (c.reversed);
+        EditClipSelectableClass::applyLoopPointsChoice (1, clip);
+        clip.setOffset (0.2);
+        EditClipSelectableClass::applyLoopPointsChoice (4096, clip);
+        EXPECT_EQ (loop (clip), juce::String (c.loopAfter));
+        EXPECT_NEAR (clip.getOffset(), c.offsetAfter, 1.0e-9);
+    }
 }
 
 TEST_F (EditClipPanelTest, TheEditTabIsBuiltForOneEditClipOnly)

@@ -19,7 +19,9 @@
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterCache.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
+#include <fervaline_engine/plugins/fervaline_RackFilterTypeList.h>
 #include <fervaline_engine/plugins/fervaline_TextFilter.h>
+#include <fervaline_engine/plugins/racks/fervaline_RackFilterType.h>
 #include <fervaline_engine/selection/fervaline_Clipboard.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
@@ -379,6 +381,46 @@ TEST_F (PluginPanelTest, CopiesRunFromTheLastPluginInTrackOrderAndPasteBackInCha
     manager->selectOnly (&trackNamed ("T3"));
     edit->paste (edit->getViewState(), false, true, false, 0, false, false);
     EXPECT_EQ (chainOf ("T3"), "a1,a2,a3");
+}
+
+// A paste with a plug-in inside a rack selected goes into that rack, through its editor; with a
+// plug-in of a track's chain selected the panel leaves the paste to the default handling.
+TEST_F (PluginPanelTest, APasteOnAPluginInARackGoesIntoTheRack)
+{
+    open (trackOf ("T1", { "a1" }));
+    auto rack = edit->getRackList().addNewRack();
+    juce::ValueTree state (IDs::FILTER);
+    state.setProperty (IDs::type, "mappable", nullptr);
+    auto inRack = edit->getPluginCache().getOrCreateFilterFor (state);
+    ASSERT_NE (inRack, nullptr);
+    rack->addFilter (inRack, false, 0.1f, 0.1f);
+    ASSERT_EQ (inRack->findOwnerRackType(), rack.get());
+
+    SelectionManager editorSelection;
+    editorSelection.selectOnly (rack.get());
+    RackFilterType::setRackEditorLookup ([&] (RackFilterType& r) { return &r == rack.get() ? &editorSelection : nullptr; });
+
+    struct Case { const char* what; AudioFilter* selected; bool pasted; int inRackAfter; };
+    const Case cases[] = {
+        { "a track's plug-in", &plugin ("T1", 0), false, 1 },
+        { "a rack's plug-in",  inRack.get(),      true,  2 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Clipboard::getInstance()->clear();
+        Clipboard::getInstance()->addEntry (*plugin ("T1", 0).state.createXml());
+
+        auto* panel = SelectableClass::findClassFor (c.selected);
+        ASSERT_NE (panel, nullptr);
+        SelectableList selected;
+        selected.add (c.selected);
+        EXPECT_EQ (panel->pasteClipboard (selected, &edit->getViewState()), c.pasted);
+        EXPECT_EQ (rack->getFilters().size(), c.inRackAfter);
+    }
+
+    RackFilterType::setRackEditorLookup ({});
 }
 
 TEST_F (PluginPanelTest, SaveAsPresetStoresTheSelectedPluginsFromTheLastSelected)

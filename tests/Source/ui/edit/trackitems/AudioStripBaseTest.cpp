@@ -2,10 +2,13 @@
 #include "ui/ColourVariables.h"
 #include "ui/edit/trackitems/StripComponentButtons.h"
 #include "../../support/ComponentTestHelpers.h"
+#include "ui/plugins/FilterComponent.h"
+#include "ui/plugins/NewPluginDragSource.h"
 
 #include <fervaline_engine/model/clips/fervaline_ClipEffect.h>
 #include <fervaline_engine/model/clips/fervaline_WaveAudioClip.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 
 using namespace fervaline_engine;
 using fervaline_test::AudioStripTest;
@@ -615,4 +618,117 @@ TEST_F (AudioStripBaseTest, AFadeInIsDrawnOverItsOwnSpanOnly)
 
     EXPECT_GT (changedInFade, 100);
     EXPECT_EQ (changedAfter, 0);
+}
+
+//==============================================================================
+// Plug-in types and plug-in blocks dropped on an audio clip become its plug-ins, each shown as a
+// block on the strip; a kind a clip cannot hold, or a sixth plug-in, is refused with the clip's
+// reason in a bubble. A drop on a clip of a frozen track drops the freeze, which would go on
+// playing the clip without it.
+TEST_F (AudioStripBaseTest, DroppedPluginsBecomeClipPluginsShownAsBlocksOrSayWhyNot)
+{
+    auto item = makeSine ("sine");
+    openRows (row ("t1", waveClip ("A", item, 1.0, 3.0)) + row ("t2", waveClip ("B", item, 1.0, 3.0)));
+    auto& a = *stripNamed ("A");
+    auto* clipA = dynamic_cast<AudioClipBase*> (clipNamed ("A"));
+    auto* clipB = dynamic_cast<AudioClipBase*> (clipNamed ("B"));
+    ASSERT_NE (clipA, nullptr);
+    ASSERT_NE (clipB, nullptr);
+
+    auto typeDrag = [] (const juce::String& type) -> juce::DragAndDropTarget::SourceDetails
+    {
+        return { createNewPluginDragDescription (type), nullptr, { 5, 5 } };
+    };
+
+    auto typesOn = [] (AudioClipBase& c)
+    {
+        juce::StringArray s;
+
+        for (auto* f : c.getPluginList()->getFilters())
+            s.add (f->getPluginType());
+
+        return s.joinIntoString (",");
+    };
+
+    auto blocksOf = [] (AudioStripBase& strip)
+    {
+        juce::StringArray s;
+
+        for (auto* b : strip.getFilterComponents())
+            if (auto* block = dynamic_cast<FilterComponent*> (b))
+                s.add (block->getFilter()->getPluginType());
+
+        return s.joinIntoString (",");
+    };
+
+    auto drop = [&] (AudioStripBase& strip, const juce::DragAndDropTarget::SourceDetails& d)
+    {
+        if (! strip.isInterestedInDragSource (d))
+            return false;
+
+        strip.itemDragEnter (d);
+        strip.itemDropped (d);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);   // the clip's change notice
+        return true;
+    };
+
+    // Control: a drag of anything but a plug-in is no concern of the strip.
+    EXPECT_FALSE (a.isInterestedInDragSource ({ juce::var ("move input"), nullptr, { 5, 5 } }));
+
+    struct Case { const char* type; const char* pluginsAfter; const char* bubble; };
+    const Case cases[] = {
+        { "reverb",      "reverb",                                   nullptr },
+        { "freezePoint", "reverb",                                   "Can't add this kind of filter to a clip!" },
+        { "compressor",  "reverb,compressor",                        nullptr },
+        { "chorus",      "reverb,compressor,chorus",                 nullptr },
+        { "delay",       "reverb,compressor,chorus,delay",           nullptr },
+        { "phaser",      "reverb,compressor,chorus,delay,phaser",    nullptr },
+        { "lowpass",     "reverb,compressor,chorus,delay,phaser",    "Can't add any more filters to this clip!" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.type);
+        services.clearShownItems();
+        ASSERT_TRUE (drop (a, typeDrag (c.type)));
+        EXPECT_EQ (typesOn (*clipA), c.pluginsAfter);
+        EXPECT_EQ (blocksOf (a), c.pluginsAfter);
+
+        juce::String bubble;
+
+        for (auto& shown : services.getShownItems())
+            if (shown.kind == "bubble")
+                bubble = shown.text;
+
+        EXPECT_EQ (bubble, c.bubble != nullptr ? juce::String (c.bubble) : juce::String());
+    }
+
+    // The blocks stand at the strip's right end, 40 pixels apart, the last plug-in rightmost.
+    ASSERT_EQ (a.getFilterComponents().size(), 5);
+    EXPECT_EQ (a.getFilterComponents().getLast()->getRight(), a.getWidth() - 48 + 46);
+    EXPECT_EQ (a.getFilterComponents()[3]->getX(), a.getWidth() - 88);
+
+    // A block dragged from one clip to another moves its plug-in, undoable; the track of the
+    // clip it lands on is frozen, and the drop unfreezes it.
+    auto* trackB = dynamic_cast<AudioTrack*> (clipB->getTrack());
+    ASSERT_NE (trackB, nullptr);
+    trackB->setFrozen (true, Track::groupFreeze);
+    ASSERT_TRUE (trackB->isFrozen (Track::anyFreeze));
+
+    auto* reverbBlock = dynamic_cast<FilterComponent*> (a.getFilterComponents().getFirst());
+    ASSERT_NE (reverbBlock, nullptr);
+    juce::ReferenceCountedObjectPtr<FilterComponent::DragSource> source (new FilterComponent::DragSource (*reverbBlock));
+    auto& b = *stripNamed ("B");
+    edit->getUndoManager().beginNewTransaction();
+    ASSERT_TRUE (drop (b, { juce::var (source.get()), reverbBlock, { 5, 5 } }));
+    EXPECT_EQ (typesOn (*clipB), "reverb");
+    EXPECT_EQ (typesOn (*clipA), "compressor,chorus,delay,phaser");
+    EXPECT_EQ (blocksOf (b), "reverb");
+    EXPECT_EQ (blocksOf (a), "compressor,chorus,delay,phaser");
+    EXPECT_FALSE (trackB->isFrozen (Track::anyFreeze));
+
+    edit->getUndoManager().beginNewTransaction();
+    edit->undo();
+    EXPECT_EQ (typesOn (*clipB), "");
+    EXPECT_EQ (typesOn (*clipA), "reverb,compressor,chorus,delay,phaser");
 }

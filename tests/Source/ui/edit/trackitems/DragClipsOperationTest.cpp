@@ -1,7 +1,10 @@
 #include "TrackItemTestFixture.h"
 #include "ui/edit/trackitems/StripComponentButtons.h"
 
+#include <fervaline_engine/model/clips/fervaline_CollectionClip.h>
 #include <fervaline_engine/model/clips/fervaline_MidiClip.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/model/tracks/fervaline_TrackOutput.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 
@@ -42,9 +45,15 @@ protected:
     juce::String gesture (const juce::String& clipName, int mode, bool stretch, juce::ModifierKeys downMods,
                           std::vector<Step> steps, std::function<void()> betweenSteps = {})
     {
-        auto* clip = clipNamed (clipName);
+        return gestureOn (clipNamed (clipName), mode, stretch, downMods, std::move (steps), std::move (betweenSteps));
+    }
+
+    /** The same on any item's strip (a group's, for one). */
+    juce::String gestureOn (TrackItem* clip, int mode, bool stretch, juce::ModifierKeys downMods,
+                            std::vector<Step> steps, std::function<void()> betweenSteps = {})
+    {
         auto* strip = componentOf (clip);
-        EXPECT_NE (strip, nullptr) << clipName;
+        EXPECT_NE (strip, nullptr);
 
         if (strip == nullptr)
             return "no strip";
@@ -366,4 +375,61 @@ TEST_F (DragClipsOperationTest, NearTheEdgesTheViewScrollsAndTracksScrollAtMostE
     at (lane.getWidth() / 2 + 10, bottom);
     EXPECT_NE (view().trackTop.get(), once);
     mouse.up ({ 10.0f, 5.0f });
+}
+
+//==============================================================================
+// A drag of clips leaves the frozen renders of the tracks that play them out of date: the
+// track it feeds is unfrozen, a frozen track it does not feed stays frozen, and so does
+// everything after a click that dragged nothing. A dragged group keeps its members meanwhile.
+TEST_F (DragClipsOperationTest, ADragUnfreezesTheTracksItFeedsAndKeepsADraggedGroupTogether)
+{
+    const juce::String group ("1234/778");
+    openRows (row ("a1", namedClip ("A", 1.0, 1.0) + namedClip ("G1", 4.0, 1.0, "groupId=\"" + group + "\"")
+                          + namedClip ("G2", 5.0, 1.0, "groupId=\"" + group + "\""))
+              + row ("a2", namedClip ("B", 1.0, 1.0))
+              + row ("bus", {}));
+    auto audio = [this] (const char* name) { return dynamic_cast<AudioTrack*> (trackNamed (name)); };
+    ASSERT_NE (audio ("bus"), nullptr);
+    audio ("a1")->getOutput().setOutputToTrack (audio ("bus"));
+
+    auto freeze = [&]
+    {
+        for (auto* t : { "bus", "a2" })
+            audio (t)->setFrozen (true, Track::groupFreeze);
+    };
+
+    struct Case { const char* name; double deltaTime; bool busFrozenAfter; };
+    const Case cases[] = {
+        { "a click on the bar", 0.0, true },
+        { "a drag",             1.0, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        freeze();
+        ASSERT_TRUE (audio ("bus")->isFrozen (Track::groupFreeze));
+        selection->selectOnly (clipNamed ("A"));
+
+        if (c.deltaTime == 0.0)
+            gesture ("A", DragClipsOperation::wholeClips, false, noKeys, {});
+        else
+            gesture ("A", DragClipsOperation::wholeClips, false, noKeys, { { c.deltaTime, {}, {} } });
+
+        EXPECT_EQ (audio ("bus")->isFrozen (Track::groupFreeze), c.busFrozenAfter);
+        EXPECT_TRUE (audio ("a2")->isFrozen (Track::groupFreeze));
+    }
+
+    // The group's collection clip is marked while its members move, and only then.
+    auto* g1 = clipNamed ("G1");
+    auto* collection = g1->getGroupClip();
+    ASSERT_NE (collection, nullptr);
+    CollectionClip::Ptr keep (collection);
+    selection->selectOnly (collection);
+    juce::Array<bool> lockedDuringSteps;
+    gestureOn (collection, DragClipsOperation::wholeClips, false, noKeys, { { 1.0, {}, {} }, { 2.0, {}, {} } },
+               [&] { lockedDuringSteps.add (keep->isLocked()); });
+    EXPECT_EQ (lockedDuringSteps, juce::Array<bool> ({ true, true }));
+    EXPECT_FALSE (keep->isLocked());
+    EXPECT_NEAR (g1->getStart(), 6.0, 0.02);   // within a pixel
 }

@@ -1,5 +1,8 @@
 #include "TrackItemTestFixture.h"
 #include "ui/ColourVariables.h"
+#include "ui/DarkLookAndFeel.h"
+#include "ui/LightLookAndFeel.h"
+#include "../../PixelProbe.h"
 #include "ui/edit/trackitems/CollectionClipStrip.h"
 #include "ui/edit/trackitems/MarkerStrip.h"
 #include "ui/edit/trackitems/MarkerStripButtons.h"
@@ -260,4 +263,46 @@ TEST_F (MarkerAndGroupStripsTest, TempoItemsAtTimeZeroOnlyOfferToBeSelected)
     EXPECT_EQ (PitchSettingStrip (*pitch, *selection).getTooltip(),
                "Click and drag to change the position of this pitch-change$globalpitchchange");
     EXPECT_EQ (PitchSettingStrip (*pitch, *selection).getKeyText(), "C#");
+}
+
+//==============================================================================
+// The frame drawn over a marker clip is its own cut-corner outline, in dark at 0.64 for the
+// dark look and 0.12 for the light one; other clips keep the box frame, whose top-right corner
+// is drawn where a marker's is cut away.
+TEST_F (MarkerAndGroupStripsTest, AMarkerClipsFrameIsItsCutCornerOutlineInEachLook)
+{
+    DarkLookAndFeel darkLook;
+    LightLookAndFeel lightLook;
+
+    struct Case { const char* name; juce::LookAndFeel* look; bool isMarker; float alpha; };
+    const Case cases[] = {
+        { "Verse", &darkLook,  true,  0.64f },
+        { "Verse", &lightLook, true,  0.12f },
+        { "y",     &darkLook,  false, 0.64f },   // control: the box frame
+    };
+
+    const auto white = juce::Colours::white;
+    selection->deselectAll();
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + (c.look == &darkLook ? " dark" : " light"));
+        auto* strip = componentOf (clipNamed (c.name));
+        ASSERT_NE (strip, nullptr);
+        ASSERT_GT (strip->getWidth(), 40);
+        strip->setLookAndFeel (c.look);
+
+        PixelProbe probe (strip->getWidth(), strip->getHeight(), white);
+        probe.paint ([strip] (juce::Graphics& g) { strip->drawOutline (g); });
+        strip->setLookAndFeel (nullptr);
+
+        // The bottom edge in the look's colour; a marker's right edge lies at its end.
+        const auto range = strip->getTimeRange();
+        const int w = strip->getWidth(), h = strip->getHeight();
+        const int right = c.isMarker ? juce::jlimit (1, w, (int) std::floor (strip->timeToX (range.getEnd()))) : w;
+        EXPECT_TRUE (probe.hasColourAt (w / 2, h - 1, white.overlaidWith (dark.withAlpha (c.alpha)), 4));
+
+        // Inside the cut: 3 pixels down from the top-right corner.
+        EXPECT_EQ ((bool) probe.isUntouchedAt (right - 1, 3), c.isMarker);
+    }
 }

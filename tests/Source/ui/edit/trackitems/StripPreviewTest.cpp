@@ -3,6 +3,7 @@
 #include "ui/PreviewVolume.h"
 #include "ui/PreviewVolumeFilter.h"
 #include "ui/StripPreview.h"
+#include "ui/edit/trackitems/StripComponentButtons.h"
 
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/playback/fervaline_TransportControl.h>
@@ -128,4 +129,42 @@ TEST_F (StripPreviewTest, AClipWhoseFileCannotPlayGivesNoStripPreview)
     previews().setStripToPreview (&strip);
     EXPECT_EQ (previews().getStripPreview(), nullptr);
     previews().startPreviewAt (1.5);  // nothing to forward to
+}
+
+// With "Audible trimming" on, dragging a clip's start plays the clip from where the start is
+// dragged to, until the release; with it off, or when stretching, a drag plays nothing.
+TEST_F (StripPreviewTest, AudibleTrimmingPlaysTheClipFromItsDraggedStartUntilTheRelease)
+{
+    auto& strip = openClip (makeSine ("sine"));
+    strip.showButtons();
+    auto* bar = dynamic_cast<StripComponentButtons*> (strip.getButtons());
+    ASSERT_NE (bar, nullptr);
+    auto& lane = *strip.getLane();
+    auto barPoint = [&] (double t) { return bar->getLocalPoint (&lane, juce::Point<float> ((float) lane.timeToX (t), 5.0f)); };
+
+    struct Case { bool option; bool stretch; bool previews; };
+    const Case cases[] = { { true, false, true }, { false, false, false }, { true, true, false } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("option ") + (c.option ? "on" : "off") + (c.stretch ? ", stretching" : ""));
+        services.setUserSetting ("audibleTrim", c.option);
+        fervaline_test::MouseDriver mouse (*bar, &services);
+        mouse.down (barPoint (1.05));
+        bar->startDrag (mouse.makeEvent (barPoint (1.05)), DragClipsOperation::plainStart, c.stretch);
+        mouse.drag (barPoint (1.55));
+
+        auto* preview = previews().getStripPreview();
+        ASSERT_EQ (preview != nullptr && previews().getPreviewedStrip() == &strip, c.previews);
+
+        if (c.previews)
+        {
+            EXPECT_NEAR (clipNamed ("A")->getStart(), 1.5, 0.02);
+            EXPECT_NEAR (preview->getTransport()->getPosition(), clipNamed ("A")->getStart(), 0.01);
+        }
+
+        mouse.up (barPoint (1.55));
+        EXPECT_EQ (previews().getStripPreview(), nullptr);
+        edit->undo();
+    }
 }
