@@ -75,14 +75,36 @@ juce::Colour MainWindow::getWindowBackground()
     return juce::Colour::greyLevel (0.6f);
 }
 
+juce::Rectangle<int> MainWindow::getDefaultBounds (juce::Rectangle<int> userArea, juce::BorderSize<int> frame)
+{
+    // Before the window manager has framed the window its title bar has no size yet; without
+    // room for one the bottom rows (the menu, the master meter) would fall off the display.
+    if (frame.getTopAndBottom() == 0)
+        frame.setTop (titleBarAllowance);
+
+    const auto inside = frame.subtractedFrom (userArea.reduced (50, 10));
+    const auto w = juce::jmax (0, juce::jmin (1400, inside.getWidth()));
+    const auto h = juce::jmax (0, juce::jmin (1000, inside.getHeight()));
+    return juce::Rectangle<int> (w, h).withCentre (inside.getCentre());
+}
+
+juce::Point<int> MainWindow::getMinimumSizeFor (juce::Rectangle<int> defaultBounds)
+{
+    return { juce::jmin (minimumWidth, defaultBounds.getWidth()), juce::jmin (minimumHeight, defaultBounds.getHeight()) };
+}
+
 void MainWindow::centreWithDefaultSize()
 {
-    auto area = juce::Rectangle<int> (1400, 1000);
+    auto area = juce::Rectangle<int> (1500, 1020);
 
     if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        area = display->userArea.reduced (50, 10);
+        area = display->userArea;
 
-    centreWithSize (juce::jmin (1400, area.getWidth()), juce::jmin (1000, area.getHeight()));
+    const auto frame = getPeer() != nullptr ? getPeer()->getFrameSize() : juce::BorderSize<int>();
+    const auto bounds = getDefaultBounds (area, frame);
+    const auto minimum = getMinimumSizeFor (bounds);
+    setResizeLimits (minimum.x, minimum.y, 10000, 10000);
+    setBounds (bounds);
 }
 
 //==============================================================================
