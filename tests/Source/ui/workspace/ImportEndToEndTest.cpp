@@ -123,8 +123,8 @@ TEST (ImportEndToEnd, AFileInTheImportDialogIsHeardOnJackBeforeItIsChosen)
         FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server");
 
     // A server of the test's own, which the program and the capture find by JACK_DEFAULT_SERVER:
-    // on the shared one other tests' programs come and go as "JUCEJack" clients too, and the
-    // capture once took one that had just started and then quit ("found only [] for JUCEJack-01").
+    // on the shared one other tests' programs come and go as "Fervaline" clients too, and the
+    // capture once took one that had just started and then quit ("found only [] for Fervaline-01").
     fervaline_test::OwnJackServer ownServer ({}, false);
     ASSERT_TRUE (ownServer.started) << "no JACK server of the test's own";
 
