@@ -82,10 +82,14 @@ juce::Rectangle<int> MainWindow::getDefaultBounds (juce::Rectangle<int> userArea
     if (frame.getTopAndBottom() == 0)
         frame.setTop (titleBarAllowance);
 
-    const auto inside = frame.subtractedFrom (userArea.reduced (50, 10));
-    const auto w = juce::jmax (0, juce::jmin (1400, inside.getWidth()));
-    const auto h = juce::jmax (0, juce::jmin (1000, inside.getHeight()));
-    return juce::Rectangle<int> (w, h).withCentre (inside.getCentre());
+    const auto area = userArea.reduced (50, 10);
+    const auto w = juce::jmax (0, juce::jmin (1400, area.getWidth() - frame.getLeftAndRight()));
+    const auto h = juce::jmax (0, juce::jmin (1000, area.getHeight() - frame.getTopAndBottom()));
+
+    // The window manager puts the frame's corner where the window asks to be (and moves the
+    // window inside it): the place asked for is the framed window's, centred in the area.
+    const auto framed = juce::Rectangle<int> (w + frame.getLeftAndRight(), h + frame.getTopAndBottom()).withCentre (area.getCentre());
+    return framed.withSize (w, h);
 }
 
 juce::Point<int> MainWindow::getMinimumSizeFor (juce::Rectangle<int> defaultBounds)

@@ -44,10 +44,11 @@ public:
     /** The window's background: opaque grey of level 0.6. */
     static juce::Colour getWindowBackground();
 
-    /** Where a window without saved bounds goes on a display of that usable area, given the
-        frame the window manager puts round it: at most 1400 x 1000, inside the area less 50
-        pixels left and right and 10 at top and bottom, centred, with its frame (a title bar of
-        titleBarAllowance when the frame is not known yet) on the display too. */
+    /** Where a window without saved bounds asks to go on a display of that usable area, given
+        the frame the window manager puts round it (a title bar of titleBarAllowance when the
+        frame is not known yet): at most 1400 x 1000, so that the window with its frame fits
+        the area less 50 pixels left and right and 10 at top and bottom, centred there. The
+        position is the framed window's corner, where a window manager puts the frame. */
     static juce::Rectangle<int> getDefaultBounds (juce::Rectangle<int> userArea, juce::BorderSize<int> frame);
 
     /** The size limit below which the user cannot shrink the window: 750 x 550, or less when a

@@ -133,7 +133,9 @@ TEST (MainWindowDefaultBounds, TheWindowAndItsFrameFitTheUsableAreaOfEveryDispla
         EXPECT_EQ (bounds.getHeight(), c.size.y);
 
         const auto frame = c.frame.getTopAndBottom() == 0 ? juce::BorderSize<int> (MainWindow::titleBarAllowance, 0, 0, 0) : c.frame;
-        const auto framed = frame.addedTo (bounds);
+        // The window manager puts the frame where the window asked to be.
+        const juce::Rectangle<int> framed (bounds.getX(), bounds.getY(), bounds.getWidth() + frame.getLeftAndRight(),
+                                           bounds.getHeight() + frame.getTopAndBottom());
         EXPECT_TRUE (c.userArea.contains (framed)) << framed.toString() << " outside " << c.userArea.toString();
         EXPECT_LE (std::abs (framed.getCentreX() - c.userArea.getCentreX()), 1);
 
