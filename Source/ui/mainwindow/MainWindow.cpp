@@ -79,15 +79,21 @@ juce::Rectangle<int> MainWindow::getDefaultBounds (juce::Rectangle<int> userArea
 {
     // Before the window manager has framed the window its title bar has no size yet; without
     // room for one the bottom rows (the menu, the master meter) would fall off the display.
-    if (frame.getTopAndBottom() == 0)
+    const bool frameKnown = frame.getTopAndBottom() != 0;
+
+    if (! frameKnown)
         frame.setTop (titleBarAllowance);
 
     const auto area = userArea.reduced (50, 10);
     const auto w = juce::jmax (0, juce::jmin (1400, area.getWidth() - frame.getLeftAndRight()));
     const auto h = juce::jmax (0, juce::jmin (1000, area.getHeight() - frame.getTopAndBottom()));
 
-    // The window manager puts the frame's corner where the window asks to be (and moves the
-    // window inside it): the place asked for is the framed window's, centred in the area.
+    // A window manager puts the frame's corner where the window asks to be (and the window
+    // inside it): with the frame known, the place asked for is the framed window's, centred.
+    // Without, the window is centred itself, the allowance shared above and below it.
+    if (! frameKnown)
+        return juce::Rectangle<int> (w, h).withCentre (area.getCentre());
+
     const auto framed = juce::Rectangle<int> (w + frame.getLeftAndRight(), h + frame.getTopAndBottom()).withCentre (area.getCentre());
     return framed.withSize (w, h);
 }

@@ -132,10 +132,13 @@ TEST (MainWindowDefaultBounds, TheWindowAndItsFrameFitTheUsableAreaOfEveryDispla
         EXPECT_EQ (bounds.getWidth(), c.size.x);
         EXPECT_EQ (bounds.getHeight(), c.size.y);
 
-        const auto frame = c.frame.getTopAndBottom() == 0 ? juce::BorderSize<int> (MainWindow::titleBarAllowance, 0, 0, 0) : c.frame;
-        // The window manager puts the frame where the window asked to be.
-        const juce::Rectangle<int> framed (bounds.getX(), bounds.getY(), bounds.getWidth() + frame.getLeftAndRight(),
-                                           bounds.getHeight() + frame.getTopAndBottom());
+        // The window manager puts a known frame where the window asked to be; an unknown one
+        // finds room of half the allowance above and below the window.
+        const auto half = MainWindow::titleBarAllowance / 2;
+        const auto framed = c.frame.getTopAndBottom() == 0
+                              ? bounds.expanded (0, half)
+                              : juce::Rectangle<int> (bounds.getX(), bounds.getY(), bounds.getWidth() + c.frame.getLeftAndRight(),
+                                                      bounds.getHeight() + c.frame.getTopAndBottom());
         EXPECT_TRUE (c.userArea.contains (framed)) << framed.toString() << " outside " << c.userArea.toString();
         EXPECT_LE (std::abs (framed.getCentreX() - c.userArea.getCentreX()), 1);
 
