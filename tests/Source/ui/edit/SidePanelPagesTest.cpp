@@ -122,8 +122,18 @@ TEST_F (SidePanelPagesTest, TheSelectedPageButtonIsReadable)
     view().sidePanelsShown = true;
     auto* panel = w.getSidePanels()[0];
     ASSERT_NE (panel, nullptr);
-    panel->setBounds (0, 0, 320, 500);
+    panel->setBounds (0, 0, 190, 500);      // as narrow as the program shows it: two rows of buttons
     panel->showPage (0);
+
+    // Every name fits its button's height, so none reaches past a selected button's fill.
+    for (auto* b : panel->getPageButtons())
+    {
+        SCOPED_TRACE (b->getName());
+        ASSERT_GT (b->getHeight(), 0);
+        EXPECT_LE (b->getFontToFit().getHeight(), (float) b->getHeight() * StripWindow::SidePanel::PanelButton::maxFontToHeight + 0.01f);
+        EXPECT_GT (b->getFont().getHeight(), (float) b->getHeight() * StripWindow::SidePanel::PanelButton::maxFontToHeight)
+            << "the control: the look's own font would not fit";
+    }
 
     struct Case { const char* name; bool light; };
     const Case cases[] = { { "dark", false }, { "light", true } };
