@@ -39,7 +39,7 @@ namespace
             jack_set_process_callback (client, process, this);
             jack_activate (client);
 
-            if (auto** sources = jack_get_ports (client, "JUCEJack", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput))
+            if (auto** sources = jack_get_ports (client, "Fervaline", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput))
             {
                 if (sources[0] != nullptr)
                     connected = jack_connect (client, sources[0], jack_port_name (port)) == 0;

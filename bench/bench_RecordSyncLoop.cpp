@@ -167,9 +167,9 @@ static void recordSyncAgainstJackIoDelay (benchmark::State& state)
     const bool foundUnwired = runDialogTest() >= 0.0;
     failure.clear();
 
-    if (foundUnwired || ! jackConnect ("JUCEJack:out_1", "JUCEJack:in_1"))
+    if (foundUnwired || ! jackConnect ("Fervaline:out_1", "Fervaline:in_1"))
         failure = foundUnwired ? "the dialog found a signal with nothing wired"
-                               : "could not wire JUCEJack:out_1 to JUCEJack:in_1";
+                               : "could not wire Fervaline:out_1 to Fervaline:in_1";
 
     std::vector<double> dialogFrames, ioDelayFrames;
     double dialogMs = 0.0, ioDelayMs = 0.0;

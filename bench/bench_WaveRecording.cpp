@@ -182,7 +182,7 @@ static void waveRecording (benchmark::State& state)
     auto readyFile = folder.getChildFile ("ramp.ready");
     juce::ChildProcess ramp;
     ramp.start (juce::StringArray { "/usr/bin/python3", fervaline_bench::findSourceRoot().getChildFile ("tests/helpers/jack_ramp_source.py").getFullPathName(),
-                                    "--name", "ramp", "--target", "JUCEJack", "--channels", juce::String (numInputs),
+                                    "--name", "ramp", "--target", "Fervaline", "--channels", juce::String (numInputs),
                                     "--seconds", juce::String (seconds + 30), "--ready-file", readyFile.getFullPathName() });
 
     for (int i = 0; i < 2000 && ! readyFile.existsAsFile(); ++i)

@@ -45,6 +45,10 @@ set (FERVALINE_JUCE_DEFINITIONS
 
 target_compile_definitions (fervaline_juce PUBLIC ${FERVALINE_JUCE_DEFINITIONS})
 
+# The program's JACK client carries its name (a patchbay shows it); a second copy gets the server's
+# "-01". Only the toolkit's own sources read it, so it stays out of the shared definitions.
+target_compile_definitions (fervaline_juce PRIVATE "JUCE_JACK_CLIENT_NAME=\"Fervaline\"")
+
 foreach (module IN LISTS FERVALINE_JUCE_MODULES)
     target_link_libraries (fervaline_juce PRIVATE juce::${module})
     target_include_directories (fervaline_juce SYSTEM INTERFACE

@@ -104,7 +104,8 @@ juce::File FervalineApp::FervalineLogger::getLogFile (const juce::File& temporar
 
 juce::String FervalineApp::FervalineLogger::getLogWelcomeMessage()
 {
-    return "Fervaline 32-bit version: " + ApplicationState::getVersionText();
+    // The build's own word size: the text otherwise stays as earlier logs have it.
+    return "Fervaline " + juce::String ((int) sizeof (void*) * 8) + "-bit version: " + ApplicationState::getVersionText();
 }
 
 bool FervalineApp::FervalineLogger::showLogFile()

@@ -1,4 +1,5 @@
 #include "FervalineProjectHost.h"
+#include "../ui/FileDialog.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/project/fervaline_Exportable.h>
@@ -72,12 +73,8 @@ bool FervalineProjectHost::confirmDeletingOutsideFile (const juce::File& file)
 
 juce::File FervalineProjectHost::chooseFolder (const juce::String& title, const juce::File& initialLocation)
 {
-    juce::FileChooser chooser (title, initialLocation, "*");
-
-    if (chooser.browseForDirectory())
-        return chooser.getResult();
-
-    return {};
+    auto chosen = FileDialog::show (title, FileDialog::Mode::chooseFolder, initialLocation, "*");
+    return chosen.isEmpty() ? juce::File() : chosen.getFirst();
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "FervalineServices.h"
 #include "../ui/ColourVariables.h"
+#include "../ui/FileDialog.h"
 #include "../ui/LookAndFeelInstances.h"
 #include "../ui/PreviewManager.h"
 #include "../ui/PreviewVolumeFilter.h"
@@ -259,35 +260,22 @@ int FervalineServices::showMenu (const juce::PopupMenu& menu)
 juce::File FervalineServices::browseForFile (const juce::String& title, const juce::File& initialLocation,
                                              const juce::String& patterns, bool forSaving)
 {
-    juce::FileChooser chooser (title, initialLocation, patterns);
-
-    if (forSaving ? chooser.browseForFileToSave (true) : chooser.browseForFileToOpen())
-        return chooser.getResult();
-
-    return {};
+    auto chosen = FileDialog::show (title, forSaving ? FileDialog::Mode::saveFile : FileDialog::Mode::openFile,
+                                    initialLocation, patterns);
+    return chosen.isEmpty() ? juce::File() : chosen.getFirst();
 }
 
 juce::Array<juce::File> FervalineServices::browseForFilesToOpen (const juce::String& title, const juce::File& initialLocation,
                                                                 const juce::String& patterns, juce::Component* preview)
 {
-    // The desktop's own dialog takes no preview: with one, the toolkit's chooser shows it.
-    auto* previewComponent = dynamic_cast<juce::FilePreviewComponent*> (preview);
-    juce::FileChooser chooser (title, initialLocation, patterns, previewComponent == nullptr);
-
-    if (chooser.browseForMultipleFilesToOpen (previewComponent))
-        return chooser.getResults();
-
-    return {};
+    return FileDialog::show (title, FileDialog::Mode::openFiles, initialLocation, patterns,
+                             dynamic_cast<juce::FilePreviewComponent*> (preview));
 }
 
 juce::File FervalineServices::browseForFolder (const juce::String& title, const juce::File& initialLocation)
 {
-    juce::FileChooser chooser (title, initialLocation, "*", true);
-
-    if (chooser.browseForDirectory())
-        return chooser.getResult();
-
-    return {};
+    auto chosen = FileDialog::show (title, FileDialog::Mode::chooseFolder, initialLocation, "*");
+    return chosen.isEmpty() ? juce::File() : chosen.getFirst();
 }
 
 juce::ReferenceCountedObjectPtr<fervaline_engine::AudioFilter> FervalineServices::createFallbackFilter (const fervaline_engine::FilterCreationInfo& info)

@@ -17,6 +17,7 @@
 #include "../utilities/fervaline_GlobalFunctions.h"
 #include "../utilities/fervaline_CrashTracer.h"
 
+#include <optional>
 #include <utility>
 
 namespace fervaline_engine
@@ -838,15 +839,17 @@ void TransportControl::jumpToPreviousClipEdge()
 
 namespace
 {
-    /** The start and end of what the Edit's selections cover: (48 hours, 0) when nothing is. */
-    std::pair<double, double> getSelectedTimeRange (Edit& edit)
+    /** The start and end of what the Edit's selections cover, or nothing when no clip is selected. */
+    std::optional<std::pair<double, double>> getSelectedTimeRange (Edit& edit)
     {
         double start = TransportControl::maximumTime, end = 0.0;
+        bool any = false;
 
         auto include = [&] (const Clip& c)
         {
             start = juce::jmin (start, c.getStart());
             end = juce::jmax (end, c.getEnd());
+            any = true;
         };
 
         for (SelectionManager::Iterator i; i.next();)
@@ -864,18 +867,25 @@ namespace
                     include (*c);
         }
 
-        return { start, end };
+        if (! any)
+            return std::nullopt;
+
+        return std::pair<double, double> { start, end };
     }
 }
 
+// With nothing selected these go to the Edit's own start and end: the empty range's 48 hours would
+// leave the cursor far past every clip, where play is silent.
 void TransportControl::jumpToSelectionStart()
 {
-    jumpTo (getSelectedTimeRange (edit).first);
+    auto range = getSelectedTimeRange (edit);
+    jumpTo (range ? range->first : 0.0);
 }
 
 void TransportControl::jumpToSelectionEnd()
 {
-    auto end = getSelectedTimeRange (edit).second;
+    auto range = getSelectedTimeRange (edit);
+    auto end = range ? range->second : edit.getLength();
 
     if (std::abs (getCursor() - end) < 0.001)
         end = edit.getLength();

@@ -52,7 +52,7 @@ inline void closeAudioDeviceNow (fervaline_engine::DeviceManager& dm)
 /** Closes what the process's device manager has open (an earlier test may have left its client
     on another server) and opens its JACK device on the current server; true when the server's
     own "system" device is open. JACK names a client's socket after the client, not the server:
-    while another process of the same user opens a client of the same name ("JUCEJack", or the
+    while another process of the same user opens a client of the same name ("Fervaline", or the
     toolkit's "JuceJackDummy" that lists the devices) on another server, opening or listing can
     fail, and a listing that failed can leave a peer's client as the first device; so it tries
     again. */

@@ -15,6 +15,7 @@
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_TempFolderHolder.h>
 
 using namespace fervaline_engine;
 
@@ -100,9 +101,11 @@ GeneralExporter::GeneralExporter (EditViewState& view, RenderRequest* requestToU
         request->options->recomputeHash();
     }
 
+    fullNumRows = numRows;
     buildProperties();
 
-    if (autoRender)
+    // A render asked for at once needs no preview first.
+    if (autoRender && ! request->renderImmediately)
         startRender();
 
     if (request->renderImmediately)
@@ -158,6 +161,9 @@ GeneralExporter::~GeneralExporter()
     closing = true;
     stopCountdown();
     cancelPendingUpdate();
+
+    if (renderingPreview)
+        previewFile.deleteFile();
 
     if (renderRequested)
     {
@@ -284,7 +290,7 @@ juce::StringArray GeneralExporter::getButtonNames()
 juce::var GeneralExporter::getProperty (const juce::String& name)
 {
     if (isKey (name, renderErrorsId))       return errorText;
-    if (isKey (name, renderThumbnailId))    return request->options->getDestinationFile().getFullPathName();
+    if (isKey (name, renderThumbnailId))    return (renderingPreview ? previewFile : request->options->getDestinationFile()).getFullPathName();
     if (isKey (name, preparingRenderId))    return preparing;
     if (isKey (name, renderAutoId))         return autoRender;
 
@@ -372,12 +378,31 @@ void GeneralExporter::countdownEnded()
         startRender();
 }
 
+juce::File GeneralExporter::makePreviewFile() const
+{
+    // Outside the project: nothing of a preview lands in Exported/ under the export's name.
+    auto folder = fervaline_engine::getTempFolderHolder() != nullptr ? fervaline_engine::getTempFolderHolder()->getTempFolder()
+                                                                     : juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto destination = request->options->getDestinationFile();
+    return folder.getNonexistentChildFile ("Render preview of " + destination.getFileNameWithoutExtension(),
+                                           destination.getFileExtension(), false);
+}
+
 void GeneralExporter::startRender()
 {
     setPreparing (false);
-    keepDestinationOfOthersSafe();
+    renderingPreview = ! finalRender;
 
-    job = request->options->makeRenderJob (viewState);
+    if (renderingPreview)
+    {
+        previewFile = makePreviewFile();
+        job = request->options->makeRenderJob (viewState, previewFile);
+    }
+    else
+    {
+        keepDestinationOfOthersSafe();
+        job = request->options->makeRenderJob (viewState);
+    }
 
     if (job != nullptr)
     {
@@ -385,6 +410,10 @@ void GeneralExporter::startRender()
         lastRenderSucceeded = false;
         job->addListener (this);
         refreshContent();
+    }
+    else if (finalRender)
+    {
+        triggerAsyncUpdate();   // nothing to render: closes and says so
     }
 }
 
@@ -447,18 +476,45 @@ void GeneralExporter::renderJobFinished (RenderManager::Job& finished, bool succ
     if (&finished != job.get())
         return;
 
+    // A preview that ended after "Render" was pressed is not the render asked for: what it
+    // wrote goes, and the render to the destination follows.
+    const bool superseded = renderingPreview && finalRender;
+
     if (auto* editJob = dynamic_cast<EditRenderJob*> (&finished))
     {
-        request->resultText = editJob->getLastTaskMessage();
-        request->resultItems = editJob->getCreatedItems();
-        request->resultFiles = editJob->getWrittenFiles();
-        errorText = editJob->getErrorText();
+        if (superseded)
+        {
+            for (auto& f : editJob->getWrittenFiles())
+                f.deleteFile();
+        }
+        else
+        {
+            request->resultText = editJob->getLastTaskMessage();
+            request->resultItems = editJob->getCreatedItems();
+            request->resultFiles = editJob->getWrittenFiles();
+            errorText = editJob->getErrorText();
+        }
     }
 
-    lastRenderSucceeded = succeeded;
+    if (! superseded)
+        lastRenderSucceeded = succeeded;
 
-    if (finalRender && succeeded)
-        triggerAsyncUpdate();
+    if (finalRender && ! renderingPreview)
+    {
+        if (succeeded)
+        {
+            triggerAsyncUpdate();
+        }
+        else if (! closing && renderRequested)
+        {
+            // The rows come back with the error, so that the user can put it right.
+            finalRender = false;
+            renderRequested = false;
+            numRows = fullNumRows;
+            createContent();
+            postMessage (new AsyncMessage (AsyncMessage::rebuildRows));
+        }
+    }
 
     job = nullptr;
     postMessage (new AsyncMessage (AsyncMessage::renderFinished));
@@ -481,25 +537,14 @@ void GeneralExporter::okButtonPressed()
     closeRetrier = nullptr;
     renderRequested = true;
 
-    if (preparing || job != nullptr)
-    {
-        finalRender = true;
-        refreshContent();
-        postMessage (new AsyncMessage (AsyncMessage::rebuildRows));
-    }
-    else
-    {
-        triggerAsyncUpdate();
-    }
+    // The live preview wrote a temporary file: the render the user asks for writes the
+    // destination (the preview's job gives way to it).
+    if (job != nullptr && renderingPreview)
+        job->cancelJob();
 
-    refreshContent();
-
-    if (! autoRender)
-    {
-        finalRender = true;
-        restartRender (false);
-        postMessage (new AsyncMessage (AsyncMessage::rebuildRows));
-    }
+    finalRender = true;
+    restartRender (false);
+    postMessage (new AsyncMessage (AsyncMessage::rebuildRows));
 
     // From now on only the progress row and "Cancel".
     numRows = 2;

@@ -71,9 +71,9 @@ public:
     juce::var getProperty (const juce::String& propertyName) override;
     void setProperty (const juce::String& propertyName, const juce::var& newValue) override;
 
-    /** "Render": with a render under way or scheduled, waits for it and closes when it
-        succeeds (only the progress row stays); otherwise closes as soon as no render runs.
-        With "Render Automatically" off it starts the render at once. */
+    /** "Render": stops a live preview's render (a temporary file, never the destination) and
+        renders to the destination at once; only the progress row stays, and the dialog closes
+        when that render succeeds. */
     void okButtonPressed() override;
 
     /** "Cancel" and the window's close button: stops the render, deletes what this dialog's
@@ -106,8 +106,9 @@ private:
     juce::String errorText;
     std::unique_ptr<CloseRetrier> closeRetrier;
     bool preparing = false, finalRender = false, renderRequested = false, autoRender = true;
-    bool lastRenderSucceeded = false, closing = false;
-    int numRendersStarted = 0;
+    bool lastRenderSucceeded = false, closing = false, renderingPreview = false;
+    juce::File previewFile;
+    int numRendersStarted = 0, fullNumRows = 0;
 
     friend class CloseRetrier;
 
@@ -115,6 +116,7 @@ private:
     void setPreparing (bool);
     void restartRender (bool waitFirst);
     void startRender();
+    juce::File makePreviewFile() const;
     void cancelRender();
     void deleteRenderedFiles();
     void closeWhenIdle();

@@ -30,7 +30,7 @@ void StripWindow::SidePanel::PanelButton::paintButton (juce::Graphics& g, bool i
     }
 
     g.setColour (nameColour);
-    g.setFont (font);
+    g.setFont (getFontToFit());
     g.drawText (getName(), getLocalBounds(), juce::Justification::centred, true);
 }
 
@@ -40,4 +40,11 @@ void StripWindow::SidePanel::PanelButton::lookAndFeelChanged()
     const bool builtIn = instances != nullptr && instances->isUsingBuiltInTypeface();
     font = juce::Font (builtIn ? fontHeight * builtInTypefaceScale : fontHeight);
     repaint();
+}
+
+juce::Font StripWindow::SidePanel::PanelButton::getFontToFit() const
+{
+    // In a two-row header a row is lower than the font: the name would reach past the selected
+    // button's fill, dark on the dark header.
+    return font.withHeight (juce::jmin (font.getHeight(), (float) getHeight() * maxFontToHeight));
 }

@@ -20,6 +20,12 @@ public:
 
     const juce::Font& getFont() const noexcept      { return font; }
 
+    /** The font the name is drawn in: the look's, made smaller when the button is too low
+        for it, so that the name stays on the button. */
+    juce::Font getFontToFit() const;
+
+    static constexpr float maxFontToHeight = 0.8f;
+
     void paintButton (juce::Graphics&, bool isMouseOver, bool isButtonDown) override;
     void lookAndFeelChanged() override;
 

@@ -435,7 +435,17 @@ void TimeBar::mouseDrag (const juce::MouseEvent& e)
 void TimeBar::mouseUp (const juce::MouseEvent& e)
 {
     if (isDraggingCursor)
+    {
         endDrag (e.getPosition().x, e.mods.isCtrlDown());
+    }
+    else if (! isDraggingMarks && e.mods.isLeftButtonDown() && ! e.mods.isRightButtonDown()
+              && ! e.mouseWasDraggedSinceMouseDown())
+    {
+        // A plain click away from the cursor moves it there, as a click in a lane does; only a
+        // drag scrolls the view.
+        beginDrag (e.getPosition().x, false);
+        endDrag (e.getPosition().x, e.mods.isCtrlDown());
+    }
 
     setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
 

@@ -16,8 +16,9 @@
     master fade curves and, in marker mode 2, the markers as numbered flags. A press picks one
     mode for its whole gesture: a double-click drag marks a region, a press near the play cursor
     (or with Shift, Alt or timeline scrubbing on) drags the cursor and zooms when the mouse leaves
-    the bar vertically, any other press drags the view (Alt or the right button zoom). A right
-    click that did not move opens the time-format menu.
+    the bar vertically, any other press drags the view (Alt or the right button zoom). A left
+    click that did not move puts the cursor there; a right click that did not move opens the
+    time-format menu.
 
     The frame (StripWindow) keeps the visible range current. Message thread only.
 */

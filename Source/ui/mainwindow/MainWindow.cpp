@@ -75,14 +75,46 @@ juce::Colour MainWindow::getWindowBackground()
     return juce::Colour::greyLevel (0.6f);
 }
 
+juce::Rectangle<int> MainWindow::getDefaultBounds (juce::Rectangle<int> userArea, juce::BorderSize<int> frame)
+{
+    // Before the window manager has framed the window its title bar has no size yet; without
+    // room for one the bottom rows (the menu, the master meter) would fall off the display.
+    const bool frameKnown = frame.getTopAndBottom() != 0;
+
+    if (! frameKnown)
+        frame.setTop (titleBarAllowance);
+
+    const auto area = userArea.reduced (50, 10);
+    const auto w = juce::jmax (0, juce::jmin (1400, area.getWidth() - frame.getLeftAndRight()));
+    const auto h = juce::jmax (0, juce::jmin (1000, area.getHeight() - frame.getTopAndBottom()));
+
+    // A window manager puts the frame's corner where the window asks to be (and the window
+    // inside it): with the frame known, the place asked for is the framed window's, centred.
+    // Without, the window is centred itself, the allowance shared above and below it.
+    if (! frameKnown)
+        return juce::Rectangle<int> (w, h).withCentre (area.getCentre());
+
+    const auto framed = juce::Rectangle<int> (w + frame.getLeftAndRight(), h + frame.getTopAndBottom()).withCentre (area.getCentre());
+    return framed.withSize (w, h);
+}
+
+juce::Point<int> MainWindow::getMinimumSizeFor (juce::Rectangle<int> defaultBounds)
+{
+    return { juce::jmin (minimumWidth, defaultBounds.getWidth()), juce::jmin (minimumHeight, defaultBounds.getHeight()) };
+}
+
 void MainWindow::centreWithDefaultSize()
 {
-    auto area = juce::Rectangle<int> (1400, 1000);
+    auto area = juce::Rectangle<int> (1500, 1020);
 
     if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        area = display->userArea.reduced (50, 10);
+        area = display->userArea;
 
-    centreWithSize (juce::jmin (1400, area.getWidth()), juce::jmin (1000, area.getHeight()));
+    const auto frame = getPeer() != nullptr ? getPeer()->getFrameSize() : juce::BorderSize<int>();
+    const auto bounds = getDefaultBounds (area, frame);
+    const auto minimum = getMinimumSizeFor (bounds);
+    setResizeLimits (minimum.x, minimum.y, 10000, 10000);
+    setBounds (bounds);
 }
 
 //==============================================================================

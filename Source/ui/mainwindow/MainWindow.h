@@ -44,6 +44,19 @@ public:
     /** The window's background: opaque grey of level 0.6. */
     static juce::Colour getWindowBackground();
 
+    /** Where a window without saved bounds asks to go on a display of that usable area, given
+        the frame the window manager puts round it (a title bar of titleBarAllowance when the
+        frame is not known yet): at most 1400 x 1000, so that the window with its frame fits
+        the area less 50 pixels left and right and 10 at top and bottom, centred there. The
+        position is the framed window's corner, where a window manager puts the frame. */
+    static juce::Rectangle<int> getDefaultBounds (juce::Rectangle<int> userArea, juce::BorderSize<int> frame);
+
+    /** The size limit below which the user cannot shrink the window: 750 x 550, or less when a
+        window of the default bounds is smaller (a display below the minimum). */
+    static juce::Point<int> getMinimumSizeFor (juce::Rectangle<int> defaultBounds);
+
+    static constexpr int titleBarAllowance = 32;
+
     //==============================================================================
     /** The window's WINDOW element (bounds, then each tab's element in tab order), or null for
         a window of 40 pixels or less wide or high. */

@@ -111,13 +111,20 @@ bool ProjectTab::handleMenuButton (const juce::String& name)
     return TabWithMenu::handleMenuButton (name);
 }
 
-void ProjectTab::newProject()
+juce::File ProjectTab::getNewProjectFolder() const
 {
-    auto folder = juce::File::getCurrentWorkingDirectory();
-
+    // Without a selected project the dialog starts in the last project folder: the folder the
+    // program was started from means nothing to the user.
     if (projectList != nullptr)
         if (auto selected = projectList->getSelectedProject())
-            folder = selected->getDirectory();
+            return selected->getDirectory();
+
+    return {};
+}
+
+void ProjectTab::newProject()
+{
+    auto folder = getNewProjectFolder();
 
     auto* manager = fervaline_engine::ProjectManager::getInstance();
 

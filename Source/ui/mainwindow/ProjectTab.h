@@ -21,6 +21,10 @@ public:
     ~ProjectTab() override;
 
     ProjectListComponent* getProjectList() const noexcept   { return projectList.get(); }
+
+    /** The folder "New Project..." hands the dialog: the selected project's, else none (the
+        dialog then starts in the last project folder). */
+    juce::File getNewProjectFolder() const;
     MediaListComponent* getMediaList() const noexcept       { return mediaList.get(); }
     ClipboardContentsComponentHolder* getClipboardHolder() const noexcept  { return clipboardHolder.get(); }
 
@@ -42,7 +46,7 @@ private:
     std::unique_ptr<MediaListComponent> mediaList;
     std::unique_ptr<ClipboardContentsComponentHolder> clipboardHolder;
 
-    /** "New Project...": made beside the selected project (else in the working folder) and
+    /** "New Project...": made beside the selected project (else in the last project folder) and
         selected in the list. */
     void newProject();
 

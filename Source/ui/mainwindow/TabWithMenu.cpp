@@ -295,20 +295,20 @@ const juce::Array<fervaline_engine::ProjectItemID>* TabWithMenu::getNewClipDragS
 }
 
 //==============================================================================
+juce::File TabWithMenu::findNewProjectLocation (const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return folder;
+
+    auto location = fervaline_engine::GlobalFunctions::getLastPath ("projectfile");
+    return location.existsAsFile() ? location.getParentDirectory() : location;
+}
+
 fervaline_engine::Project::Ptr TabWithMenu::createNewProject (const juce::File& folder, juce::ValueTree projectListFolder)
 {
     namespace GF = fervaline_engine::GlobalFunctions;
 
-    auto location = folder;
-
-    if (! location.isDirectory())
-    {
-        location = GF::getLastPath ("projectfile");
-
-        if (location.existsAsFile())
-            location = location.getParentDirectory();
-    }
-
+    auto location = findNewProjectLocation (folder);
     const auto noTemplate = "<" + TRANS ("None") + ">";
     juce::String name, templateName = noTemplate;
 

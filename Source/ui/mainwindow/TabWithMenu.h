@@ -73,6 +73,10 @@ public:
         manager could not make it (it reports why). */
     static fervaline_engine::Project::Ptr createNewProject (const juce::File& folder, juce::ValueTree projectListFolder);
 
+    /** Where the "New Project" dialog starts for that folder: the folder when it exists, else the
+        last project folder (the folder of that path when it names a file). */
+    static juce::File findNewProjectLocation (const juce::File& folder);
+
     //==============================================================================
     /** What a drag that makes new clips carries: the project items to place. */
     struct NewClipDrag  : public juce::ReferenceCountedObject

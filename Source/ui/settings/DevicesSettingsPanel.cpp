@@ -182,6 +182,10 @@ void DevicesSettingsPanel::lookAndFeelChanged()
         fresh = std::make_unique<fervaline::DarkPluginLookAndFeel>();
 
     fresh->setColour (juce::Label::textColourId, contrastingTextColour (dark, 1.0f));
+
+    // The selector's "Test" button is near-transparent over the page: its name in the plug-in
+    // look's base colour would be dark on dark.
+    fresh->setColour (juce::TextButton::textColourOffId, contrastingTextColour (containerBackground, 0.9f));
     deviceSelector->setLookAndFeel (fresh.get());
     selectorLookAndFeel = std::move (fresh);
 }

@@ -7,6 +7,7 @@
 #include "../ColourVariables.h"
 #include "../FervalineLookAndFeel.h"
 #include "../LookAndFeelInstances.h"
+#include "../PendingPageNote.h"
 #include "../macros/FervalineCommandManager.h"
 #include "../../misc/ApplicationState.h"
 #include "../../misc/UserSettings.h"
@@ -15,12 +16,41 @@
 
 namespace
 {
-    /** A page whose content has not been built yet: its name and an empty help text. */
+    /** A page whose content has not been built yet: its name, an empty help text, and one line
+        that says what the page will hold. */
     struct PageStillToCome  : public SettingsPanelComponent
     {
-        using SettingsPanelComponent::SettingsPanelComponent;
+        explicit PageStillToCome (const juce::String& pageName)
+            : SettingsPanelComponent (pageName), note (SettingsPanel::getPendingPageText (pageName))
+        {
+            addAndMakeVisible (note);
+        }
+
         juce::String getHelpText() override     { return getHelpHeading (getName()); }
+        void resized() override                 { note.setBounds (getLocalBounds()); }
+
+        PendingPageNote note;
     };
+}
+
+juce::String SettingsPanel::getPendingPageText (const juce::String& pageName)
+{
+    if (pageName == "Keyboard Shortcuts")   return TRANS ("The keys of every command will be listed here, to change.");
+    if (pageName == "MIDI Devices")         return TRANS ("The MIDI inputs and outputs will be listed here, to enable and set up.");
+    if (pageName == "General Behaviour")    return TRANS ("The program's general options (saving, undo, display) will be set here.");
+    if (pageName == "Loop Database")        return TRANS ("The loop folders and how they are scanned will be set here.");
+    if (pageName == "Control Surfaces")     return TRANS ("Control surfaces and MIDI controllers will be set up here.");
+    if (pageName == "Marketplace")          return TRANS ("Your marketplace account and downloads will be shown here.");
+
+    return TRANS ("The settings of this page will be shown here.");
+}
+
+PendingPageNote* SettingsPanel::findPendingNote (const juce::String& pageName) const
+{
+    if (auto* page = dynamic_cast<PageStillToCome*> (findPage (pageName)))
+        return &page->note;
+
+    return nullptr;
 }
 
 SettingsPanel::SettingsPanel()

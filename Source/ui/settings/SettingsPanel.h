@@ -2,6 +2,8 @@
 
 #include "SettingsPanelComponent.h"
 
+class PendingPageNote;
+
 #include <fervaline_engine/selection/fervaline_SelectableClass.h>
 
 //==============================================================================
@@ -36,6 +38,12 @@ public:
 
     /** The page with that name (ignoring case), or null. */
     SettingsPanelComponent* findPage (const juce::String& pageName) const;
+
+    /** The line a page whose content is still to come shows: what it will hold. */
+    static juce::String getPendingPageText (const juce::String& pageName);
+
+    /** That page's line, or null for a page with content. */
+    PendingPageNote* findPendingNote (const juce::String& pageName) const;
 
     juce::SparseSet<int> getSelectedRows() const                { return pageList.getSelectedRows(); }
     void setSelectedRows (const juce::SparseSet<int>& rows)     { pageList.setSelectedRows (rows); }

@@ -290,6 +290,13 @@ void importFilesIntoProject (Project& project, const juce::Array<juce::File>& fi
     createImportedItems (project, pending, results);
 }
 
+juce::File getImportStartLocation()
+{
+    // getLastPath falls back on the documents folder, which is not where material lies.
+    auto stored = GlobalFunctions::getSettingValue (SettingKeys::lastPath (lastPathKind)).toString();
+    return juce::File::isAbsolutePath (stored) ? juce::File (stored) : juce::File();
+}
+
 void importFilesWithChooser (Project& project, ImportResults& results)
 {
     juce::Array<juce::File> chosen;
@@ -298,7 +305,7 @@ void importFilesWithChooser (Project& project, ImportResults& results)
         // The preview ends with the dialog.
         AudioFilePreviewComponent preview;
         chosen = services().browseForFilesToOpen (TRANS ("Select a file to import"),
-                                                  GlobalFunctions::getLastPath (lastPathKind),
+                                                  getImportStartLocation(),
                                                   "*.wav;*.aiff;*.aif;*.ogg;*.mp3;*.mid;*.midi;*.flac;*.au;*.voc;*.caf;*.w64;*.rx2;*.rcy;*.rex",
                                                   &preview);
     }
@@ -335,7 +342,7 @@ void importFilesWithChooser (Project& project, ImportResults& results)
 void importDirectoryIntoProject (Project& project, ImportResults& results)
 {
     auto folder = services().browseForFolder (TRANS ("Directory in which to look for material"),
-                                              GlobalFunctions::getLastPath (lastPathKind));
+                                              getImportStartLocation());
 
     if (! folder.isDirectory())
         return;
@@ -362,7 +369,7 @@ void importArchiveIntoProject (Project& project)
         return;
 
     auto archive = services().browseForFile (TRANS ("Select the archive to import.."),
-                                             GlobalFunctions::getLastPath (lastPathKind), "*;.fvlnarch", false);
+                                             getImportStartLocation(), "*;.fvlnarch", false);
 
     if (! archive.hasFileExtension (".fvlnarch"))
         return;

@@ -77,6 +77,10 @@ juce::PopupMenu createImportMenu (bool offerFolderAndArchive);
 /** Imports the files chosen in a file dialog (with the audio preview). Message thread. */
 void importFilesWithChooser (fervaline_engine::Project&, ImportResults&);
 
+/** Where the import dialogs start: the folder of the last import, or none before the first
+    (the dialog then starts in the user's music or home folder). */
+juce::File getImportStartLocation();
+
 /** Imports every file of a chosen folder (asking about its sub-folders) through an ImportTask
     behind the progress bar. Message thread. */
 void importDirectoryIntoProject (fervaline_engine::Project&, ImportResults&);

@@ -403,7 +403,7 @@ void FolderNode::performMenuItemOn (juce::ValueTree folder, int itemID)
     {
         case 1:  ProjectListComponent::loadProjectOrArchive (folder); break;
         case 2:
-            TabWithMenu::createNewProject (juce::File::getCurrentWorkingDirectory(), folder);
+            TabWithMenu::createNewProject ({}, folder);
             manager->saveList();
             refreshAllProjectTabs();
             break;

@@ -133,8 +133,8 @@ void RenderOptions::bindToState()
     renderCreateMidiFile.referTo (state, IDs::renderCreateMidiFile, um, false);
     renderFormat.referTo (state, IDs::renderFormat, um, (int) wavFormat);
     renderStereo.referTo (state, IDs::renderStereo, um, true);
-    renderSampleRate.referTo (state, IDs::renderSampleRate, um, 44100.0);
-    renderBitDepth.referTo (state, IDs::renderBitDepth, um, 32);
+    renderSampleRate.referTo (state, IDs::renderSampleRate, um, defaultSampleRate);
+    renderBitDepth.referTo (state, IDs::renderBitDepth, um, defaultBitDepth);
     renderQualityIndex.referTo (state, IDs::renderQualityIndex, um, 4);
     renderRMSLevelDb.referTo (state, IDs::renderRMSLevelDb, um, 0.0);
     renderPeakLevelDb.referTo (state, IDs::renderPeakLevelDb, um, 0.0);
@@ -784,7 +784,7 @@ Renderer::Parameters RenderOptions::buildEditClipRenderParameters (Edit& sourceE
 }
 
 //==============================================================================
-RenderManager::JobPtr RenderOptions::makeRenderJob (EditViewState& view)
+RenderManager::JobPtr RenderOptions::makeRenderJob (EditViewState& view, const juce::File& previewFile)
 {
     const auto type = renderType.get();
     Renderer::Parameters p;
@@ -812,6 +812,12 @@ RenderManager::JobPtr RenderOptions::makeRenderJob (EditViewState& view)
 
     if (type == trackRender)
         p.tailAllowance = renderMarkedRegion.get() ? 0.0 : 10.0;
+
+    if (previewFile != juce::File())
+    {
+        p.outputFile = previewFile;
+        p.itemCategory = 0;
+    }
 
     if (p.outputFormat != nullptr || p.writeMidiFile)
         return findOrCreateJob (p, false);
@@ -845,11 +851,34 @@ void RenderOptions::setRenderJobMaker (RenderJobMaker maker)
 }
 
 //==============================================================================
+double RenderOptions::getPlaybackSampleRate()
+{
+    if (auto* dm = DeviceManager::getInstanceWithoutCreating())
+        if (auto rate = dm->getSampleRate(); rate > 0.0)
+            return rate;
+
+    return defaultSampleRate;
+}
+
 void RenderOptions::loadTypeDefaults()
 {
     auto loadBool = [] (juce::CachedValue<bool>& v, const UserSetting& key)      { setIfDifferent (v, (bool) GlobalFunctions::getUserSetting (key)); };
     auto loadInt = [] (juce::CachedValue<int>& v, const UserSetting& key)        { setIfDifferent (v, (int) GlobalFunctions::getUserSetting (key)); };
     auto loadDouble = [] (juce::CachedValue<double>& v, const UserSetting& key)  { setIfDifferent (v, (double) GlobalFunctions::getUserSetting (key)); };
+
+    // An export's rate and size when the user never chose them: the rate the Edit plays at (the
+    // device's) rather than a fixed 44.1 kHz, and the options' own 32 bits.
+    auto loadRateOrPlayRate = [this] (const UserSetting& key)
+    {
+        auto stored = GlobalFunctions::getUserSetting (key, {});
+        setIfDifferent (renderSampleRate, stored.isVoid() ? getPlaybackSampleRate() : (double) stored);
+    };
+
+    auto loadBitsOrDefault = [this] (const UserSetting& key)
+    {
+        auto stored = GlobalFunctions::getUserSetting (key, {});
+        setIfDifferent (renderBitDepth, stored.isVoid() ? defaultBitDepth : (int) stored);
+    };
 
     const auto type = renderType.get();
 
@@ -889,9 +918,9 @@ void RenderOptions::loadTypeDefaults()
         loadDouble (renderRMSLevelDb, SettingKeys::renderRMSLevelDb);
         loadDouble (renderPeakLevelDb, SettingKeys::renderPeakLevelDb);
         loadBool (renderRemoveSilence, SettingKeys::renderTrimSilence);
-        loadDouble (renderSampleRate, SettingKeys::renderSampRate);
+        loadRateOrPlayRate (SettingKeys::renderSampRate);
         loadBool (renderStereo, SettingKeys::renderStereo);
-        loadInt (renderBitDepth, SettingKeys::renderBits);
+        loadBitsOrDefault (SettingKeys::renderBits);
         loadBool (renderDither, SettingKeys::renderDither);
         loadInt (renderQualityIndex, SettingKeys::quality);
         loadBool (renderAddMetadata, SettingKeys::addId3Info);
@@ -905,6 +934,20 @@ void RenderOptions::loadTypeDefaults()
 void RenderOptions::saveTypeDefaults()
 {
     auto set = [] (const UserSetting& key, const juce::var& value)    { GlobalFunctions::setUserSetting (key, value); };
+    // An export's rate and size when the user never chose them: the rate the Edit plays at (the
+    // device's) rather than a fixed 44.1 kHz, and the options' own 32 bits.
+    auto loadRateOrPlayRate = [this] (const UserSetting& key)
+    {
+        auto stored = GlobalFunctions::getUserSetting (key, {});
+        setIfDifferent (renderSampleRate, stored.isVoid() ? getPlaybackSampleRate() : (double) stored);
+    };
+
+    auto loadBitsOrDefault = [this] (const UserSetting& key)
+    {
+        auto stored = GlobalFunctions::getUserSetting (key, {});
+        setIfDifferent (renderBitDepth, stored.isVoid() ? defaultBitDepth : (int) stored);
+    };
+
     const auto type = renderType.get();
 
     if (type == editClipRender)

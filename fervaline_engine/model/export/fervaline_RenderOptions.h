@@ -115,8 +115,10 @@ public:
     Renderer::Parameters buildEditClipRenderParameters (Edit& sourceEdit);
 
     /** The background job for the view's Edit and marked range; null for a type-3 render whose
-        first clip is not a MIDI clip, and when there is neither an audio format nor MIDI. */
-    RenderManager::JobPtr makeRenderJob (EditViewState&);
+        first clip is not a MIDI clip, and when there is neither an audio format nor MIDI. With
+        a preview file the job writes that file instead of the destination, and makes no
+        project item of it (a live preview that the user has not asked to keep). */
+    RenderManager::JobPtr makeRenderJob (EditViewState&, const juce::File& previewFile = {});
 
     //==============================================================================
     /** The render manager's running job for the parameters' file, or a new background render
@@ -165,9 +167,17 @@ public:
     /** Gives the destination the format's extension and sets it again (setDestinationPath). */
     void applyFormatExtension();
 
-    /** Reads (writes) the defaults of the render type from (to) the user settings. */
+    /** Reads (writes) the defaults of the render type from (to) the user settings. An
+        export's rate and size that the user never stored start at the rate the Edits play at
+        and at defaultBitDepth. */
     void loadTypeDefaults();
     void saveTypeDefaults();
+
+    /** The rate of the open audio device, else defaultSampleRate. */
+    static double getPlaybackSampleRate();
+
+    static constexpr double defaultSampleRate = 44100.0;
+    static constexpr int defaultBitDepth = 32;
 
     /** Writes "renderSelectedTracks" and "renderSelectedClips" false. */
     void clearSelectionFlags();

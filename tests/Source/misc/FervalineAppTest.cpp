@@ -84,7 +84,7 @@ TEST (FervalineApp, StartsWithAMainWindowTitledFervaline)
     // The log is read once its start-up lines are there (a loaded machine may show the file late).
     juce::String log;
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { log = run.readLog(); return log.contains ("Finding MIDI I/O"); }, 20000)) << log;
-    EXPECT_TRUE (log.contains ("Fervaline 32-bit version: 7.2.1 (Built: "));
+    EXPECT_TRUE (log.contains ("Fervaline 64-bit version: 7.2.1 (Built: "));
 
     // The devices are opened at start-up, before the window shows; their list may be rebuilt
     // again when the device manager tells of its device, which can come after the window.
@@ -345,7 +345,7 @@ TEST (FervalineApp, ALargeLogIsCutToItsLastMebibyteAtALineStart)
             EXPECT_EQ (kept.size(), c.numLines);
         }
 
-        EXPECT_TRUE (text.contains ("Fervaline 32-bit version: 7.2.1 (Built: "));
+        EXPECT_TRUE (text.contains ("Fervaline 64-bit version: 7.2.1 (Built: "));
         logFile.deleteFile();
     }
 

@@ -1,5 +1,9 @@
 #include "PixelProbe.h"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+
 namespace fervaline_test
 {
 
@@ -36,6 +40,45 @@ PixelProbe PixelProbe::ofComponent (juce::Component& c, juce::Colour background)
     PixelProbe probe (c.getWidth(), c.getHeight(), background);
     probe.paint ([&c] (juce::Graphics& g) { c.paintEntireComponent (g, false); });
     return probe;
+}
+
+double PixelProbe::getContrastRatio (juce::Colour a, juce::Colour b)
+{
+    auto luminance = [] (juce::Colour c)
+    {
+        auto channel = [] (juce::uint8 v)
+        {
+            const auto s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+        };
+
+        return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+    };
+
+    const auto la = luminance (a), lb = luminance (b);
+    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+}
+
+double PixelProbe::getTextContrast (juce::Rectangle<int> region) const
+{
+    region = region.isEmpty() ? image.getBounds() : region.getIntersection (image.getBounds());
+    std::map<juce::uint32, int> counts;
+
+    for (int y = region.getY(); y < region.getBottom(); ++y)
+        for (int x = region.getX(); x < region.getRight(); ++x)
+            ++counts[image.getPixelAt (x, y).getARGB()];
+
+    if (counts.empty())
+        return 1.0;
+
+    auto background = std::max_element (counts.begin(), counts.end(),
+                                        [] (auto& a, auto& b) { return a.second < b.second; })->first;
+    double best = 1.0;
+
+    for (auto& [argb, n] : counts)
+        best = juce::jmax (best, getContrastRatio (juce::Colour (background), juce::Colour (argb)));
+
+    return best;
 }
 
 juce::Colour PixelProbe::getPixel (int x, int y) const

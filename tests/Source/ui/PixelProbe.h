@@ -45,6 +45,15 @@ public:
         within a range of x (the whole row by default). */
     int countColourChangesAlongRow (int y, juce::Range<int> xRange = {}, int tolerance = 3) const;
 
+    /** The contrast ratio of two opaque colours as the web's accessibility rules define it
+        ((L1 + 0.05) / (L2 + 0.05) of their relative luminances): 1 to 21. */
+    static double getContrastRatio (juce::Colour a, juce::Colour b);
+
+    /** How well text stands out in a region: the ratio between the region's most common colour
+        (its background) and the pixel that differs from it most. Text painted with the needed
+        contrast of 4.5 shows it on the pixels of its strokes' cores. */
+    double getTextContrast (juce::Rectangle<int> region = {}) const;
+
     const juce::Image& getImage() const noexcept    { return image; }
 
 private:

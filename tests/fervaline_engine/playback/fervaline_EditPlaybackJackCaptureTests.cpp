@@ -18,7 +18,7 @@ namespace fervaline_test
 namespace fe = fervaline_engine;
 
 /** A wave clip on an audio track played by an EditPlaybackContext on a dummy JACK server of the
-    test's own (so the engine's client is the only "JUCEJack" there), recorded from the engine's
+    test's own (so the engine's client is the only "Fervaline" there), recorded from the engine's
     output ports by tests/helpers/jack_audio_capture.py and measured by sox. */
 class EditPlaybackJackCaptureTest  : public EditFileTest
 {

@@ -5,7 +5,7 @@
 namespace fervaline_test
 {
 
-/** Records the engine's output ports (the "JUCEJack" client) for the seconds through
+/** Records the engine's output ports (the "Fervaline" client) for the seconds through
     tests/helpers/jack_audio_capture.py, dispatching messages meanwhile as playback would. With a
     gaps file the peer lists there the stretches it missed (kept as silence in the capture). The
     capture, or none on failure; talk holds what the peer said. */
@@ -13,7 +13,7 @@ inline juce::File captureEngineOutput (const juce::File& out, double seconds, co
 {
     juce::ChildProcess p;
     juce::StringArray args { "/usr/bin/python3", getTestSourceFolder().getChildFile ("helpers/jack_audio_capture.py").getFullPathName(),
-                             "--name", "capture", "--source", "JUCEJack", "--seconds", juce::String (seconds),
+                             "--name", "capture", "--source", "Fervaline", "--seconds", juce::String (seconds),
                              "--out", out.getFullPathName() };
 
     if (gaps != juce::File())

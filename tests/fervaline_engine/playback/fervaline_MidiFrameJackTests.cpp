@@ -85,7 +85,7 @@ TEST_F (MidiFrameJackTest, EachNoteLeavesOnTheFrameOfItsClickInTheAudio)
     const auto peerName = "clicks" + juce::String (juce::Random::getSystemRandom().nextInt (1000000));
     const auto played = project->getDirectory().getChildFile ("played");
     ASSERT_TRUE (peer.start (juce::StringArray { "/usr/bin/python3", getTestSourceFolder().getChildFile ("helpers/jack_midi_click_peer.py").getFullPathName(),
-                                                 "--name", peerName, "--source", "JUCEJack", "--until", played.getFullPathName() }));
+                                                 "--name", peerName, "--source", "Fervaline", "--until", played.getFullPathName() }));
     struct PeerGuard { juce::ChildProcess& process; ~PeerGuard() { killIfRunning (process); } } peerGuard { peer };  // a failed test's peer goes with it
 
     juce::String talk;

@@ -507,11 +507,11 @@ TEST_F (TransportTest, MarksAndJumpsMoveFromTheCursor)
     EXPECT_EQ (view().cursorPosition.get(), 2.0);
     EXPECT_EQ (sentMMC().size(), 3);
 
-    // Nothing selected: the selection starts at 48 hours, and ends at 0.
+    // Nothing selected: the Edit's own start and end.
     transport().jumpToSelectionStart();
-    EXPECT_EQ (view().cursorPosition.get(), fe::TransportControl::maximumTime);
-    transport().jumpToSelectionEnd();
     EXPECT_EQ (view().cursorPosition.get(), 0.0);
+    transport().jumpToSelectionEnd();
+    EXPECT_EQ (view().cursorPosition.get(), 5.0);
 }
 
 } // namespace fervaline_test

@@ -59,7 +59,7 @@ protected:
     }
 
     /** Opens the process's devices on the test's server (another test process may be opening
-        its own "JUCEJack" at the same instant, so it tries again). */
+        its own "Fervaline" at the same instant, so it tries again). */
     bool startDevices()
     {
         if (! startServer())
@@ -75,7 +75,7 @@ protected:
         juce::ChildProcess p;
 
         if (! p.start (juce::StringArray { "/usr/bin/python3", getTestSourceFolder().getChildFile ("helpers/jack_audio_capture.py").getFullPathName(),
-                                           "--name", "capture", "--source", "JUCEJack", "--seconds", "1", "--out", out.getFullPathName() }))
+                                           "--name", "capture", "--source", "Fervaline", "--seconds", "1", "--out", out.getFullPathName() }))
             return {};
 
         pumpUntil ([&] { return ! p.isRunning(); }, 20000);
@@ -104,6 +104,39 @@ protected:
     fe::Project::Ptr project;
     std::unique_ptr<fe::Edit> edit;
 };
+
+// A patchbay shows the program by name; with the name taken (another copy running) the server
+// adds its suffix.
+TEST_F (TransportJackTest, TheDeviceIsTheJackClientFervaline)
+{
+    if (getTestServerName().isEmpty())
+        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+
+    struct Case { const char* name; bool nameTaken; const char* client; };
+    const Case cases[] = { { "the first copy", false, "Fervaline" }, { "a second copy", true, "Fervaline-01" } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (startServer());
+        std::unique_ptr<fe::JackMidiPortBackend> otherCopy;
+
+        if (c.nameTaken)
+        {
+            otherCopy = std::make_unique<fe::JackMidiPortBackend> ("Fervaline");
+            otherCopy->getInputPortNames();     // opens its client
+        }
+
+        ASSERT_TRUE (openDeviceManagerOnTestServer());
+        int exitCode = -1;
+        const auto ports = juce::StringArray::fromLines (runProgram (jackToolCommand ("jack_lsp"), exitCode, 10000));
+        EXPECT_TRUE (ports.contains (juce::String (c.client) + ":out_1")) << ports.joinIntoString (" ");
+        EXPECT_FALSE (ports.joinIntoString (" ").contains ("JUCEJack")) << "the toolkit's default name";
+
+        closeDeviceManager();
+        otherCopy = nullptr;
+    }
+}
 
 TEST_F (TransportJackTest, PlayGivesTheClipsSamplesTimesItsGainsAndStopGivesSilence)
 {

@@ -107,7 +107,7 @@ protected:
         auto out = appDataFolder.getChildFile (name + ".wav");
         juce::ChildProcess p;
         juce::StringArray args { "/usr/bin/python3", getTestSourceFolder().getChildFile ("helpers/jack_audio_capture.py").getFullPathName(),
-                                 "--name", "capture", "--source", "JUCEJack", "--seconds", "1", "--out", out.getFullPathName() };
+                                 "--name", "capture", "--source", "Fervaline", "--seconds", "1", "--out", out.getFullPathName() };
         juce::AudioBuffer<float> b;
 
         if (! p.start (args))
@@ -227,7 +227,7 @@ TEST_F (InsertFilterJackTest, ALoopedAudioInsertReturnsOnePeriodLateAndTheMeasur
     int exitCode = -1;
     auto lsp = runProgram (fervaline_test::jackToolCommand ("jack_lsp"), exitCode, 5000);
     auto client = lsp.upToFirstOccurrenceOf (":out_3", false, false).fromLastOccurrenceOf ("\n", false, false).trim();
-    ASSERT_TRUE (client.startsWith ("JUCEJack")) << lsp;
+    ASSERT_TRUE (client.startsWith ("Fervaline")) << lsp;
     runProgram (fervaline_test::jackToolCommand ("jack_connect", { client + ":out_3", client + ":in_3" }), exitCode, 5000);
     ASSERT_EQ (exitCode, 0);
 

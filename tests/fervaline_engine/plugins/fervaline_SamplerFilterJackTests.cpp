@@ -91,7 +91,7 @@ TEST_F (SamplerFilterJackTest, FourNotesSoundAtTheirPitchesOnTheJackPorts)
     auto out = appDataFolder.getChildFile ("sampler.wav");
     juce::ChildProcess p;
     ASSERT_TRUE (p.start (juce::StringArray { "/usr/bin/python3", getTestSourceFolder().getChildFile ("helpers/jack_audio_capture.py").getFullPathName(),
-                                              "--name", "capture", "--source", "JUCEJack", "--seconds", "1", "--out", out.getFullPathName() }));
+                                              "--name", "capture", "--source", "Fervaline", "--seconds", "1", "--out", out.getFullPathName() }));
     pumpUntil ([&] { return ! p.isRunning(); }, 20000);
     const auto talk = p.readAllProcessOutput();
 

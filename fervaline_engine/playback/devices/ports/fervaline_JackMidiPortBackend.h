@@ -47,7 +47,7 @@ class JackMidiPortBackend  : public MidiPortBackend
 {
 public:
     /** A client of that name on the named server (empty: JACK's default, JACK_DEFAULT_SERVER). */
-    explicit JackMidiPortBackend (const juce::String& clientName = "Fervaline",
+    explicit JackMidiPortBackend (const juce::String& clientName = "Fervaline MIDI",
                                   const juce::String& serverName = {});
     ~JackMidiPortBackend() override;
 

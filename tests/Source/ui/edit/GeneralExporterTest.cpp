@@ -120,10 +120,12 @@ protected:
     juce::Component::SafePointer<GeneralExporter> dialog;
 };
 
-// With "Render Automatically" on the render starts as the dialog opens, without the second's
-// wait; "Render" after it has ended closes at once and keeps the file, which soxi reads as the
-// Edit: 2 s of 16-bit stereo at 44.1 kHz. The Edit is marked as rendering while the dialog is up.
-TEST_F (GeneralExporterTest, OpeningRendersAtOnceAndRenderAfterTheEndKeepsTheFile)
+// With "Render Automatically" on a preview renders as the dialog opens, without the second's
+// wait, into a temporary file outside the project: nothing lands under the export's name, and
+// no project item is made. "Render" writes the destination (soxi reads the Edit: 2 s of 16-bit
+// stereo at 44.1 kHz), lists it in the project and closes; the preview goes. The Edit is marked
+// as rendering while the dialog is up.
+TEST_F (GeneralExporterTest, OpeningRendersAPreviewAndRenderWritesTheDestination)
 {
     makeRequest ("mix.wav");
     EXPECT_FALSE (edit->isRendering);
@@ -136,6 +138,16 @@ TEST_F (GeneralExporterTest, OpeningRendersAtOnceAndRenderAfterTheEndKeepsTheFil
     EXPECT_EQ (dialog->getErrorText(), juce::String());
 
     const auto file = destination();
+    EXPECT_FALSE (file.existsAsFile()) << "nothing under the export's name before Render";
+    EXPECT_EQ (filesInOut(), juce::StringArray());
+    ASSERT_EQ (request->resultFiles.size(), 1);
+    const auto preview = request->resultFiles.getFirst();
+    EXPECT_FALSE (preview.isAChildOf (file.getParentDirectory())) << preview.getFullPathName();
+    EXPECT_EQ (soxi (preview, "-s"), "88200");
+    EXPECT_TRUE (request->resultItems.isEmpty()) << "a preview is no project item";
+
+    dialog->okButtonPressed();
+    ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 30000));
     EXPECT_EQ (soxi (file, "-r"), "44100");
     EXPECT_EQ (soxi (file, "-c"), "2");
     EXPECT_EQ (soxi (file, "-b"), "16");
@@ -143,10 +155,7 @@ TEST_F (GeneralExporterTest, OpeningRendersAtOnceAndRenderAfterTheEndKeepsTheFil
     EXPECT_EQ (request->resultFiles, juce::Array<juce::File> ({ file }));
     ASSERT_EQ (request->resultItems.size(), 1) << "the Edit's project lists the export";
     EXPECT_EQ (request->resultItems[0]->getSourceFile(), file);
-
-    dialog->okButtonPressed();
-    ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 10000));
-    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_FALSE (preview.existsAsFile()) << "the preview went";
     EXPECT_FALSE (edit->isRendering);
     EXPECT_TRUE (bubbles().contains ("Render Complete")) << bubbles().joinIntoString ("|");
     EXPECT_EQ (filesInOut(), juce::StringArray ("mix.wav")) << "no temporary file left";
@@ -160,7 +169,8 @@ TEST_F (GeneralExporterTest, OutputOptionsRenderAgainASecondLaterAndAfterRenderK
     makeRequest ("live.wav");
     open();
     ASSERT_TRUE (pumpUntil ([this] { return renderEnded(); }, 30000));
-    const auto file = destination();
+    ASSERT_EQ (request->resultFiles.size(), 1);
+    const auto file = request->resultFiles.getFirst();      // the preview
     ASSERT_TRUE (file.existsAsFile());
 
     setRow (ids::addToLibrary, true);
@@ -182,11 +192,14 @@ TEST_F (GeneralExporterTest, OutputOptionsRenderAgainASecondLaterAndAfterRenderK
     ASSERT_TRUE (pumpUntil ([this] { return dialog->getNumRendersStarted() == 2; }, 10000));
     EXPECT_GE (juce::Time::getMillisecondCounter() - changed, 950u);
     ASSERT_TRUE (pumpUntil ([this] { return renderEnded(); }, 30000));
-    EXPECT_EQ (soxi (destination(), "-c"), "1");
+    ASSERT_EQ (request->resultFiles.size(), 1);
+    const auto second = request->resultFiles.getFirst();
+    EXPECT_EQ (soxi (second, "-c"), "1");
 
     dialog->closeButtonPressed();
     ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 10000));
     EXPECT_FALSE (destination().existsAsFile());
+    EXPECT_FALSE (second.existsAsFile()) << "the preview goes with the dialog";
     EXPECT_EQ (filesInOut(), juce::StringArray());
     EXPECT_TRUE (bubbles().isEmpty()) << bubbles().joinIntoString ("|");
     EXPECT_TRUE (request->resultItems.isEmpty());
@@ -295,9 +308,8 @@ TEST_F (GeneralExporterTest, TheProgressRowDrawsTheLiveWaveformAsItIsWritten)
     ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 20000));
 }
 
-// "Render" while the live render runs (its job starts on the message loop, so it has not yet
-// when the dialog has just opened) leaves only the progress row and "Cancel", and closes when
-// that render has succeeded.
+// "Render" while the live preview runs stops it and renders the destination; only the progress
+// row and "Cancel" stay, and the dialog closes when that render has succeeded.
 TEST_F (GeneralExporterTest, RenderWhileRenderingWaitsWithOnlyTheProgressRow)
 {
     makeRequest ("final.wav");
@@ -345,9 +357,9 @@ TEST_F (GeneralExporterTest, WithoutAutoRenderRenderStartsTheRenderAndClosesAtIt
     EXPECT_FALSE ((bool) fe::GlobalFunctions::getUserSetting (fe::SettingKeys::autoRender));
 }
 
-// A destination the dialog did not write is the user's: the live render asks first ("File
-// Already Exists"); cancelled, a fresh name is taken and the user's file stays as it was, also
-// after the dialog deletes its own output on closing.
+// A destination the dialog did not write is the user's: the preview leaves it alone, and
+// "Render" asks first ("File Already Exists"); cancelled, a fresh name is taken and the user's
+// file stays as it was.
 TEST_F (GeneralExporterTest, AnExistingFileIsNeverOverwrittenWithoutAsking)
 {
     auto users = out ("mine.wav");
@@ -360,20 +372,20 @@ TEST_F (GeneralExporterTest, AnExistingFileIsNeverOverwrittenWithoutAsking)
     makeRequest ("fresh.wav");
     request->options->setDestinationFile (users);
     open();
+    ASSERT_TRUE (pumpUntil ([this] { return renderEnded(); }, 30000));
+    EXPECT_EQ (destination(), users) << "the preview asks nothing";
+    EXPECT_EQ (contents (users), before);
 
+    dialog->okButtonPressed();
     auto shown = services.getShownItems();
     ASSERT_FALSE (shown.empty());
     EXPECT_EQ (shown.back().kind, "okCancel");
     EXPECT_EQ (shown.back().title, "File Already Exists");
     EXPECT_NE (destination(), users);
-    ASSERT_TRUE (pumpUntil ([this] { return renderEnded(); }, 30000));
-    EXPECT_TRUE (destination().existsAsFile());
-    EXPECT_EQ (contents (users), before);
-
     const auto ownFile = destination();
-    dialog->closeButtonPressed();
-    ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 10000));
-    EXPECT_FALSE (ownFile.existsAsFile()) << "the control: its own output goes";
+
+    ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 30000));
+    EXPECT_TRUE (ownFile.existsAsFile());
     EXPECT_EQ (contents (users), before);
 }
 
@@ -400,8 +412,9 @@ TEST_F (GeneralExporterTest, NothingToRenderIsToldAsSuch)
 }
 
 // A destination in a folder that cannot be made (its "folder" is a file: read-only folders do
-// not stop the root user tests may run as) ends the render with an error that the error row
-// shows; the dialog stays usable and renders once the destination is fixed.
+// not stop the root user tests may run as): the preview renders, and "Render" ends with an
+// error that the error row shows; the rows come back, and once the destination is fixed the
+// render writes it.
 TEST_F (GeneralExporterTest, AnUnwritableFolderShowsAnErrorAndTheDialogStaysUsable)
 {
     auto notAFolder = out ("notes.txt");
@@ -411,17 +424,27 @@ TEST_F (GeneralExporterTest, AnUnwritableFolderShowsAnErrorAndTheDialogStaysUsab
     request->options->setDestinationFile (notAFolder.getChildFile ("mix.wav"));
     open();
     ASSERT_TRUE (pumpUntil ([this] { return renderEnded(); }, 30000));
+    EXPECT_EQ (dialog->getErrorText(), juce::String()) << "the preview goes elsewhere";
+
+    dialog->okButtonPressed();
+    ASSERT_TRUE (pumpUntil ([this] { return dialog != nullptr && dialog->getNumRendersStarted() == 2 && renderEnded(); }, 30000));
+    ASSERT_NE (dialog, nullptr) << "a failed render does not close the dialog";
     EXPECT_NE (dialog->getErrorText(), juce::String());
+    EXPECT_FALSE (dialog->isFinalRender());
+    ASSERT_TRUE (deliverPendingMessages());
 
     auto* errorRow = dynamic_cast<GeneralExporter::ErrorPropertyComp*> (dialog->getPropertySet().findComponent (GeneralExporter::renderErrorsId));
     ASSERT_NE (errorRow, nullptr);
-    ASSERT_TRUE (deliverPendingMessages());
     errorRow->refresh();
     EXPECT_EQ (errorRow->getMessage(), dialog->getErrorText());
 
     setRow (ids::file, out ("fixed.wav").getFullPathName());
-    ASSERT_TRUE (pumpUntil ([this] { return dialog->getNumRendersStarted() == 2 && renderEnded(); }, 30000));
+    ASSERT_TRUE (pumpUntil ([this] { return dialog->getNumRendersStarted() == 3 && renderEnded(); }, 30000));
     EXPECT_EQ (dialog->getErrorText(), juce::String());
+    EXPECT_FALSE (out ("fixed.wav").existsAsFile()) << "a preview again";
+
+    dialog->okButtonPressed();
+    ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 30000));
     EXPECT_TRUE (out ("fixed.wav").existsAsFile());
 }
 
@@ -522,7 +545,7 @@ TEST_F (GeneralExporterTest, EachFormatWritesWhatItsOwnToolsRead)
         EXPECT_EQ (dialog->getErrorText(), juce::String());
         const auto file = destination();
         dialog->okButtonPressed();
-        ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 10000));
+        ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 30000));
         ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
         c.judge (file);
         request = nullptr;

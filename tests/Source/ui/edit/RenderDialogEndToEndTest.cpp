@@ -19,13 +19,21 @@ namespace
         auto text = runProgram (arguments, code, 20000);
         return code == 0 ? text : juce::String ("(failed) " + text);
     }
+
+    /** One value soxi reads: its last line (a 32-bit float file's header makes sox warn first). */
+    juce::String soxiValue (const char* flag, const juce::File& f)
+    {
+        auto lines = juce::StringArray::fromLines (askSox ({ "soxi", flag, f.getFullPathName() }).trim());
+        return lines.isEmpty() ? juce::String() : lines[lines.size() - 1].trim();
+    }
 }
 
 //==============================================================================
 // The render dialog on the main road: in the example Edit (whose clips play a sox-made tone),
-// "Export<p>" then "Render to a file..." opens "Render", which renders the whole Edit at once;
-// "Render" closes it and keeps the WAV, which soxi reads as the Edit: 17 s of stereo at
-// 44.1 kHz, and sox finds the tone in it (a silent file of that shape is the measure's control).
+// "Export<p>" then "Render to a file..." opens "Render", which previews the whole Edit at once;
+// "Render" writes the WAV and closes, and soxi reads it as the Edit: 17 s of stereo at the
+// Edit's 48 kHz in 32 bits, and sox finds the tone in it (a silent file of that shape is the
+// measure's control).
 TEST (RenderDialogEndToEnd, TheExportMenuRendersTheEditToAWavFileThatSoxiReads)
 {
     if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
@@ -64,12 +72,19 @@ TEST (RenderDialogEndToEnd, TheExportMenuRendersTheEditToAWavFileThatSoxiReads)
     const auto dialog = run.waitForWindowGeometry (dialogId);
     ASSERT_FALSE (dialog.isEmpty());
 
-    // The live render writes the default destination, "<Edit> Export 1" in the project.
+    // The live preview renders the whole Edit (17 s at the Edit's rate, the server's 48 kHz)
+    // into a temporary file: nothing lands under the export's name, "<Edit> Export 1", before
+    // "Render".
     const auto root = run.getAppDataFolder();
-    ASSERT_TRUE (pumpUntil ([&] { return findFiles (root, "Song Export 1.wav").size() == 1; }, 30000));
-    const auto file = findFiles (root, "Song Export 1.wav")[0];
-    ASSERT_TRUE (pumpUntil ([&] { return askSox ({ "soxi", "-s", file.getFullPathName() }).trim() == "749700"; }, 30000))
-        << askSox ({ "soxi", file.getFullPathName() });
+    const juce::String samples (17 * 48000);
+    juce::File preview;
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        auto found = findFiles (root, "Render preview of Song Export 1*.wav");
+        preview = found.isEmpty() ? juce::File() : found.getFirst();
+        return found.size() == 1 && soxiValue ("-s", preview) == samples;
+    }, 30000)) << askSox ({ "soxi", preview.getFullPathName() });
+    EXPECT_TRUE (findFiles (root, "Song Export 1.wav").isEmpty()) << "nothing under the export's name before Render";
     run.takeScreenshot ("render-3-dialog");
 
     // "Render" is the right half of the button row at the bottom. A click a loaded server drops
@@ -96,10 +111,13 @@ TEST (RenderDialogEndToEnd, TheExportMenuRendersTheEditToAWavFileThatSoxiReads)
     ASSERT_TRUE (pumpUntil ([&] { return ! dialogShown(); }, 20000)) << "the dialog stayed open";
     run.takeScreenshot ("render-4-closed");
 
-    ASSERT_TRUE (file.existsAsFile()) << "confirmed, the file stays";
-    EXPECT_EQ (askSox ({ "soxi", "-r", file.getFullPathName() }).trim(), "44100");
-    EXPECT_EQ (askSox ({ "soxi", "-c", file.getFullPathName() }).trim(), "2");
-    EXPECT_EQ (askSox ({ "soxi", "-s", file.getFullPathName() }).trim(), "749700") << "17 s at 44.1 kHz";
+    ASSERT_EQ (findFiles (root, "Song Export 1.wav").size(), 1) << "Render writes the destination";
+    const auto file = findFiles (root, "Song Export 1.wav")[0];
+    EXPECT_EQ (soxiValue ("-r", file), "48000");
+    EXPECT_EQ (soxiValue ("-b", file), "32");
+    EXPECT_EQ (soxiValue ("-c", file), "2");
+    EXPECT_EQ (soxiValue ("-s", file), samples) << "17 s at 48 kHz";
+    EXPECT_FALSE (preview.existsAsFile()) << "the preview went";
 
     auto rmsOf = [&] (const juce::File& f)
     {
@@ -108,7 +126,7 @@ TEST (RenderDialogEndToEnd, TheExportMenuRendersTheEditToAWavFileThatSoxiReads)
     };
 
     auto silent = root.getChildFile ("silent.wav");
-    askSox ({ "sox", "-n", "-r", "44100", "-c", "2", "-b", "16", silent.getFullPathName(), "trim", "0", "17" });
+    askSox ({ "sox", "-n", "-r", "48000", "-c", "2", "-b", "16", silent.getFullPathName(), "trim", "0", "17" });
     EXPECT_LT (rmsOf (silent), 0.001);
     EXPECT_GT (rmsOf (file), 0.1) << "the tone of the clips";
 

@@ -1,4 +1,10 @@
 #include "EditWindowTestFixture.h"
+#include "../PixelProbe.h"
+#include "ui/ColourScheme.h"
+#include "ui/ColourVariables.h"
+#include "ui/DarkLookAndFeel.h"
+#include "ui/LightLookAndFeel.h"
+#include "ui/edit/StripWindowPanelButton.h"
 #include "ui/edit/AdvancedComponentAnimator.h"
 #include "ui/edit/StripWindowSidePanel.h"
 #include "ui/edit/sidebar/ClipboardContentsComponent.h"
@@ -71,6 +77,99 @@ TEST_F (SidePanelPagesTest, ASlotShowsItsStoredPageOnlyWhileTheSidePanelsAreShow
         EXPECT_EQ (shownPages (*panel), juce::String (c.visible));
         EXPECT_EQ (panel->getCurrentPanel() != nullptr, c.current);
     }
+}
+
+// The pages whose content is still to come say in one line what they will hold.
+TEST_F (SidePanelPagesTest, EmptyPagesSayInOneLineWhatTheyWillHold)
+{
+    auto& w = open ("<EDIT/>");
+    auto* panel = w.getSidePanels()[0];
+    ASSERT_NE (panel, nullptr);
+    const juce::StringArray pending { "Tracks", "Notifications", "Markers" };
+    juce::StringArray lines;
+
+    for (auto* page : panel->getPanels())
+    {
+        SCOPED_TRACE (page->getName());
+        auto* note = page->getPendingNote();
+
+        if (! pending.contains (page->getName()))
+        {
+            EXPECT_EQ (note, nullptr);
+            continue;
+        }
+
+        ASSERT_NE (note, nullptr);
+        EXPECT_GT (note->getText().length(), 20);
+        EXPECT_FALSE (note->getText().containsAnyOf ("\r\n"));
+        lines.addIfNotAlreadyThere (note->getText());
+
+        page->setBounds (0, 0, 300, 400);
+        EXPECT_EQ (note->getBounds(), page->getLocalBounds());
+        bool self = true, children = true;
+        note->getInterceptsMouseClicks (self, children);
+        EXPECT_FALSE (self) << "clicks go to the page";
+    }
+
+    EXPECT_EQ (lines.size(), pending.size()) << "each page a line of its own";
+}
+
+// The selected page's button (its name on the text-coloured fill) passes the 4.5:1 contrast
+// text needs, in the dark and the light look.
+TEST_F (SidePanelPagesTest, TheSelectedPageButtonIsReadable)
+{
+    auto& w = open ("<EDIT/>");
+    view().sidePanelsShown = true;
+    auto* panel = w.getSidePanels()[0];
+    ASSERT_NE (panel, nullptr);
+    panel->setBounds (0, 0, 190, 500);      // as narrow as the program shows it: two rows of buttons
+    panel->showPage (0);
+
+    // Every name fits its button's height, so none reaches past a selected button's fill.
+    for (auto* b : panel->getPageButtons())
+    {
+        SCOPED_TRACE (b->getName());
+        ASSERT_GT (b->getHeight(), 0);
+        EXPECT_LE (b->getFontToFit().getHeight(), (float) b->getHeight() * StripWindow::SidePanel::PanelButton::maxFontToHeight + 0.01f);
+        EXPECT_GT (b->getFont().getHeight(), (float) b->getHeight() * StripWindow::SidePanel::PanelButton::maxFontToHeight)
+            << "the control: the look's own font would not fit";
+    }
+
+    struct Case { const char* name; bool light; };
+    const Case cases[] = { { "dark", false }, { "light", true } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::unique_ptr<juce::LookAndFeel> lookAndFeel;
+
+        if (c.light)
+        {
+            applyColourScheme (getBuiltInColourSchemes()[getColourSchemeNames().indexOf ("Light Scheme")]);
+            lookAndFeel = std::make_unique<LightLookAndFeel>();
+        }
+        else
+        {
+            applyColourScheme (ColourScheme());
+            lookAndFeel = std::make_unique<DarkLookAndFeel>();
+        }
+
+        panel->setLookAndFeel (lookAndFeel.get());
+        StripWindow::SidePanel::PanelButton* selected = nullptr;
+
+        for (auto* b : panel->getPageButtons())
+            if (b->getToggleState())
+                selected = b;
+
+        ASSERT_NE (selected, nullptr);
+        ASSERT_TRUE (selected->isVisible() && ! selected->getBounds().isEmpty()) << "the header shows its buttons";
+        auto probe = fervaline_test::PixelProbe::ofComponent (*panel, background.withAlpha (1.0f));
+        const auto area = panel->getLocalArea (selected, selected->getLocalBounds()).reduced (2);
+        EXPECT_GE (probe.getTextContrast (area), 4.5) << selected->getName() << " in " << area.toString();
+        panel->setLookAndFeel (nullptr);
+    }
+
+    applyColourScheme (ColourScheme());
 }
 
 // The opener shows the clipboard page and opens the side panels; the page fills the panel

@@ -393,6 +393,7 @@ TEST_F (TimeBarPressTest, ADoubleClickDragMarksFromTheDoubleClickToTheDragPointI
 
         fervaline_test::MouseDriver mouse (bar, &services);
         mouse.click (start);
+        const auto cursorAfterFirstClick = view().cursorPosition.get();
         mouse.setNumberOfClicks (2);
         mouse.down (start);
         mouse.drag (end);
@@ -400,7 +401,43 @@ TEST_F (TimeBarPressTest, ADoubleClickDragMarksFromTheDoubleClickToTheDragPointI
 
         EXPECT_NEAR (view().markIn.get(), juce::jmin (startTime, endTime), 1.0e-9);
         EXPECT_NEAR (view().markOut.get(), juce::jmax (startTime, endTime), 1.0e-9);
-        EXPECT_DOUBLE_EQ (view().cursorPosition.get(), 2.0) << "a marking press leaves the cursor";
+        EXPECT_DOUBLE_EQ (view().cursorPosition.get(), cursorAfterFirstClick) << "a marking press leaves the cursor";
+    }
+}
+
+TEST_F (TimeBarPressTest, AClickAwayFromTheCursorMovesItThereAndOnlyADragScrolls)
+{
+    // Places as fractions of the bar's width, well inside it (a cursor at an edge scrolls).
+    struct Case { const char* name; float x, dx; juce::ModifierKeys mods; bool movesCursor; };
+    const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+    const Case cases[] = {
+        { "left click far right of the cursor", 0.8f,  0.0f, {},    true },
+        { "left click left of the cursor",      0.1f,  0.0f, {},    true },
+        { "right click",                        0.8f,  0.0f, right, false },
+        { "left drag",                          0.8f, 40.0f, {},    false },
+    };
+
+    GlobalFunctions::setUserSetting (SettingKeys::snapCursor, false);
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& bar = openBar();
+        bar.showTimecodeMenu = [] {};
+        const auto x = c.x * (float) bar.getWidth();
+        ASSERT_GT (std::abs (x - (float) bar.timeToX (2.0)), (float) TimeBar::cursorGrabDistance) << "away from the cursor";
+        const auto time = bar.xToTime (x);
+        dragBy (bar, { x, 10.0f }, c.dx, c.mods);
+
+        if (c.movesCursor)
+        {
+            EXPECT_NEAR (view().cursorPosition.get(), time, secondsPerPixel());
+            EXPECT_DOUBLE_EQ (view().viewLeft.get(), 0.0) << "a click leaves the view";
+        }
+        else
+        {
+            EXPECT_DOUBLE_EQ (view().cursorPosition.get(), 2.0);
+        }
     }
 }
 

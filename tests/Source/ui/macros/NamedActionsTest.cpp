@@ -211,6 +211,73 @@ TEST_F (NamedActionsTest, MarksMoveOneEndAndKeepTheOther)
     }
 }
 
+TEST_F (NamedActionsTest, EveryGoToActionLandsInsideTheEdit)
+{
+    auto* one = dynamic_cast<ClipTrack*> (findTrack ("One"));
+    ASSERT_NE (one, nullptr);
+    auto& sm = *tab->getSelectionManager();
+    const auto originalClip = one->state.getChildWithName ("CLIP").createCopy();
+    const double late = 47 * 3600.0;
+
+    // The Edit as each case leaves it: its clip where it was (10 to 15), gone, or at 47 hours.
+    enum class Layout { clipAt10, empty, clipAt47Hours };
+    struct Case { const char* name; Layout layout; bool selectClip; double from; const char* action; double expected; };
+    const Case cases[] =
+    {
+        { "nothing selected",  Layout::clipAt10,      false, 12.0, "moveTransportToStart", 0.0 },
+        { "nothing selected",  Layout::clipAt10,      false, 12.0, "moveTransportToEnd",   15.0 },
+        { "nothing selected",  Layout::clipAt10,      false, 12.0, "transportTabBack",     10.0 },
+        { "nothing selected",  Layout::clipAt10,      false, 12.0, "transportTabForward",  15.0 },
+        { "one clip selected", Layout::clipAt10,      true,  0.0,  "moveTransportToStart", 10.0 },
+        { "one clip selected", Layout::clipAt10,      true,  0.0,  "moveTransportToEnd",   15.0 },
+        { "one clip selected", Layout::clipAt10,      true,  15.0, "moveTransportToEnd",   15.0 },
+        { "empty Edit",        Layout::empty,         false, 3.0,  "moveTransportToStart", 0.0 },
+        { "empty Edit",        Layout::empty,         false, 3.0,  "moveTransportToEnd",   0.0 },
+        { "empty Edit",        Layout::empty,         false, 3.0,  "transportTabBack",     0.0 },
+        { "empty Edit",        Layout::empty,         false, 3.0,  "transportTabForward",  0.0 },
+        { "empty Edit",        Layout::empty,         false, 3.0,  "jumpToMarkIn",         0.0 },
+        { "empty Edit",        Layout::empty,         false, 3.0,  "jumpToMarkOut",        0.0 },
+        { "clips at 47 hours", Layout::clipAt47Hours, false, 5.0,  "moveTransportToStart", 0.0 },
+        { "clips at 47 hours", Layout::clipAt47Hours, false, 5.0,  "moveTransportToEnd",   late + 5.0 },
+        { "clips at 47 hours", Layout::clipAt47Hours, false, 5.0,  "transportTabForward",  late },
+        { "clips at 47 hours", Layout::clipAt47Hours, true,  5.0,  "moveTransportToStart", late },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + ", " + c.action + " from " + juce::String (c.from));
+        sm.deselectAll();
+        one->state.removeAllChildren (nullptr);
+
+        if (c.layout != Layout::empty)
+        {
+            auto clip = originalClip.createCopy();
+
+            if (c.layout == Layout::clipAt47Hours)
+                clip.setProperty ("start", late, nullptr);
+
+            one->state.appendChild (clip, nullptr);
+        }
+
+        getEdit().invalidateCachedLength();
+        view().setMarkInAndOut (0.0, 0.0);
+
+        if (c.selectClip)
+        {
+            ASSERT_EQ (one->getClips().size(), 1);
+            sm.select (one->getClips().getFirst(), false);
+        }
+
+        view().setCursorPosition (c.from, false);
+        run ("Fervaline." + juce::String (c.action) + "();");
+
+        const auto cursor = view().cursorPosition.get();
+        EXPECT_DOUBLE_EQ (cursor, c.expected);
+        EXPECT_GE (cursor, 0.0);
+        EXPECT_LE (cursor, getEdit().getLength());
+    }
+}
+
 TEST_F (NamedActionsTest, ZoomingKeepsTheCursorInsideAndLimitsEachStep)
 {
     struct Case { double h; double width; };

@@ -113,6 +113,43 @@ TEST_F (MainWindowDropTest, TheWindowStartsGreyAtItsDefaultSizeAndKeepsItsLimits
     EXPECT_EQ (state->getChildElement (1)->getTagName(), "SETTINGS");
 }
 
+TEST (MainWindowDefaultBounds, TheWindowAndItsFrameFitTheUsableAreaOfEveryDisplay)
+{
+    struct Case { const char* name; juce::Rectangle<int> userArea; juce::BorderSize<int> frame; juce::Point<int> size; };
+    const Case cases[] =
+    {
+        { "1600 x 1000 with a known title bar",   { 0, 0, 1600, 1000 }, { 24, 1, 1, 1 }, { 1400, 955 } },
+        { "1600 x 1000, frame not known yet",     { 0, 0, 1600, 1000 }, {},             { 1400, 948 } },
+        { "a large display",                      { 0, 0, 2560, 1440 }, { 24, 1, 1, 1 }, { 1400, 1000 } },
+        { "a panel on top of 1920 x 1080",        { 0, 40, 1920, 1040 }, { 24, 1, 1, 1 }, { 1400, 995 } },
+        { "smaller than the minimum size",        { 0, 0, 640, 480 },   { 24, 1, 1, 1 }, { 538, 435 } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto bounds = MainWindow::getDefaultBounds (c.userArea, c.frame);
+        EXPECT_EQ (bounds.getWidth(), c.size.x);
+        EXPECT_EQ (bounds.getHeight(), c.size.y);
+
+        // The window manager puts a known frame where the window asked to be; an unknown one
+        // finds room of half the allowance above and below the window.
+        const auto half = MainWindow::titleBarAllowance / 2;
+        const auto framed = c.frame.getTopAndBottom() == 0
+                              ? bounds.expanded (0, half)
+                              : juce::Rectangle<int> (bounds.getX(), bounds.getY(), bounds.getWidth() + c.frame.getLeftAndRight(),
+                                                      bounds.getHeight() + c.frame.getTopAndBottom());
+        EXPECT_TRUE (c.userArea.contains (framed)) << framed.toString() << " outside " << c.userArea.toString();
+        EXPECT_LE (std::abs (framed.getCentreX() - c.userArea.getCentreX()), 1);
+
+        const auto minimum = MainWindow::getMinimumSizeFor (bounds);
+        EXPECT_EQ (minimum.x, juce::jmin (MainWindow::minimumWidth, bounds.getWidth()));
+        EXPECT_EQ (minimum.y, juce::jmin (MainWindow::minimumHeight, bounds.getHeight()));
+        EXPECT_LE (minimum.x, c.userArea.getWidth());
+        EXPECT_LE (minimum.y, c.userArea.getHeight());
+    }
+}
+
 TEST_F (MainWindowDropTest, DroppedFilesGoWhereTheirKindSays)
 {
     auto audio = writeWav (folder.getChildFile ("take.wav"));

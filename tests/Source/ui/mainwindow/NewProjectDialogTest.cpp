@@ -19,6 +19,7 @@
 
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_UserFolders.h>
 
 namespace fervaline_test
 {
@@ -292,6 +293,47 @@ TEST_F (NewProjectCommandTest, NewProjectMakesTheProjectInTheFolderAndSelectsItI
     ASSERT_NE (list, nullptr);
     EXPECT_EQ (list->getSelectedProject(), projects[0]);
     EXPECT_TRUE (tab->getSelectionManager()->isSelected (projects[0].get()));
+}
+
+TEST_F (NewProjectCommandTest, WithoutASelectedProjectTheDialogStartsInTheLastProjectFolder)
+{
+    content->createProjectsTab();
+    auto* tab = content->getProjectTab();
+    ASSERT_NE (tab, nullptr);
+    ASSERT_TRUE (juce::File::getCurrentWorkingDirectory().isDirectory()) << "the folder the old start took";
+
+    auto remembered = appDataFolder.getChildFile ("remembered");
+    remembered.createDirectory();
+    auto aFile = remembered.getChildFile ("Old.fervaline");
+    aFile.replaceWithText ("x");
+
+    struct Case { const char* name; juce::String lastPath; juce::File expected; };
+    const Case cases[] =
+    {
+        { "nothing remembered: the documents folder", {},                           fervaline_engine::UserFolders::get (fervaline_engine::UserFolders::Kind::documents) },
+        { "a remembered folder",                      remembered.getFullPathName(), remembered },
+        { "a remembered file: its folder",            aFile.getFullPathName(),      remembered },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        fervaline_engine::GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::lastPath ("projectfile"), c.lastPath);
+        EXPECT_EQ (tab->getNewProjectFolder(), juce::File());
+
+        juce::String shown;
+        juce::MessageManager::callAsync ([&]
+        {
+            if (auto* dialog = dynamic_cast<NewProjectDialog*> (juce::Component::getCurrentlyModalComponent()))
+            {
+                shown = rowOf<FilePropertyComp> (*dialog, "Location").getPathBox().getText();
+                dialog->buttonPressed (0);
+            }
+        });
+
+        EXPECT_TRUE (tab->handleMenuButton ("New Project..."));
+        EXPECT_EQ (shown, c.expected.getFullPathName());
+    }
 }
 
 } // namespace fervaline_test

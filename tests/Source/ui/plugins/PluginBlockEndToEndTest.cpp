@@ -280,7 +280,7 @@ TEST (PluginBlockEndToEnd, DraggingAVolumeBlocksFaderLowersTheLevelAtTheJackPort
         FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server");
 
     // A server of the test's own: on the shared one other tests' programs come and go as
-    // "JUCEJack" clients too, and a client new since the start can be one of theirs.
+    // "Fervaline" clients too, and a client new since the start can be one of theirs.
     fervaline_test::OwnJackServer ownServer ({}, false);
     ASSERT_TRUE (ownServer.started) << "no JACK server of the test's own";
 

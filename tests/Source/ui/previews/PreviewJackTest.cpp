@@ -85,7 +85,7 @@ namespace
             auto out = appDataFolder.getChildFile (name + ".wav");
             juce::ChildProcess recorder;
             juce::StringArray args { "/usr/bin/python3", fervaline_test::getTestSourceFolder().getChildFile ("helpers/jack_audio_capture.py").getFullPathName(),
-                                     "--name", "previewcapture", "--source", "JUCEJack", "--settle", "0", "--seconds", "5",
+                                     "--name", "previewcapture", "--source", "Fervaline", "--settle", "0", "--seconds", "5",
                                      "--gaps", out.getFullPathName() + ".gaps", "--out", out.getFullPathName() };
 
             if (! recorder.start (args))

@@ -111,7 +111,7 @@ TEST_F (InsertLatencyJackTest, AWiredLoopMeasuresWhatJackIoDelayMeasuresJack)
     EXPECT_FALSE (dialog->getButtonNames().contains ("Apply"));
 
     int exitCode = -1;
-    runProgram (fervaline_test::jackToolCommand ("jack_connect", { "JUCEJack:out_1", "JUCEJack:in_1" }), exitCode, 10000);
+    runProgram (fervaline_test::jackToolCommand ("jack_connect", { "Fervaline:out_1", "Fervaline:in_1" }), exitCode, 10000);
     ASSERT_EQ (exitCode, 0);
 
     JackXrunCounter xruns;

@@ -1,3 +1,4 @@
+#include "../PixelProbe.h"
 #include "../support/ComponentTestHelpers.h"
 #include "../support/WindowTest.h"
 #include "support/fervaline_JackTestServer.h"
@@ -5,6 +6,8 @@
 
 #include "misc/SetupTaskManager.h"
 #include "ui/ColourScheme.h"
+#include "ui/ColourVariables.h"
+#include "ui/DarkLookAndFeel.h"
 #include "ui/settings/DevicesSettingsPanel.h"
 #include "ui/settings/SettingsPanel.h"
 
@@ -136,6 +139,30 @@ TEST_F (DevicesTestButtonJackTest, AClickOnTheSelectorsTestButtonCompletesTheAud
     EXPECT_EQ (fervaline_engine::GlobalFunctions::getUserSetting (fervaline_engine::SettingKeys::completedTasks).toString(), "1,2");
 
     tasks.removeChangeListener (&changes);
+}
+
+// The "Test" button's name on its face passes the 4.5:1 contrast text needs, in the program's
+// own look.
+TEST_F (DevicesTestButtonJackTest, TheTestButtonIsReadableJack)
+{
+    if (getTestServerName().isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server (JACK_DEFAULT_SERVER)");
+
+    if (! hasDisplay())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+    ASSERT_TRUE (openPage());
+    DarkLookAndFeel lookAndFeel;
+    window->setLookAndFeel (&lookAndFeel);
+    ASSERT_TRUE (pumpUntil ([&] { return page->getTestButton() != nullptr; }, 5000));
+    auto& button = *page->getTestButton();
+
+    auto probe = PixelProbe::ofComponent (*window, background.withAlpha (1.0f));
+    const auto area = window->getLocalArea (&button, button.getLocalBounds()).reduced (2);
+    const auto contrast = probe.getTextContrast (area);
+
+    window->setLookAndFeel (nullptr);
+    EXPECT_GE (contrast, 4.5) << "in " << area.toString();
 }
 
 } // namespace fervaline_test

@@ -139,7 +139,7 @@ TEST_F (RecordSyncDialogueJackTest, AWiredLoopMeasuresWithinATenthOfAMillisecond
 
     EXPECT_EQ (questions, 1);
 
-    ASSERT_TRUE (jackConnect ("JUCEJack:out_1", "JUCEJack:in_1"));
+    ASSERT_TRUE (jackConnect ("Fervaline:out_1", "Fervaline:in_1"));
     runTest();
     EXPECT_TRUE (dialog->getMessage().startsWith ("A delay of ")) << dialog->getMessage();
     ASSERT_GT (dialog->getResultMs(), RecordSyncDialogue::noResult);

@@ -7,6 +7,7 @@
 #include "misc/ApplicationState.h"
 #include "ui/ColourScheme.h"
 #include "ui/ColourVariables.h"
+#include "ui/PendingPageNote.h"
 #include "ui/propertypanels/DetailComponentHolder.h"
 #include "ui/propertypanels/InfoPropertComp.h"
 #include "ui/propertypanels/UIPropertyPanel.h"
@@ -172,6 +173,40 @@ TEST_F (SettingsPagesTest, TheScreenListsThePagesAndShowsTheChosenOnesHelpText)
 
 }
 
+// A page whose content is still to come says in one line what it will hold; a page with
+// content shows no such line.
+TEST_F (SettingsPagesTest, EmptyPagesSayInOneLineWhatTheyWillHold)
+{
+    SettingsPanel screen;
+    screen.setBounds (0, 0, 1200, 800);
+    // Keyboard Shortcuts needs the command manager, which this test has not made.
+    const juce::StringArray filled { "Audio Devices", "Plugins" };
+
+    for (auto& name : SettingsPanel::getPageNames())
+    {
+        SCOPED_TRACE (name);
+        auto* note = screen.findPendingNote (name);
+
+        if (filled.contains (name))
+        {
+            EXPECT_EQ (note, nullptr);
+            continue;
+        }
+
+        ASSERT_NE (note, nullptr);
+        EXPECT_EQ (note->getText(), SettingsPanel::getPendingPageText (name));
+        EXPECT_GT (note->getText().length(), 20);
+        EXPECT_FALSE (note->getText().containsAnyOf ("\r\n"));
+        EXPECT_NE (note->getText(), SettingsPanel::getPendingPageText ("no such page")) << "a line of its own";
+
+        screen.showPage (name);
+        auto* page = screen.getCurrentPage();
+        ASSERT_NE (page, nullptr);
+        EXPECT_EQ (note->getBounds(), page->getLocalBounds());
+        EXPECT_GE (PixelProbe::ofComponent (*page, background).getTextContrast(), 4.5) << "the line is readable";
+    }
+}
+
 TEST_F (SettingsPagesTest, ShowPageMatchesIgnoringCaseClearsEverythingForNoMatchAndSavesOnlyOnASwitch)
 {
     SettingsPanel screen;
@@ -322,6 +357,22 @@ TEST_F (SettingsPagesTest, TheSelectedRowIsHighlightedWithTheSelectedTextColour)
     EXPECT_EQ (countNear (selected, orange), 0);
     EXPECT_GT (countNear (plain, orange), 5);
     EXPECT_EQ (countNear (plain, blue), 0);
+}
+
+// The selected page's row in the list at the side passes the 4.5:1 contrast text needs.
+TEST_F (SettingsPagesTest, TheSelectedPageRowIsReadable)
+{
+    SettingsPanel screen;
+    screen.setBounds (0, 0, 1000, 700);
+    auto& list = screen.getPageList();
+    ASSERT_TRUE (list.isRowSelected (0));
+
+    auto selected = PixelProbe (188, 30, background).paint ([&] (juce::Graphics& g)
+    {
+        list.getModel()->paintListBoxItem (0, g, 188, 30, true);
+    });
+
+    EXPECT_GE (selected.getTextContrast ({ 0, 0, 150, 30 }), 4.5);
 }
 
 TEST_F (SettingsPagesTest, AGridPageIsTheSelectedObjectOfItsRowsAndLaysThemOut700Wide)

@@ -319,7 +319,7 @@ juce::Result EndToEndRunner::startOwnDisplay()
 
         // -noreset: a server that resets as its last client leaves turns away one that connects
         // meanwhile.
-        if (! displayServer->start ({ "Xvfb", display, "-noreset", "-screen", "0", "1600x1200x24", "-nolisten", "tcp" }, {}, output))
+        if (! displayServer->start ({ "Xvfb", display, "-noreset", "-screen", "0", options.ownDisplaySize + "x24", "-nolisten", "tcp" }, {}, output))
             return juce::Result::fail ("Xvfb could not be started (is it installed?)");
 
         // The server that answers must be this one: the lock file holds its process id. Two

@@ -52,6 +52,9 @@ public:
         /** openbox on the display before the program (implies ownDisplay: a display has room
             for one window manager). */
         bool withWindowManager = false;
+
+        /** The size of the runner's own display (width x height). */
+        juce::String ownDisplaySize { "1600x1200" };
         juce::StringPairArray environment;      // more variables for the program (name, value)
 
         /** False: the program finds its set-up wizard not yet done (a fresh profile); true marks

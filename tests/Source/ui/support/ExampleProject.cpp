@@ -111,7 +111,8 @@ juce::Rectangle<int> sizeMainWindowUntilLaidOut (EndToEndRunner& run, int width,
 }
 
 juce::Rectangle<int> startOnTheExampleProject (EndToEndRunner& run, juce::File& editFile,
-                                               const std::function<bool (const juce::File&)>& prepare)
+                                               const std::function<bool (const juce::File&)>& prepare,
+                                               juce::Rectangle<int>* firstPlace)
 {
     editFile = writeExampleProject (run.getAppDataFolder());
 
@@ -131,6 +132,12 @@ juce::Rectangle<int> startOnTheExampleProject (EndToEndRunner& run, juce::File& 
     {
         ADD_FAILURE() << started.getErrorMessage();
         return {};
+    }
+
+    if (firstPlace != nullptr)
+    {
+        auto id = run.waitForWindow ("Fervaline");
+        *firstPlace = id.isEmpty() ? juce::Rectangle<int>() : run.waitForWindowGeometry (id);
     }
 
     // Laid out for the size: the Projects tab's tree and the menu panel's first button stand at

@@ -39,9 +39,11 @@ juce::Rectangle<int> sizeMainWindowUntilLaidOut (EndToEndRunner&, int width, int
     program list it at its first start ("findExamples"), starts the program and gives its window
     1200 x 800 (the size the tests' places are measured in). The window's place, or an empty
     rectangle with a failure added to the test; the Edit's file goes into editFile. A test that
-    needs more in the project changes it in prepare (false: it could not) before the start. */
+    needs more in the project changes it in prepare (false: it could not) before the start; one
+    that asks gets in firstPlace where the window was before it was sized. */
 juce::Rectangle<int> startOnTheExampleProject (EndToEndRunner&, juce::File& editFile,
-                                               const std::function<bool (const juce::File& editFile)>& prepare = {});
+                                               const std::function<bool (const juce::File& editFile)>& prepare = {},
+                                               juce::Rectangle<int>* firstPlace = nullptr);
 
 /** Gives every clip of the example Edit a sox-made stereo tone (a new item of the project), so
     that the Edit sounds; false when that failed. */

@@ -6,6 +6,17 @@
 
 #include <fervaline_engine/project/fervaline_Project.h>
 
+namespace
+{
+    /** The id of the program's shown window of exactly that title, or empty. */
+    juce::String findWindowTitled (fervaline_test::EndToEndRunner& run, const juce::String& title)
+    {
+        juce::String found;
+        run.xdotool ({ "search", "--onlyvisible", "--name", "^" + title + "$" }, &found);
+        return juce::StringArray::fromLines (found.trim())[0];
+    }
+}
+
 // A folder of three sox WAVs imported through the project panel's "Import Material" menu in the
 // real program: the items show in the media list's "Imported Audio/MIDI" folder and the project
 // file lists them.
@@ -47,11 +58,11 @@ TEST (ImportEndToEnd, AFolderImportedFromTheProjectPanelShowsItsFilesAsItems)
     auto hasText = [&] (juce::Rectangle<int> r) { return fervaline_test::hasBrightPixel (area (r)); };
 
     // Places in a window of 1560 x 900: the project row under "Active Projects", the project
-    // panel's "Import Material" button, the folder dialog's file box and "Open" button, the copy
-    // question's "Apply to All" tick and "Make Copy" button.
-    const juce::Rectangle<int> importButton (510, 760, 80, 14), fileBox (541, 627, 529, 20),
-                               applyToAllTick (634, 442, 14, 14), makeCopyButton (650, 516, 60, 14);
-    auto folderDialogShown = [&] { return hasText (fileBox); };
+    // panel's "Import Material" button; in the copy question, its "Apply to All" tick and "Make
+    // Copy" button.
+    const juce::Rectangle<int> importButton (510, 760, 80, 14),
+                               applyToAllTick (40, 89, 14, 14), makeCopyButton (57, 163, 60, 14);
+    auto folderDialogShown = [&] { return findWindowTitled (run, "Directory in which to look for material").isNotEmpty(); };
 
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
@@ -72,20 +83,36 @@ TEST (ImportEndToEnd, AFolderImportedFromTheProjectPanelShowsItsFilesAsItems)
     }, 20000)) << "no folder dialog";
     run.takeScreenshot ("import-folder-chooser");
 
-    // The toolkit's own folder dialog: the folder's path typed into its file box, then "Open".
-    click (fileBox.getCentre());
+    // The program's folder dialog: the folder's path typed into its path box at the top and
+    // Return (the list goes there), then "Choose" at the bottom right, left of "Cancel".
+    const auto dialogId = findWindowTitled (run, "Directory in which to look for material");
+    ASSERT_TRUE (dialogId.isNotEmpty()) << run.describeProgramWindows();
+    const auto dialog = run.waitForWindowGeometry (dialogId);
+    ASSERT_FALSE (dialog.isEmpty());
+    run.clickAt (dialog.getPosition() + juce::Point<int> (300, 19));
     run.xdotool ({ "key", "ctrl+a" });
     run.xdotool ({ "type", "--delay", "20", folder.getFullPathName() });
     run.xdotool ({ "key", "Return" });
-    click ({ 1024, 675 });
+    fervaline_test::pumpFor (500);      // the list reads the folder before "Choose" takes it
+    run.takeScreenshot ("import-folder-typed");
+    run.clickAt (dialog.getPosition() + juce::Point<int> (dialog.getWidth() - 147, dialog.getHeight() - 19));
 
-    // The copy question of the first file: "Apply to All" ticked, then "Make Copy".
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return hasText (makeCopyButton); }, 20000)) << "no copy question";
+    // The copy question of the first file ("Import", centred on the screen): "Apply to All"
+    // ticked, then "Make Copy", both placed from the question's corner.
+    juce::Rectangle<int> question;
+    const bool asked = fervaline_test::pumpUntil ([&]
+    {
+        auto id = findWindowTitled (run, "Import");
+        question = id.isEmpty() ? juce::Rectangle<int>() : run.getWindowGeometry (id);
+        return ! question.isEmpty() && fervaline_test::hasBrightPixel (run.readPixels (makeCopyButton + question.getPosition()));
+    }, 20000);
     run.takeScreenshot ("import-copy-question");
-    const auto unticked = area (applyToAllTick);
-    click (applyToAllTick.getCentre());
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return area (applyToAllTick) != unticked; }, 5000)) << "not ticked";
-    click (makeCopyButton.getCentre());
+    ASSERT_TRUE (asked) << "no copy question";
+    const auto tick = applyToAllTick + question.getPosition();
+    const auto unticked = run.readPixels (tick);
+    run.clickAt (tick.getCentre());
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixels (tick) != unticked; }, 5000)) << "not ticked";
+    run.clickAt ((makeCopyButton + question.getPosition()).getCentre());
 
     auto imported = editFile.getParentDirectory().getChildFile ("Imported");
     auto numCopies = [&] { return imported.getNumberOfChildFiles (juce::File::findFiles, "*.wav"); };
@@ -114,7 +141,7 @@ TEST (ImportEndToEnd, AFolderImportedFromTheProjectPanelShowsItsFilesAsItems)
     run.takeScreenshot ("import-folder-done");
 }
 
-// The file dialog of "Import Material": a sox WAV clicked in the toolkit's chooser plays in its
+// The file dialog of "Import Material": a sox WAV clicked in the dialog's list plays in its
 // preview at once (auto-play is on by default), heard at the program's JACK ports; cancelling
 // imports nothing.
 TEST (ImportEndToEnd, AFileInTheImportDialogIsHeardOnJackBeforeItIsChosen)
@@ -123,8 +150,8 @@ TEST (ImportEndToEnd, AFileInTheImportDialogIsHeardOnJackBeforeItIsChosen)
         FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server");
 
     // A server of the test's own, which the program and the capture find by JACK_DEFAULT_SERVER:
-    // on the shared one other tests' programs come and go as "JUCEJack" clients too, and the
-    // capture once took one that had just started and then quit ("found only [] for JUCEJack-01").
+    // on the shared one other tests' programs come and go as "Fervaline" clients too, and the
+    // capture once took one that had just started and then quit ("found only [] for Fervaline-01").
     fervaline_test::OwnJackServer ownServer ({}, false);
     ASSERT_TRUE (ownServer.started) << "no JACK server of the test's own";
 
@@ -180,10 +207,17 @@ TEST (ImportEndToEnd, AFileInTheImportDialogIsHeardOnJackBeforeItIsChosen)
         return text.fromFirstOccurrenceOf ("RMS     amplitude:", false, false).trim().getDoubleValue();
     };
 
-    // Places in a window of 1560 x 900: the project panel's "Import Material" button, the file
-    // dialog's file box, its first row and its "Cancel" button.
-    const juce::Rectangle<int> importButton (510, 760, 80, 14), fileBox (595, 629, 255, 16);
-    const juce::Point<int> firstRow (590, 287), cancelButton (883, 675);
+    // Places in a window of 1560 x 900: the project panel's "Import Material" button; in the
+    // file dialog, its list's first row and its "Cancel" button (from the dialog's corners).
+    const juce::Rectangle<int> importButton (510, 760, 80, 14);
+    const juce::String dialogTitle ("Select a file to import");
+    juce::Rectangle<int> dialog;
+    auto dialogShown = [&]
+    {
+        auto id = findWindowTitled (run, dialogTitle);
+        dialog = id.isEmpty() ? juce::Rectangle<int>() : run.getWindowGeometry (id);
+        return ! dialog.isEmpty();
+    };
 
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
@@ -199,7 +233,7 @@ TEST (ImportEndToEnd, AFileInTheImportDialogIsHeardOnJackBeforeItIsChosen)
         click (importButton.getCentre());
         fervaline_test::pumpFor (300);      // the menu opens on the message loop; a key before it is lost
         run.xdotool ({ "key", "Down", "Return" });
-        return fervaline_test::pumpUntil ([&] { return hasText (fileBox); }, 3000);
+        return fervaline_test::pumpUntil (dialogShown, 3000);
     }, 20000)) << "no file dialog";
     run.takeScreenshot ("import-file-chooser");
 
@@ -208,13 +242,13 @@ TEST (ImportEndToEnd, AFileInTheImportDialogIsHeardOnJackBeforeItIsChosen)
     ASSERT_GE (silent, 0.0) << "the capture client could not record: " << captureOutput;
     EXPECT_LT (silent, 0.001);
 
-    click (firstRow);
+    run.clickAt (dialog.getPosition() + juce::Point<int> (150, 94));
     double heard = 0.0;
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { heard = captureRms ("previewed"); return heard > 0.01; }, 20000))
         << "RMS " << heard << " with the file in the dialog";
     run.takeScreenshot ("import-file-previewing");
 
-    click (cancelButton);
-    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return ! hasText (fileBox); }, 10000)) << "the dialog stays";
+    run.clickAt (dialog.getPosition() + juce::Point<int> (dialog.getWidth() - 51, dialog.getHeight() - 19));
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return findWindowTitled (run, dialogTitle).isEmpty(); }, 10000)) << "the dialog stays";
     EXPECT_FALSE (editFile.getParentDirectory().getChildFile ("Imported/tone.wav").existsAsFile());
 }

@@ -230,8 +230,8 @@ TEST (ProjectScreenEndToEnd, TheMediaListShowsSortsSearchesAndOpensTheEdit)
 }
 
 //==============================================================================
-// A project not on the list yet: "Open Project..." asks for its file (the toolkit's chooser: the
-// path typed into its file box), the project is listed and its items show; a search then finds
+// A project not on the list yet: "Open Project..." asks for its file (the program's file dialog:
+// the path typed into its path box), the project is listed and its items show; a search then finds
 // its export alone. Places as above (the window 1560 x 900; the menu panel's second button).
 TEST (ProjectScreenEndToEnd, AProjectOpenedFromTheMenuIsListedShownAndSearched)
 {
@@ -274,14 +274,12 @@ TEST (ProjectScreenEndToEnd, AProjectOpenedFromTheMenuIsListedShownAndSearched)
         }, 3000);
     }, 30000)) << "no file chooser";
 
-    // Its file box is 62 pixels above its bottom: the path, Return to take it, Return to open it.
+    // Its path box is at the top: the file's path, then Return opens it.
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
-        clickAt ({ dialog.getCentreX(), dialog.getBottom() - 62 });
+        clickAt (dialog.getPosition() + juce::Point<int> (300, 19));
         run.xdotool ({ "key", "ctrl+a" });
         run.xdotool ({ "type", "--delay", "5", projectFile.getFullPathName() });
-        run.xdotool ({ "key", "Return" });
-        fervaline_test::pumpFor (300);      // the box takes the file on the message loop
         run.xdotool ({ "key", "Return" });
         return fervaline_test::pumpUntil (editRowShown, 5000);
     }, 30000)) << "the opened project's Edit does not show";

@@ -14,7 +14,7 @@ TEST (RelinkEndToEnd, AMovedFileIsFoundHeardOnJackWhenPickedAndRelinked)
         FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server");
 
     // A server of the test's own, which the program and the capture client find by
-    // JACK_DEFAULT_SERVER: on the shared one another test's program is a "JUCEJack" client too,
+    // JACK_DEFAULT_SERVER: on the shared one another test's program is a "Fervaline" client too,
     // and the capture took its ports (heard its sound, or its silence).
     fervaline_test::OwnJackServer ownServer ({}, false);
     ASSERT_TRUE (ownServer.started) << "no JACK server of the test's own";
@@ -78,7 +78,7 @@ TEST (RelinkEndToEnd, AMovedFileIsFoundHeardOnJackWhenPickedAndRelinked)
         auto out = run.getAppDataFolder().getChildFile (name + ".wav");
         int exitCode = -1;
         fervaline_test::runProgram ({ "/usr/bin/python3", fervaline_test::getTestSourceFolder().getChildFile ("helpers/jack_audio_capture.py").getFullPathName(),
-                                      "--name", "relink-capture", "--source", "JUCEJack", "--seconds", "0.5", "--settle", "0", "--out", out.getFullPathName() },
+                                      "--name", "relink-capture", "--source", "Fervaline", "--seconds", "0.5", "--settle", "0", "--out", out.getFullPathName() },
                                     exitCode, 30000);
 
         if (exitCode != 0 || ! out.existsAsFile())

@@ -639,6 +639,22 @@ TEST_F (RenderOptionsTest, TypeDefaultsFollowTheirKeys)
     clipOptions.loadTypeDefaults();
     EXPECT_FALSE (clipOptions.renderMarkedRegion.get());
 
+    // An export's rate and size never stored: the rate Edits play at and 32 bits, not
+    // 44.1 kHz / 16. A track render keeps its keys' defaults.
+    {
+        fe::RenderOptions fresh;
+        fresh.renderSampleRate = 96000.0;
+        fresh.renderBitDepth = 8;
+        fresh.loadTypeDefaults();
+        EXPECT_EQ (fresh.renderSampleRate.get(), fe::RenderOptions::getPlaybackSampleRate());
+        EXPECT_EQ (fresh.renderBitDepth.get(), 32);
+
+        fe::RenderOptions track;
+        track.renderType = fe::RenderOptions::trackRender;
+        track.loadTypeDefaults();
+        EXPECT_EQ (track.renderSampleRate.get(), 44100.0);
+    }
+
     // Exports round-trip their sixteen keys.
     fe::RenderOptions out;
     out.renderFormat = fe::RenderOptions::flacFormat;

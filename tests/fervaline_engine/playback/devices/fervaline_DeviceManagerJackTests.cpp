@@ -70,7 +70,7 @@ TEST_F (DeviceManagerJackTest, TheDummyServerIsTheDefaultDeviceAndDrivesTheCallb
     {
         // Connections follow their port, indented; another test's client may be listed too.
         for (int i = lines.indexOf (port) + 1; i > 0 && i < lines.size() && lines[i].startsWithChar (' '); ++i)
-            if (lines[i].trim().startsWith ("JUCEJack"))
+            if (lines[i].trim().startsWith ("Fervaline"))
                 return true;
 
         return false;

@@ -65,7 +65,7 @@ protected:
         ramp = std::make_unique<juce::ChildProcess>();
         auto readyFile = appDataFolder.getChildFile ("ramp.ready");
         juce::StringArray args { "/usr/bin/python3", getTestSourceFolder().getChildFile ("helpers/jack_ramp_source.py").getFullPathName(),
-                                 "--name", "ramp", "--target", "JUCEJack", "--channels", "1", "--seconds", "60",
+                                 "--name", "ramp", "--target", "Fervaline", "--channels", "1", "--seconds", "60",
                                  "--ready-file", readyFile.getFullPathName(),
                                  "--xrun-file", getXrunFile().getFullPathName() };
 

@@ -181,7 +181,7 @@ TEST (PresetSearchEndToEnd, ASavedPresetIsFoundExportedImportedAndDraggedOntoATr
     run.takeScreenshot ("presetsearch-3-found");
 
     // 3. Its row's menu (the pointer may light its first entry, so it is walked from the end):
-    // "Export Preset" (second from the end) into the toolkit's save dialog, the
+    // "Export Preset" (second from the end) into the program's save dialog, the
     // file's path typed into its box and confirmed.
     auto rowMenu = [&] (int ups)
     {
@@ -205,19 +205,14 @@ TEST (PresetSearchEndToEnd, ASavedPresetIsFoundExportedImportedAndDraggedOntoATr
             return false;
 
         const auto area = run.waitForWindowGeometry (dialog);
-        const auto fileBox = area.getPosition() + juce::Point<int> (320, 438);
+        const auto pathBox = area.getPosition() + juce::Point<int> (300, 19);
         run.takeScreenshot ("presetsearch-dialog-" + title.replaceCharacter (' ', '-'));
-        run.xdotool ({ "mousemove", "--sync", juce::String (fileBox.x), juce::String (fileBox.y), "click", "1" });
+        run.xdotool ({ "mousemove", "--sync", juce::String (pathBox.x), juce::String (pathBox.y), "click", "1" });
         run.xdotool ({ "key", "ctrl+a" });
-        // The whole path, then Return twice: the first moves the dialog to the file's folder and
-        // leaves the name in the box, the second confirms it. The box takes each Return and each
-        // change of its text later, through posted messages, and they keep their order; the keys
-        // and clicks that come meanwhile do not. So no key or click may follow a Return: a
-        // program that a loaded machine held back took the name typed after the folder's Return
-        // first and then confirmed it in the old folder, and took the click on a button not yet
-        // enabled for the new text.
+        // The whole path into the dialog's path box, then Return, which takes the file. The box
+        // takes the Return through a posted message: no key or click may follow it, or a
+        // program that a loaded machine held back could take them first.
         run.xdotool ({ "type", "--delay", "20", file.getFullPathName() });
-        run.xdotool ({ "key", "Return" });
         run.xdotool ({ "key", "Return" });
         return true;
     };
