@@ -13,8 +13,10 @@
 #include "../playback/devices/fervaline_InputDeviceInstance.h"
 #include "../plugins/fervaline_AudioFilter.h"
 #include "../plugins/fervaline_AudioFilterComponent.h"
+#include "../plugins/fervaline_AuxSendFilter.h"
 #include "../plugins/fervaline_VolumeAndPanFilter.h"
 #include "../plugins/fervaline_VcaFilter.h"
+#include "../plugins/vst/fervaline_VSTPlugin.h"
 #include "../selection/fervaline_SelectionManager.h"
 #include "../utilities/fervaline_GlobalFunctions.h"
 #include "../utilities/fervaline_LevelHelpers.h"
@@ -495,9 +497,26 @@ void ExternalController::updateAuxes()
     if (surface == nullptr || getEdit() == nullptr)
         return;
 
-    // No aux-send plug-in exists in this program yet, so no channel has a send on any bank.
     for (int r = 0; r < surface->numFaderChannels; ++r)
-        surface->clearAux (r);
+    {
+        auto* audio = dynamic_cast<AudioTrack*> (findTrackOnChannel (channelStart + r));
+        auto* send = audio != nullptr ? audio->getAuxSendPlugin (auxBank) : nullptr;
+
+        if (send == nullptr)
+        {
+            surface->clearAux (r);
+            continue;
+        }
+
+        auto name = send->getBusName();
+
+        if (name.length() > surface->auxLabelWidth)
+            name = SurfaceText::shortenName (name, surface->auxLabelWidth);
+
+        char label[32] = {};
+        SurfaceText::copyLabel (label, juce::jlimit (1, 32, surface->auxLabelWidth + 1), name);
+        surface->moveAux (r, label, send->getFaderPosition());
+    }
 }
 
 //==============================================================================
@@ -813,9 +832,15 @@ void ExternalController::toggleParamSourceBypass()
         plugin->setEnabled (! plugin->isEnabled());
 }
 
-void ExternalController::changeParamSourceProgram (int)
+void ExternalController::changeParamSourceProgram (int delta)
 {
-    // Hosted plug-ins offer no program list here yet; nothing to step through.
+    if (auto* hosted = dynamic_cast<VSTPlugin*> (paramSource); hosted != nullptr && Selectable::isSelectableValid (hosted))
+    {
+        const int numPrograms = hosted->getNumPrograms();
+
+        if (numPrograms > 1)
+            hosted->setCurrentProgram (juce::jlimit (0, numPrograms - 1, hosted->getCurrentProgram() + delta), true);
+    }
 }
 
 void ExternalController::selectOtherObjects (int direction, bool selectParamSourceFirst)

@@ -1,8 +1,10 @@
 #include "fervaline_ExternalControllerEditTreeWatcher.h"
 #include "../model/edit/fervaline_Edit.h"
 #include "../plugins/fervaline_AudioFilter.h"
+#include "../plugins/fervaline_AuxSendFilter.h"
 #include "../plugins/fervaline_VolumeAndPanFilter.h"
 #include "../plugins/fervaline_VcaFilter.h"
+#include "../utilities/fervaline_Identifiers.h"
 
 namespace fervaline_engine
 {
@@ -73,7 +75,7 @@ int ExternalControllerManager::EditTreeWatcher::getNumPendingFilters() const
 //==============================================================================
 void ExternalControllerManager::EditTreeWatcher::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    static const juce::Identifier filterType ("FILTER"), volume ("volume"), pan ("pan"), gain ("gain"), type ("type");
+    static const juce::Identifier filterType ("FILTER"), volume ("volume"), pan ("pan"), type ("type");
 
     if (! tree.hasType (filterType))
         return;
@@ -83,7 +85,8 @@ void ExternalControllerManager::EditTreeWatcher::valueTreePropertyChanged (juce:
         const juce::ScopedLock sl (pendingLock);
         pendingFilters.addIfNotAlreadyThere (tree);
     }
-    else if (property == gain && tree[type].toString() == "auxsend")
+    else if ((property == IDs::auxSendSliderPos || property == IDs::busNum)
+              && tree[type].toString() == AuxSendFilter::getPluginName())
     {
         auxSendsChanged = true;
     }

@@ -9,6 +9,7 @@
 #include "../model/tracks/fervaline_FolderTrack.h"
 #include "../model/clips/fervaline_Clip.h"
 #include "../plugins/fervaline_AudioFilter.h"
+#include "../plugins/fervaline_AuxSendFilter.h"
 #include "../plugins/fervaline_VolumeAndPanFilter.h"
 #include "../plugins/fervaline_VcaFilter.h"
 #include "../playback/fervaline_TransportControl.h"
@@ -494,14 +495,18 @@ void ExternalControllerManager::userMovedPanPot (int channel, float pan)
             vp->getPanParameter()->applyNewValue (std::abs (pan) <= 0.005f ? 0.0f : juce::jlimit (-1.0f, 1.0f, pan), false);
 }
 
-void ExternalControllerManager::userMovedAux (int, int, float)
+void ExternalControllerManager::userMovedAux (int channel, int bus, float position)
 {
-    // No aux-send plug-in exists in this program yet: no track has a send to move.
+    if (auto* audio = dynamic_cast<AudioTrack*> (findTrackOnChannel (channel)))
+        if (auto* send = audio->getAuxSendPlugin (bus))
+            send->setFaderPosition (position);
 }
 
-void ExternalControllerManager::toggleAuxMute (int, int)
+void ExternalControllerManager::toggleAuxMute (int channel, int bus)
 {
-    // As userMovedAux: there are no sends to mute.
+    if (auto* audio = dynamic_cast<AudioTrack*> (findTrackOnChannel (channel)))
+        if (auto* send = audio->getAuxSendPlugin (bus))
+            send->setMute (! send->isMuted());
 }
 
 void ExternalControllerManager::userPressedMute (int channel, bool volumeMute)

@@ -135,6 +135,10 @@ public:
     /** True for plug-ins that must see whole device blocks. */
     virtual bool requiresFixedBlockSize() const = 0;
 
+    /** True for plug-ins whose work must stay in step with the other tracks' blocks (they
+        exchange audio with other tracks or hosts), so that their track is never buffered ahead. */
+    virtual bool preventsTrackBuffering() const                             { return false; }
+
     /** True while the plug-in has no processor to run. */
     virtual bool isUnavailable() const                                      { return false; }
 

@@ -49,6 +49,7 @@ public:
     bool allowedOnClips() const override                            { return false; }
     bool allowedInRacks() const override                            { return false; }
     bool requiresFixedBlockSize() const override                    { return true; }
+    bool preventsTrackBuffering() const override                    { return true; }
 
     //==============================================================================
     /** The bus this return plays, held to 0..15. */

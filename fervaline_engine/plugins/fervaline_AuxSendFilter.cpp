@@ -58,6 +58,7 @@ namespace
     };
 
     constexpr float mutedLevelDb = -90.0f;
+    constexpr float silentLevelDb = -100.0f;
     constexpr float muteStepDb = 0.01f;
 }
 
@@ -130,6 +131,17 @@ float AuxSendFilter::getCurrentGain() const
 float AuxSendFilter::getGainDb() const
 {
     return faderPositionToDecibels (sendLevel->getCurrentValue());
+}
+
+float AuxSendFilter::getFaderPosition() const
+{
+    const auto position = sendLevel->getCurrentValue();
+    return position <= 0.0f || getGainDb() <= silentLevelDb ? 0.0f : position;
+}
+
+void AuxSendFilter::setFaderPosition (float position)
+{
+    setPosition (position <= 0.0f || faderPositionToDecibels (position) <= silentLevelDb ? 0.0f : position);
 }
 
 bool AuxSendFilter::isMuted() const

@@ -66,6 +66,7 @@ public:
     bool allowedOnClips() const override                            { return false; }
     bool allowedInRacks() const override                            { return false; }
     bool requiresFixedBlockSize() const override                    { return true; }
+    bool preventsTrackBuffering() const override                    { return true; }
 
     //==============================================================================
     /** The bus this send feeds, held to 0..15. */
@@ -84,6 +85,13 @@ public:
 
     /** The send level in decibels, from the parameter's current position. */
     float getGainDb() const;
+
+    /** The send level as a fader position: 0 for -100 dB or less. */
+    float getFaderPosition() const;
+
+    /** Moves the send level to a fader position (0 for positions at or below 0 and for -100 dB
+        or less), as an edit when it differs. */
+    void setFaderPosition (float position);
 
     juce::CachedValue<int> busNumber;
     juce::CachedValue<float> sliderPos;

@@ -36,6 +36,40 @@ void FilePreviewSet::stopAllPreviews()
         c->stopPreview();
 }
 
+void FilePreviewSet::stopPreviewsAndNotify()
+{
+    const auto all = callbacks;
+
+    for (auto* c : all)
+        if (callbacks.contains (c))
+            c->stopPreview();
+
+    for (auto* c : all)
+        if (callbacks.contains (c))
+            c->previewsChanged();
+}
+
+void FilePreviewSet::stopActivePreviews()
+{
+    if (stopping)
+        return;
+
+    const juce::ScopedValueSetter<bool> guard (stopping, true);
+    juce::Array<FilePreviewSetCallback*> active;
+
+    for (auto* c : callbacks)
+        if (c->isPreviewing())
+            active.add (c);
+
+    for (auto* c : active)
+        if (callbacks.contains (c))
+            c->stopPreview();
+
+    for (auto* c : active)
+        if (callbacks.contains (c))
+            c->previewsChanged();
+}
+
 void FilePreviewSet::restartActivePreviews()
 {
     if (restarting)

@@ -16,6 +16,8 @@ class FilePreviewSetCallback
 public:
     virtual ~FilePreviewSetCallback() = default;
 
+    /** The set stopped previews (this page's among them, maybe): the page shows its state again. */
+    virtual void previewsChanged() = 0;
     virtual void startPreview() = 0;
     virtual void stopPreview() = 0;
     virtual bool isPreviewing() = 0;
@@ -44,6 +46,13 @@ public:
     void restartAllPreviews();
     void stopAllPreviews();
 
+    /** Stops every preview, then tells every page. */
+    void stopPreviewsAndNotify();
+
+    /** Stops the previews that are playing, then tells those pages. A call made from inside one
+        of those stops or notifications is ignored. */
+    void stopActivePreviews();
+
     /** Restarts the previews that are playing, together: all stop, then all start. A call made
         from inside one of those starts is ignored. */
     void restartActivePreviews();
@@ -53,7 +62,7 @@ public:
 private:
     fervaline_engine::Edit& edit;
     juce::Array<FilePreviewSetCallback*> callbacks;
-    bool restarting = false;
+    bool restarting = false, stopping = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilePreviewSet)
 };

@@ -61,7 +61,7 @@ void FilePreviewSetSelectableClass::setProperty (const SetPropertyRequest& reque
         if (request.id == PropertyId ("Play All"))
             previews->restartAllPreviews();
         else if (request.id == PropertyId ("Stop All"))
-            previews->stopAllPreviews();
+            previews->stopPreviewsAndNotify();
     }
 }
 

@@ -1,6 +1,9 @@
 #include "MasterVolumeHolderSelectableClass.h"
 #include "MasterVolumeHolder.h"
 #include "ui/meters/BigHorizontalLevelMeterHolder.h"
+#include "ui/ColourVariables.h"
+#include "ui/propertypanels/AudioClipBaseSelectableClass.h"
+#include "ui/propertypanels/LabeledPropertyComp.h"
 
 #include <fervaline_engine/model/automation/fervaline_AutomationCurve.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -50,6 +53,14 @@ namespace
         filter.state.setProperty (fe::IDs::panLaw, law, filter.getUndoManager());
     }
 
+    const PropertyId masterLevelsHeading ("Master Levels"), masterFadesHeading ("Master Fade In/Out");
+
+    void labelRow (PropertyComp* row, const juce::String& label)
+    {
+        if (auto* labelled = dynamic_cast<LabeledPropertyComp*> (row))
+            labelled->setLabelText (label);
+    }
+
     const char* const fadeInCurveIds[]  = { "fil", "fiv", "fic", "fis" };
     const char* const fadeOutCurveIds[] = { "fol", "fov", "foc", "fos" };
 
@@ -79,12 +90,16 @@ PropertyCompSet MasterVolumeHolderSelectableClass::createPropertySet (const fe::
         return set;
 
     auto& edit = holder->getEdit();
+    const auto headingColour = contrastingTextColour (containerBackground, 1.0f);
 
-    set.addNumberProperty ("Volume", {}, 0, 1, 18, 1, true, false, 0.3f, false, nullptr, true, nullptr, 0, &edit,
-                           -96.0, 6.0, 0.01, 4.0);
+    set.addTextProperty (masterLevelsHeading, {}, 0, 0, 10, 1, 0.0f, headingColour, -1.0f);
+    labelRow (set.addNumberProperty ("Volume", {}, 0, 1, 18, 1, true, false, 0.3f, false, nullptr, true, nullptr, 0, &edit,
+                                     -96.0, 6.0, 0.01, 4.0),
+              TRANS ("Master volume"));
     set.addButton ("Reset Volume to 0 dB", TRANS ("Reset the volume to 0 dB"), 3, 18, 1, 5, 1);
-    set.addNumberProperty ("Pan", {}, 0, 2, 18, 1, true, false, 0.3f, false, nullptr, true, nullptr, 0, &edit,
-                           -1.0, 1.0, 0.005, 1.0);
+    labelRow (set.addNumberProperty ("Pan", {}, 0, 2, 18, 1, true, false, 0.3f, false, nullptr, true, nullptr, 0, &edit,
+                                     -1.0, 1.0, 0.005, 1.0),
+              TRANS ("Master pan"));
     set.addButton ("Centre Panning", TRANS ("Centres the panning"), 3, 18, 2, 5, 1);
     set.addChoiceProperty ("Pan Law", getPanLawNames(), TRANS ("Change the pan law"), 0, 3, 9, 1, nullptr);
 
@@ -103,8 +118,8 @@ PropertyCompSet MasterVolumeHolderSelectableClass::createPropertySet (const fe::
                                                              true),
                           0, 6, 32, 2);
 
-    set.addNumberProperty ("Fade In", {}, 24, 1, 8, 1, true, false, 0.4f, false, nullptr, true, nullptr, 0, &edit, 0.0, 60.0, 0.01, 1.0);
-    set.addNumberProperty ("Fade Out", {}, 24, 2, 8, 1, true, false, 0.4f, false, nullptr, true, nullptr, 0, &edit, 0.0, 60.0, 0.01, 1.0);
+    set.addTextProperty (masterFadesHeading, {}, 24, 0, 8, 1, 0.0f, headingColour, -1.0f);
+    AudioClipBaseSelectableClass::addFadeRows (set, selection, &edit, 24, 1);
     return set;
 }
 
@@ -173,6 +188,9 @@ juce::var MasterVolumeHolderSelectableClass::getProperty (const GetPropertyReque
         return {};
 
     const auto& id = request.id;
+
+    if (id == masterLevelsHeading || id == masterFadesHeading)
+        return id.getDisplayText();
 
     if (id == PropertyId ("Volume"))
         return makeDecibelValueVar (2, fe::faderPositionToDecibels (filter->getVolumeParameter()->getCurrentValue()), -100.0f);

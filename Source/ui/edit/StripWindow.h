@@ -139,6 +139,12 @@ public:
     Panel* showPresetsPanel();
     Panel* showMarketplaceBrowserPanel();
 
+    /** Opens the page a script names: "files" (the Files page of the first slot), "presets",
+        "tracks", "search", "notifications", "markers" or "clipboard"; false for any other name
+        (exact, with case). */
+    bool showPanel (const juce::String& name);
+    static bool isPanelName (const juce::String& name);
+
     /** Opens the search page and includes (option not 0) or leaves out the library "loop",
         "preset" or "plugin" in its search; false for any other name or without a search page. */
     bool showLibrary (const juce::String& type, int option);

@@ -72,6 +72,28 @@ Panel* StripWindow::showMarketplaceBrowserPanel()
 }
 
 //==============================================================================
+bool StripWindow::isPanelName (const juce::String& name)
+{
+    static const juce::StringArray names { "files", "presets", "tracks", "search", "notifications", "markers", "clipboard" };
+    return names.contains (name);   // exact, with case
+}
+
+bool StripWindow::showPanel (const juce::String& name)
+{
+    if (! isPanelName (name))
+        return false;
+
+    if (name == "files")                showBrowserPanel (true, 0);
+    else if (name == "presets")         showPresetsPanel();
+    else if (name == "tracks")          showTracksPanel();
+    else if (name == "search")          showSearchPanel();
+    else if (name == "notifications")   showNotificationPanel();
+    else if (name == "markers")         showMarkerPanel();
+    else if (name == "clipboard")       showClipboardPanel();
+
+    return true;
+}
+
 bool StripWindow::showLibrary (const juce::String& type, int option)
 {
     const int kind = SearchPanelModel::getKindForName (type);

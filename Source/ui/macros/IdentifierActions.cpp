@@ -50,7 +50,6 @@ namespace
         services.setUserSettingNode (name, *xml);
     }
 
-    const juce::StringArray sidePanelPages { "files", "presets", "tracks", "search", "notifications", "markers", "clipboard" };
     const juce::StringArray searchLibraries { "loop", "preset", "plugin" };
 }
 
@@ -111,24 +110,10 @@ void showWindow (const juce::String& id)
 
 void showSidePanel (const juce::String& id)
 {
-    if (! sidePanelPages.contains (id))   // contains() is exact, with case
-    {
-        ActionContext::showTranslatedBubble ("Unknown panel identifier");
-        return;
-    }
-
     auto* window = ActionContext::getActiveEditWindow();
 
-    if (window == nullptr)
-        return;
-
-    if (id == "files")                  window->showBrowserPanel (true, 0);
-    else if (id == "presets")           window->showPresetsPanel();
-    else if (id == "tracks")            window->showTracksPanel();
-    else if (id == "search")            window->showSearchPanel();
-    else if (id == "notifications")     window->showNotificationPanel();
-    else if (id == "markers")           window->showMarkerPanel();
-    else if (id == "clipboard")         window->showClipboardPanel();
+    if (window != nullptr ? ! window->showPanel (id) : ! StripWindow::isPanelName (id))
+        ActionContext::showTranslatedBubble ("Unknown panel identifier");
 }
 
 void enableSearchLibrary (const juce::String& library, bool enabled)

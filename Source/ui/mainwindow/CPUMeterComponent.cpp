@@ -9,6 +9,7 @@
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 #include <fervaline_engine/playback/fervaline_TransportControl.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
 using namespace fervaline_engine;
 
@@ -170,5 +171,5 @@ void CPUMeterComponent::mouseDown (const juce::MouseEvent&)
 {
     // The Edit's processor-usage view belongs to the mixer's part of the program.
     if (editSource != nullptr && editSource() != nullptr)
-        juce::Logger::writeToLog ("The CPU usage view is not available yet");
+        fervaline_engine::GlobalFunctions::showBubbleMessage (TRANS ("The CPU usage view is not available yet"));
 }

@@ -61,11 +61,6 @@ namespace
                               showDefaultID = 12, mappingsID = 15 };
     enum MoviesMenuIDs      { showVideoID = 1, setVideoID = 2, videoOffsetID = 3 };
 
-    void logNotYetAvailable (const juce::String& what)
-    {
-        juce::Logger::writeToLog (what + " is not available yet");
-    }
-
     int countAudioTracks (const Edit& edit)
     {
         return collectAudioTracks (edit).size();
@@ -213,8 +208,7 @@ namespace
                     GlobalFunctions::showBubbleMessage (TRANS ("A template name can't be empty or hold \"/\" or \"..\""));
                 }
                 else if (safeTab->getEdit()->findProjectItem() != nullptr)
-                    logNotYetAvailable ("The template archive export to " + target.getFullPathName()
-                                          + (includeClips->getToggleState() ? " (with clips)" : ""));
+                    GlobalFunctions::showBubbleMessage (TRANS ("The template archive export is not available yet"));
             }
 
             delete safeWindow.getComponent();
@@ -291,7 +285,7 @@ void EditTabMainMenu::handleExportMenuResult (EditTab& tab, int result)
             GeneralExporter::showExportDialog (false, *view, nullptr);
     }
     else if (edit->findProjectItem() != nullptr)
-        logNotYetAvailable ("The Edit archive export");
+        GlobalFunctions::showBubbleMessage (TRANS ("The Edit archive export is not available yet"));
 }
 
 void EditTabMainMenu::showExportMenu (EditTab& tab)
@@ -448,7 +442,7 @@ void EditTabMainMenu::handleSnappingMenuResult (EditViewState& viewState, int re
         case snapOnOffID:       viewState.setSnapToTimecode (! viewState.isSnapping()); break;
         case snapNeighboursID:  settings->setSnapToNeighbouringClips (! settings->getSnapToNeighbouringClips()); break;
         case snapCursorID:      settings->setSnapCursor (! settings->getSnapCursor()); break;
-        case grooveID:          logNotYetAvailable ("The groove-template editor"); break;
+        case grooveID:          GlobalFunctions::showBubbleMessage (TRANS ("The groove-template editor is not available yet")); break;
         default:                break;
     }
 }

@@ -8,6 +8,7 @@
 #include "../edit/StripWindow.h"
 #include "../edit/TrackComponentHolder.h"
 #include "../macros/PopupMenuUtilities.h"
+#include "../midi/MidiToolStatus.h"
 #include "../../misc/UserSettings.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -191,8 +192,8 @@ juce::PopupMenu EditTabOptionsMenu::createOptionsMenu (Edit& edit)
         m.addSubMenu (TRANS ("Drag behaviour"), drag);
     }
 
-    // The MIDI tool status's option comes with the MIDI editor's tools.
-    m.addItem (velocityID, TRANS ("Use incoming velocities for MIDI step entry"), true, false);
+    m.addItem (velocityID, TRANS ("Use incoming velocities for MIDI step entry"), true,
+               MidiToolStatus::getInstance().getUseIncomingVelocities());
     addPopupMenuItem (m, TRANS ("Auto show MIDI editor toolbar"), autoToolbarID, EditTabMainMenu::findCommand ("midiAutoShowToolbar"),
                       true, {}, getBoolSetting (SettingKeys::autoShowMidiToolbar));
     addPopupMenuItem (m, TRANS ("Safe-Record mode"), safeRecordID, EditTabMainMenu::findCommand ("toggleSafeRecord"),
@@ -242,7 +243,12 @@ void EditTabOptionsMenu::handleOptionsMenuResult (Edit& edit, int result)
         case scrollClipsID:     settings->toggleFlagByte (scrollClipsFlag); return;
         case scrollMidiID:      settings->toggleFlagByte (scrollMidiFlag); return;
         case bigMetersID:       GlobalFunctions::setBigInputMetersShown (! GlobalFunctions::areBigInputMetersShown()); return;
-        case velocityID:        juce::Logger::writeToLog ("The MIDI step-entry velocity option is not available yet"); return;
+        case velocityID:
+        {
+            auto& status = MidiToolStatus::getInstance();
+            status.setUseIncomingVelocities (! status.getUseIncomingVelocities());
+            return;
+        }
         default:                break;
     }
 

@@ -59,12 +59,6 @@ namespace
             if (auto id = commands->findCommandIDByName (name))
                 commands->invokeDirectly (id, false);
     }
-
-    void logNotYetAvailable (const juce::String& what)
-    {
-        DBG (what << " is not available yet");
-        juce::ignoreUnused (what);
-    }
 }
 
 TabWithMenu::TabWithMenu (MainWindow& owner)
@@ -191,7 +185,7 @@ void TabWithMenu::handleHelpMenuResult (int result)
             break;
 
         case logFile:           FervalineApp::FervalineLogger::showLogFile(); break;
-        case updateCheck:       logNotYetAvailable ("The update check"); break;
+        case updateCheck:       fervaline_engine::GlobalFunctions::showBubbleMessage (TRANS ("The update check is not available yet")); break;
         case aboutBox:          AboutBox::show(); break;
         default:                break;
     }
@@ -217,7 +211,7 @@ void TabWithMenu::handleMarketplaceMenuResult (int result)
 {
     if (result == marketplaceTab)
     {
-        logNotYetAvailable ("The Marketplace tab");
+        fervaline_engine::GlobalFunctions::showBubbleMessage (TRANS ("The Marketplace tab is not available yet"));
     }
     else if (result == marketplaceSettings)
     {

@@ -60,11 +60,6 @@ void ClipSelectableClass::undoOpenTransaction (Edit& edit)
     edit.startUndoTransactionTimer();
 }
 
-void ClipSelectableClass::logNotAvailable (const juce::String& what)
-{
-    juce::Logger::writeToLog (what + " is not available yet");
-}
-
 //==============================================================================
 void ClipSelectableClass::registerWith (SelectableClass::Registrations& registrations)
 {

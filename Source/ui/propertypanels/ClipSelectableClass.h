@@ -76,9 +76,6 @@ public:
         so the gesture still closes into one step. */
     static void undoOpenTransaction (fervaline_engine::Edit&);
 
-    /** For rows whose menus and dialogs belong to parts of the program not built yet. */
-    static void logNotAvailable (const juce::String& what);
-
     //==============================================================================
     PropertyCompSet createPropertySet (const fervaline_engine::SelectableList&) override;
     juce::var getProperty (const GetPropertyRequest&) override;

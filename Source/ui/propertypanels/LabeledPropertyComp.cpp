@@ -14,6 +14,12 @@ LabeledPropertyComp::LabeledPropertyComp (const PropertyId& newId, const juce::S
 
 LabeledPropertyComp::~LabeledPropertyComp() = default;
 
+void LabeledPropertyComp::setLabelText (const juce::String& text)
+{
+    labelText = text.endsWith (":") ? text : text + ":";
+    repaint();
+}
+
 void LabeledPropertyComp::setEditor (juce::Component* newEditor)
 {
     editor.reset (newEditor);

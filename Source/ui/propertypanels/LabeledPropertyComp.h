@@ -27,6 +27,9 @@ public:
     int getLabelWidthInPixels() const;
 
     const juce::String& getLabelText() const noexcept       { return labelText; }
+
+    /** A label other than the row's name (a colon is added when it has none). */
+    void setLabelText (const juce::String&);
     float getLabelWidth() const noexcept                    { return labelWidth; }
 
     /** Draws the label text. */

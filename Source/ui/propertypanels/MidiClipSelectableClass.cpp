@@ -6,6 +6,8 @@
 #include "RenderClips.h"
 #include "SelectedObjects.h"
 #include "../PredefinedGraphics.h"
+#include "../mainwindow/EditTab.h"
+#include "../mainwindow/WindowManager.h"
 
 #include <fervaline_engine/midi/fervaline_MidiControllerEvent.h>
 #include <fervaline_engine/midi/fervaline_MidiList.h>
@@ -27,6 +29,21 @@ using namespace fervaline_engine;
 namespace
 {
     ApplicationServices& services()     { return ApplicationServices::get(); }
+
+    /** In the Edit tab showing the clip's Edit: the clip's track's MIDI editor shown, enlarged or
+        hidden (as "trackExpansionMode" says), and the track scrolled into view. */
+    void toggleMidiEditorOfTrack (MidiClip& clip)
+    {
+        auto* track = clip.getTrack();
+        auto* windows = WindowManager::getInstance();
+        auto* tab = track != nullptr && windows != nullptr ? windows->findEditTabFor (clip.edit) : nullptr;
+
+        if (tab == nullptr || tab->getEditViewState() == nullptr)
+            return;
+
+        tab->getEditViewState()->toggleTrackExpansion (*track);
+        tab->scrollToShowTrack (*track);
+    }
 
     // "All" program changes means all, at any beat: a fixed limit would keep the late ones of a
     // long clip at a fast tempo (48 hours at 240 bpm are 691,200 beats).
@@ -451,7 +468,7 @@ void MidiClipSelectableClass::setProperty (const SetPropertyRequest& r)
         }
         else if (id == PropertyId ("Show/Hide MIDI Editor"))
         {
-            logNotAvailable ("Showing the MIDI editor from the clip panel");
+            toggleMidiEditorOfTrack (*c);
         }
         else if (id == PropertyId ("Create Audio Comp<p>"))
         {

@@ -8,6 +8,7 @@
 #include <fervaline_engine/model/tempo/fervaline_GrooveTemplateManager.h>
 #include <fervaline_engine/model/tempo/fervaline_QuantisationType.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
 using namespace fervaline_engine;
 
@@ -207,7 +208,7 @@ void QuantisationChooserHolder::QuantisationChooserComponent::mouseDown (const j
     const auto choice = ApplicationServices::get().showMenu (createMenu (mode, shownText));
 
     if (choice == editGroovesId)
-        juce::Logger::writeToLog ("The groove template editor is not available yet");
+        fervaline_engine::GlobalFunctions::showBubbleMessage (TRANS ("The groove-template editor is not available yet"));
     else if (auto text = getTextForMenuChoice (mode, choice))
         applyText (*text);
 }

@@ -16,6 +16,7 @@
 #include <fervaline_engine/model/tempo/fervaline_QuantisationType.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
 #include <algorithm>
 #include <bitset>
@@ -250,7 +251,7 @@ void SelectedNoteTools::applyGrooveChoice (int itemID, const SelectedNotesSnapsh
 {
     if (itemID == editGroovesId)
     {
-        juce::Logger::writeToLog ("The groove-template editor is not available yet");
+        fervaline_engine::GlobalFunctions::showBubbleMessage (TRANS ("The groove-template editor is not available yet"));
         return;
     }
 

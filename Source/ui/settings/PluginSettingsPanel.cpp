@@ -2,7 +2,7 @@
 #include "ArrangeableTreeView.h"
 #include "PluginTreeItem.h"
 #include "PluginTableModel.h"
-#include "ReWireLibraryInstall.h"
+#include "BridgeLibraryCheck.h"
 #include "../ColourVariables.h"
 #include "../FervalineLookAndFeel.h"
 #include "../LookAndFeelInstances.h"
@@ -79,7 +79,7 @@ PluginSettingsPanel::PluginSettingsPanel()
                   getDeadMansPedalFile(), getEngineSettingsFile())
 {
     scanThumbnails = [] (const juce::Array<juce::PluginDescription>& plugins) { scanPluginThumbnails (plugins); };
-    installReWire = [] { return installReWireLibrary(); };
+    installReWire = [] { return ensureBridgeLibraryInstalled(); };
 
     auto& table = pluginList.getTableListBox();
     table.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
@@ -326,19 +326,26 @@ void PluginSettingsPanel::setProperty (const juce::String& name, const juce::var
 
 void PluginSettingsPanel::setReWireEnabled (bool enabled)
 {
-    GlobalFunctions::setSettingValue (SettingKeys::reWireEnabled, enabled);
     auto& services = ApplicationServices::get();
 
+    // Without its library ReWire cannot be hosted: the check has told the user why, and the
+    // switch goes back off rather than claiming a host that will never start.
     if (enabled && ! installReWire())
     {
-        ApplicationServices::Notice notice;
-        notice.kind = ApplicationServices::Notice::Kind::warningBox;
-        notice.title = TRANS ("Unable to Install ReWire");
-        notice.text = TRANS ("Fervaline was unable to install the ReWire shared library.");
-        notice.waitForUser = true;
-        services.showNotice (notice);
+        GlobalFunctions::setSettingValue (SettingKeys::reWireEnabled, false);
+
+        juce::Component::SafePointer<PluginSettingsPanel> safe (this);
+        juce::MessageManager::callAsync ([safe]
+        {
+            if (safe != nullptr)
+                if (auto* panel = safe->getPropertyPanel())
+                    panel->refreshAllProperties();
+        });
+
+        return;
     }
 
+    GlobalFunctions::setSettingValue (SettingKeys::reWireEnabled, enabled);
     services.showBubbleMessage (TRANS ("For these changes to take effect, it's necessary to quit and restart Fervaline"));
 }
 

@@ -69,7 +69,8 @@ public:
     /** What makes the pictures; scanPluginThumbnails (a modal progress window) by default. */
     std::function<void (const juce::Array<juce::PluginDescription>&)> scanThumbnails;
 
-    /** What installs the ReWire library when the row is switched on; false on this platform. */
+    /** What makes sure the ReWire library is in place when the row is switched on
+        (ensureBridgeLibraryInstalled); false, having told the user, when it cannot be. */
     std::function<bool()> installReWire;
 
     //==============================================================================

@@ -5,6 +5,7 @@
 #include "../edit/fervaline_Edit.h"
 #include "../clips/fervaline_MidiClip.h"
 #include "../../plugins/fervaline_AudioFilter.h"
+#include "../../plugins/fervaline_AuxSendFilter.h"
 #include "../../playback/fervaline_TransportControl.h"
 #include "../../playback/audionodes/fervaline_LiveMidiInjectingAudioNode.h"
 #include "../../playback/devices/fervaline_DeviceManager.h"
@@ -558,6 +559,16 @@ void AudioTrack::setFrozen (bool b, int freezeType)
 }
 
 //==============================================================================
+AuxSendFilter* AudioTrack::getAuxSendPlugin (int bus) const
+{
+    for (auto* p : getPluginList().getFilters())
+        if (auto* send = dynamic_cast<AuxSendFilter*> (p))
+            if (bus < 0 || send->getBusNumber() == bus)
+                return send;
+
+    return nullptr;
+}
+
 bool AudioTrack::isAudioAudible() const
 {
     if (! output->reachesAudioDevice())

@@ -13,6 +13,7 @@ class VirtualMidiInputDevice;
 class MidiClip;
 class MidiOutputDevice;
 class AudioNode;
+class AuxSendFilter;
 struct CreateAudioNodeParams;
 
 //==============================================================================
@@ -128,6 +129,9 @@ public:
 
     /** True when another audio track's output leads here, directly or through other tracks. */
     bool isFedByOtherTrack() const;
+
+    /** The first aux send of the chain on that bus (-1: on any bus); null when there is none. */
+    AuxSendFilter* getAuxSendPlugin (int bus = -1) const;
 
     /** True when an input instance of the Edit's playback context records from one of this
         track's inputs. */

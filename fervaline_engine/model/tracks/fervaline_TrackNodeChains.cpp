@@ -10,6 +10,7 @@
 #include "fervaline_TrackCompManager.h"
 #include "../edit/fervaline_Edit.h"
 #include "../clips/fervaline_Clip.h"
+#include "../../plugins/fervaline_AudioFilter.h"
 #include "../../playback/devices/fervaline_DeviceManager.h"
 #include "../../playback/fervaline_EditPlaybackContext.h"
 #include "../../playback/devices/fervaline_WaveInputDevice.h"
@@ -26,6 +27,8 @@
 #include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_ErrorLog.h"
+
+#include <algorithm>
 
 namespace fervaline_engine
 {
@@ -238,9 +241,12 @@ AudioNode* AudioTrack::createAudioNode (CreateAudioNodeParams& params)
         auto* devices = DeviceManager::getInstanceWithoutCreating();
         const auto multiplier = devices != nullptr ? devices->getInternalBufferMultiplier() : 1;
 
-        // Plug-ins that prevent buffering (aux sends and returns, racks) come with the plug-in
-        // types; none of the built-in ones does yet.
-        if (n == 0 && m == 0 && multiplier != 1
+        // Aux sends and returns, racks and hosts must render in step with the other tracks.
+        const auto& filters = getPluginList().getFilters();
+        const bool pluginPreventsBuffering = std::any_of (filters.begin(), filters.end(),
+                                                          [] (AudioFilter* f) { return f->preventsTrackBuffering(); });
+
+        if (n == 0 && m == 0 && multiplier != 1 && ! pluginPreventsBuffering
              && ! waveInputDevice->isEnabled() && ! midiInputDevice->isEnabled())
         {
             const auto blockSize = devices != nullptr ? devices->getBlockSize() : 16;

@@ -56,6 +56,10 @@ void PlayHeadAudioNode::renderAdding (const NodeRenderContext& rc)
         jumped = jumped || (playing && ! firstBlock);
     }
 
+    // A graph's first block starts wherever the play head already is (it may have moved on a
+    // block while the graph was being started): its input must catch up as after a jump, or a
+    // note that began just before that block is never played. Nothing sounded yet, so no marker.
+    const bool startsHere = firstBlock;
     firstBlock = false;
 
     if (jumped && rc.midiBuffer != nullptr)
@@ -64,7 +68,7 @@ void PlayHeadAudioNode::renderAdding (const NodeRenderContext& rc)
     if (! playing || ! hasContent)
         return;
 
-    if (jumped)
+    if (jumped || startsHere)
     {
         auto afterJump = rc;
         afterJump.continuity = NodeRenderContext::positionJumped;

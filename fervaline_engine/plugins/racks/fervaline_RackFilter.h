@@ -53,6 +53,7 @@ public:
     double getLatencySeconds() const override;
     bool allowedInRacks() const override                    { return false; }
     bool requiresFixedBlockSize() const override            { return true; }
+    bool preventsTrackBuffering() const override            { return true; }
 
     void updateParametersAtTime (double editTime) override;
 

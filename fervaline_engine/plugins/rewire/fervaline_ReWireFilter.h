@@ -59,6 +59,7 @@ public:
     bool takesAudioInput() const override                             { return true; }
     bool takesMidiInput() const override                              { return true; }
     bool requiresFixedBlockSize() const override                { return true; }
+    bool preventsTrackBuffering() const override                { return true; }
 
     juce::CachedValue<juce::String> deviceName, channelL, channelR;
     juce::CachedValue<int> bus, channel;

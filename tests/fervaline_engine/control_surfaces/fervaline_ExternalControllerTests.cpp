@@ -8,6 +8,10 @@
 #include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"
 #include "fervaline_engine/playback/devices/fervaline_InputDeviceInstance.h"
 #include "fervaline_engine/model/automation/fervaline_AutomatableParameter.h"
+#include "fervaline_engine/plugins/fervaline_AuxSendFilter.h"
+#include "fervaline_engine/plugins/fervaline_FilterManager.h"
+#include "fervaline_engine/plugins/vst/fervaline_VSTPlugin.h"
+#include "../plugins/vst/fervaline_TestPluginBundles.h"
 
 #include <thread>
 
@@ -108,6 +112,138 @@ TEST_F (ExternalControllerTest, AuxBanksStayBetweenMinusOneAndSeven)
     EXPECT_EQ (s.callsTo ("auxBankChanged").joinIntoString (","), "auxBankChanged -1,auxBankChanged 7");
 
     EXPECT_EQ (addRecorder ("Plain").controller->getAuxBank(), -1);
+}
+
+// Each channel shows its track's send on the aux bank (-1: the first send of any bus), and the
+// surface moves and mutes that send; a send whose stored bus no longer exists counts as the last
+// bus. Levels the surface sets come back to it through the Edit's tree.
+TEST_F (ExternalControllerTest, SurfacesShowMoveAndMuteTheSendsOfTheirAuxBank)
+{
+    const juce::String volume ("<FILTER type=\"volume\"/>");
+    openSurfaceEdit (SurfaceTestEdit().withTracks (3).toXml()
+                        .replace ("name=\"Track 1\">" + volume, "name=\"Track 1\">" + volume
+                                    + "<FILTER type=\"auxsend\" busNum=\"2\" auxSendSliderPos=\"0.5\"/><FILTER type=\"auxsend\" busNum=\"0\"/>")
+                        .replace ("name=\"Track 3\">" + volume, "name=\"Track 3\">" + volume + "<FILTER type=\"auxsend\" busNum=\"40\"/>"));
+    auto& s = addRecorder ("Sends", 3);
+    auto* onBusZero = audioTrack (0)->getAuxSendPlugin (0);
+    ASSERT_NE (onBusZero, nullptr);
+    EXPECT_EQ (audioTrack (0)->getAuxSendPlugin (-1)->getBusNumber(), 2);
+    EXPECT_EQ (audioTrack (0)->getAuxSendPlugin (5), nullptr);
+
+    auto shown = [&]
+    {
+        juce::StringArray calls;
+
+        for (auto& c : s.calls)
+            if (c.startsWith ("moveAux ") || c.startsWith ("clearAux "))
+                calls.add (c);
+
+        return calls.joinIntoString (",", juce::jmax (0, calls.size() - 3));
+    };
+
+    s.controller->updateAuxes();
+    EXPECT_EQ (shown(), "moveAux 0 \"Bus #3\" 0.500,clearAux 1,moveAux 2 \"Bs #16\" 0.741");
+    s.changeAuxBank (1);
+    EXPECT_EQ (shown(), "moveAux 0 \"Bus #1\" 0.741,clearAux 1,clearAux 2");
+    s.changeAuxBank (6);
+    EXPECT_EQ (shown(), "clearAux 0,clearAux 1,clearAux 2");
+    s.changeAuxBank (-6);
+    ASSERT_EQ (s.controller->getAuxBank(), 0);
+
+    // Moves: the -100 dB floor, and what the surface set comes back to it.
+    struct Move { float position, stored; };
+    const Move moves[] = { { 0.3f, 0.3f }, { -0.2f, 0.0f }, { 0.0051f, 0.0051f },    // -99.6 dB stays
+                           { 0.0049f, 0.0f }, { 1.0f, 1.0f } };                       // -100.4 dB does not
+
+    for (auto& m : moves)
+    {
+        SCOPED_TRACE (m.position);
+        s.clear();
+        s.userMovedAux (0, m.position);
+        EXPECT_FLOAT_EQ (onBusZero->sendLevel->getCurrentValue(), m.stored);
+        EXPECT_TRUE (pumpUntil ([&] { return s.callsTo ("moveAux 0").contains ("moveAux 0 \"Bus #1\" " + juce::String (m.stored, 3)); }));
+    }
+
+    // Mutes: a send above -90 dB is muted and comes back at its level; one at or below it is
+    // unmuted (to 0 dB when it has no level to go back to).
+    onBusZero->setGainDb (-6.0f);
+    s.toggleAuxMute (0);
+    EXPECT_TRUE (onBusZero->isMuted());
+    EXPECT_FLOAT_EQ (onBusZero->sendLevel->getCurrentValue(), 0.0f);
+    s.toggleAuxMute (0);
+    EXPECT_NEAR (onBusZero->getGainDb(), -6.0f, 0.01f);
+
+    // Track 3's send (on bank -1) first at -85 dB, then at -95 dB: the second comes back to the
+    // level the first mute remembered.
+    s.changeAuxBank (-1);
+    auto* other = audioTrack (2)->getAuxSendPlugin (-1);
+    struct Mute { float db; bool mutes; float afterDb; };
+    const Mute mutes[] = { { -85.0f, true, 0.0f }, { -95.0f, false, -85.0f } };
+
+    for (auto& m : mutes)
+    {
+        SCOPED_TRACE (m.db);
+        other->setGainDb (m.db);
+        s.toggleAuxMute (2);
+        EXPECT_EQ (other->isMuted(), m.mutes);
+
+        if (m.mutes)
+            EXPECT_FLOAT_EQ (other->sendLevel->getCurrentValue(), 0.0f);
+        else
+            EXPECT_NEAR (other->getGainDb(), m.afterDb, 0.01f);
+    }
+
+    // A channel without a send, or without a track, moves nothing.
+    s.userMovedAux (1, 0.2f);
+    s.toggleAuxMute (1);
+    s.userMovedAux (7, 0.2f);
+}
+
+// The program buttons step the hosted plug-in the surface controls through its programs, never
+// past either end; a built-in plug-in has none to step.
+TEST_F (ExternalControllerTest, TheProgramButtonsStepTheControlledPluginsProgramsWithoutWrapping)
+{
+    FilterManager::resetForTests();
+    FilterManager::getInstance()->initialise();
+    auto gain = TestPluginBundles::describe (TestPluginBundles::gain());
+    ASSERT_EQ (gain.name, "FvTest Gain");
+    FilterManager::getInstance()->getKnownPluginList().addType (gain);
+
+    const auto hostedState = VSTPlugin::createState (gain).toXmlString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    openSurfaceEdit (SurfaceTestEdit().withTracks (1).toXml().replace ("<FILTER type=\"volume\"/>", "<FILTER type=\"volume\"/>" + hostedState));
+    VSTPlugin* hosted = nullptr;
+
+    for (auto* f : audioTrack (0)->getPluginList().getFilters())
+        if (auto* v = dynamic_cast<VSTPlugin*> (f))
+            hosted = v;
+
+    ASSERT_NE (hosted, nullptr);
+    ASSERT_EQ (hosted->getNumPrograms(), 4);
+    auto& s = addRecorder();
+    selection->selectOnly (hosted);
+    ASSERT_TRUE (pumpUntil ([&] { return s.controller->getParamSource() == hosted; }));
+
+    struct Step { int from, step, to; };
+
+    for (auto c : { Step { 2, 5, 3 }, Step { 1, -3, 0 }, Step { 0, 1, 1 }, Step { 3, -1, 2 } })
+    {
+        SCOPED_TRACE (juce::String (c.from) + " + " + juce::String (c.step));
+        hosted->setCurrentProgram (c.from, false);
+        s.controller->changeParamSourceProgram (c.step);
+        EXPECT_EQ (hosted->getCurrentProgram(), c.to);
+    }
+
+    auto* builtIn = audioTrack (0)->getVolumeAndPanFilter();
+    selection->selectOnly (builtIn);
+    ASSERT_TRUE (pumpUntil ([&] { return s.controller->getParamSource() == builtIn; }));
+    s.controller->changeParamSourceProgram (1);
+    EXPECT_EQ (hosted->getCurrentProgram(), 2);
+
+    // The hosted plug-in goes with its Edit, before the plug-in formats do.
+    manager->setCurrentEdit (nullptr, nullptr);
+    selection.reset();
+    edit.reset();
+    FilterManager::resetForTests();
 }
 
 TEST_F (ExternalControllerTest, PanMovesSnapToTheCentreAndStayInRange)

@@ -258,6 +258,11 @@ void AudioFileList::stopPreview()
     stopTimer (autoPlayTimer);
 }
 
+void AudioFileList::previewsChanged()
+{
+    showPlayOrStopButton();
+}
+
 bool AudioFileList::isPreviewing()
 {
     return player->isPlaying();

@@ -69,6 +69,7 @@ public:
     /** The side-panel slot whose preview level this list plays at. */
     void setSlotIndex (int);
 
+    void previewsChanged() override;
     void startPreview() override;
     void stopPreview() override;
     bool isPreviewing() override;

@@ -29,6 +29,13 @@ namespace
         }
 
         void stopPreview() override     { log.add ("stop " + name); previewing = false; }
+        void previewsChanged() override
+        {
+            log.add ("changed " + name);
+
+            if (set != nullptr)
+                set->stopActivePreviews();
+        }
         bool isPreviewing() override    { return previewing; }
 
         juce::String name;
@@ -66,6 +73,32 @@ TEST_F (FilePreviewSetTest, PreviewsStopTogetherThenStartTogether)
     set.stopAllPreviews();
     EXPECT_EQ (log.joinIntoString (","), "stop a,stop b");
     EXPECT_EQ (set.getDescription(), "File Previews");
+}
+
+// Stopping tells the pages after every preview has stopped: all of them for a full stop, only
+// the ones that were playing otherwise; a stop asked for by a page being told is not run again.
+TEST_F (FilePreviewSetTest, PagesHearThatTheirPreviewsStoppedAfterAllHaveStopped)
+{
+    auto& e = openEditFromXml ("<EDIT/>");
+    FilePreviewSet set (e);
+    juce::StringArray log;
+    Page a ("a", log, true), b ("b", log, false), c ("c", log, true);
+
+    for (auto* p : { &a, &b, &c })
+        set.addCallback (p);
+
+    set.stopPreviewsAndNotify();
+    EXPECT_EQ (log.joinIntoString (","), "stop a,stop b,stop c,changed a,changed b,changed c");
+
+    log.clear();
+    a.previewing = c.previewing = true;
+    a.set = &set;       // told, it asks for another stop
+    set.stopActivePreviews();
+    EXPECT_EQ (log.joinIntoString (","), "stop a,stop c,changed a,changed c");
+
+    log.clear();
+    set.stopActivePreviews();
+    EXPECT_TRUE (log.isEmpty()) << "nothing plays, nobody is told";
 }
 
 // The set's panel, found through the program's registrations: its buttons reach every page of
@@ -119,7 +152,7 @@ TEST_F (FilePreviewSetTest, ThePanelPlaysAndStopsEveryPageAndMetersThePreviewsWh
     auto stop = play;
     stop.id = "Stop All";
     panelClass->setProperty (stop);
-    EXPECT_EQ (log.joinIntoString (","), "stop a,stop b,stop c");
+    EXPECT_EQ (log.joinIntoString (","), "stop a,stop b,changed a,changed b,stop c,changed c");
 
     GetPropertyRequest hint;
     hint.selection = selection;

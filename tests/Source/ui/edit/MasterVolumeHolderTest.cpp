@@ -12,6 +12,7 @@
 #include "ui/edit/TransportComponent.h"
 #include "ui/plugins/FloatingParameterControl.h"
 #include "ui/meters/BigHorizontalLevelMeterHolder.h"
+#include "ui/propertypanels/LabeledPropertyComp.h"
 
 #include <fervaline_engine/model/automation/fervaline_MidiLearn.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -286,6 +287,48 @@ TEST_F (MasterVolumeHolderTest, ThePanelRowsReadAndWriteTheMasterPlugin)
     other.selection.add (edit->getFirstAudioTrack());
     other.id = "Volume";
     EXPECT_TRUE (panelClass.getProperty (other).isVoid());
+}
+
+// The panel's two sections: a heading over the levels and one over the fades, the level rows
+// labelled as the master's, and the fades as the clip panels' fade rows (lengths, then the eight
+// curve buttons below them).
+TEST_F (MasterVolumeHolderTest, ThePanelHeadsItsLevelsAndItsFadesAndShowsTheFadeRows)
+{
+    fe::SelectableList selection;
+    selection.add (&holder());
+    auto rows = panelClass.createPropertySet (selection);
+
+    struct Case { const char* id; int x, y, width; const char* label; };
+    const Case cases[] =
+    {
+        { "Master Levels",      0,  0, 10, nullptr },
+        { "Volume",             0,  1, 18, "Master volume:" },
+        { "Pan",                0,  2, 18, "Master pan:" },
+        { "Master Fade In/Out", 24, 0, 8,  nullptr },
+        { "Fade In",            24, 1, 8,  nullptr },
+        { "Fade Out",           24, 2, 8,  nullptr },
+        { "fiv",                24, 3, 1,  nullptr },
+        { "fos",                31, 3, 1,  nullptr },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        auto* row = rows.findComponent (c.id);
+        ASSERT_NE (row, nullptr);
+        EXPECT_EQ (juce::String (row->gridX) + "," + juce::String (row->gridY) + "/" + juce::String (row->gridWidth),
+                   juce::String (c.x) + "," + juce::String (c.y) + "/" + juce::String (c.width));
+
+        if (c.label != nullptr)
+        {
+            auto* labelled = dynamic_cast<LabeledPropertyComp*> (row);
+            ASSERT_NE (labelled, nullptr);
+            EXPECT_EQ (labelled->getLabelText(), c.label);
+        }
+    }
+
+    EXPECT_EQ (get ("Master Levels").toString(), "Master Levels");
+    EXPECT_EQ (get ("Master Fade In/Out").toString(), "Master Fade In/Out");
 }
 
 TEST_F (MasterVolumeHolderTest, TheDefaultPanLawIsStoredAsMinusOneAndSetAllLeavesThoseAlone)

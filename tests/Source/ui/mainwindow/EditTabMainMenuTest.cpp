@@ -6,6 +6,9 @@
 #include "ui/edit/ClickTrackVolComp.h"
 #include "ui/edit/CommandListComponent.h"
 #include "ui/macros/FervalineCommandManager.h"
+#include "ui/midi/MidiToolStatus.h"
+#include "ui/propertypanels/MidiClipSelectableClass.h"
+#include "ui/propertypanels/PropertyRequests.h"
 #include "misc/UserSettings.h"
 #include "MainWindowTest.h"
 
@@ -114,6 +117,41 @@ namespace
         Project::Ptr project;
         int numEdits = 0;
     };
+}
+
+//==============================================================================
+// The MIDI clip panel's "Show/Hide MIDI Editor" opens the track's MIDI editor in the Edit tab
+// showing the clip's Edit, and closes it again; a clip of an Edit no tab shows changes nothing.
+TEST_F (EditTabMainMenuTest, TheClipPanelsMidiEditorRowTogglesTheTrackInTheTabShowingIt)
+{
+    const juce::String clipTrack ("<EDIT><TRACK name=\"T\" mediaId=\"1234/2\"><CLIP type=\"midi\" start=\"0\" length=\"4\"/></TRACK></EDIT>");
+    GlobalFunctions::setUserSetting (SettingKeys::trackExpansionMode, 0);
+    MidiClipSelectableClass panelClass;
+
+    auto toggle = [&] (Edit& edit)
+    {
+        auto* track = edit.getFirstAudioTrack();
+        SetPropertyRequest request;
+        request.selection.add (track->getClips().getFirst());
+        request.id = "Show/Hide MIDI Editor";
+        request.value = true;
+        request.context = { &edit, &edit.getViewState() };
+        panelClass.setProperty (request);
+        return track->getHeight();
+    };
+
+    auto& shown = *openEdit (clipTrack)->getEdit();
+    const auto before = shown.getFirstAudioTrack()->getHeight();
+    EXPECT_GT (toggle (shown), before);
+    EXPECT_DOUBLE_EQ (toggle (shown), before);
+
+    auto file = project->getDirectory().getChildFile ("Unshown.fervalineedit");
+    file.replaceWithText (clipTrack);
+    auto item = project->createNewItem (file, "edit", "Unshown", {}, 1, false);
+    Edit unshown (Edit::noPlayback, nullptr, 30, item->getID(), item->getSourceFile());
+    ASSERT_NE (unshown.getFirstAudioTrack(), nullptr);
+    const auto height = unshown.getFirstAudioTrack()->getHeight();
+    EXPECT_DOUBLE_EQ (toggle (unshown), height);
 }
 
 //==============================================================================
@@ -402,7 +440,8 @@ TEST_F (EditTabMainMenuTest, OptionItemsSwitchTheirFlagsSettingsAndViewValues)
         { 26, [&] { return viewState.scrollWhenPlaying.get(); } },
         { 2,  [&] { return (bool) GlobalFunctions::getUserSetting (SettingKeys::audibleTrim); } },
         { 19, [&] { return (bool) GlobalFunctions::getUserSetting (SettingKeys::safeRecord); } },
-        { 9,  [&] { return (bool) GlobalFunctions::getUserSetting (SettingKeys::resetCursorOnStop); } }
+        { 9,  [&] { return (bool) GlobalFunctions::getUserSetting (SettingKeys::resetCursorOnStop); } },
+        { 14, [&] { return MidiToolStatus::getInstance().getUseIncomingVelocities(); } }
     };
 
     for (auto& c : cases)
@@ -413,6 +452,8 @@ TEST_F (EditTabMainMenuTest, OptionItemsSwitchTheirFlagsSettingsAndViewValues)
         EXPECT_NE (c.state(), before) << "item " << c.id << " did not switch";
         EXPECT_EQ (findItem (flatten (EditTabOptionsMenu::createOptionsMenu (edit)), c.id)->isTicked, ! before) << c.id;
     }
+
+    MidiToolStatus::getInstance().setUseIncomingVelocities (false);   // shared by every test
 
     // Radio pairs set rather than flip; a dismissed menu does nothing.
     EditTabOptionsMenu::handleOptionsMenuResult (edit, 24);

@@ -168,6 +168,35 @@ TEST_F (TabMenusInAWindowTest, TheMarketplaceSettingsItemMakesTheSettingsTabCurr
     EXPECT_EQ (content->getCurrentTab(), content->getSettingsTab());
 }
 
+// Entries whose work is not built yet say so to the user in a bubble; a dismissed menu says
+// nothing.
+TEST_F (TabMenusInAWindowTest, EntriesNotBuiltYetSaySoInABubble)
+{
+    struct Case { const char* bubble; std::function<void()> choose; };
+    const Case cases[] =
+    {
+        { nullptr,                                      [] { TabWithMenu::handleHelpMenuResult (0); } },
+        { nullptr,                                      [] { TabWithMenu::handleMarketplaceMenuResult (0); } },
+        { "The update check is not available yet",      [] { TabWithMenu::handleHelpMenuResult (7); } },
+        { "The Marketplace tab is not available yet",   [] { TabWithMenu::handleMarketplaceMenuResult (1); } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.bubble != nullptr ? c.bubble : "dismissed");
+        services.clearShownItems();
+        c.choose();
+
+        juce::StringArray bubbles;
+
+        for (auto& item : services.getShownItems())
+            if (item.kind == "bubble")
+                bubbles.add (item.text);
+
+        EXPECT_EQ (bubbles, c.bubble != nullptr ? juce::StringArray (c.bubble) : juce::StringArray());
+    }
+}
+
 TEST_F (TabMenusInAWindowTest, TheHelpAndMarketplaceButtonsAreHandledAndOthersAreNot)
 {
     auto* projects = content->createProjectsTab();

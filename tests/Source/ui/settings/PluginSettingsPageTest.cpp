@@ -8,6 +8,7 @@
 #include "ui/plugins/PluginLibrary.h"
 #include "ui/propertypanels/PropertyComp.h"
 #include "ui/settings/ArrangeableTreeView.h"
+#include "ui/settings/BridgeLibraryCheck.h"
 #include "ui/settings/PluginDragList.h"
 #include "ui/settings/PluginDropTarget.h"
 #include "ui/settings/PluginSettingsPanel.h"
@@ -16,6 +17,7 @@
 
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_SettingKeys.h>
 #include <fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_TempFolderHolder.h>
 
@@ -525,21 +527,37 @@ TEST_F (PluginSettingsPageTest, APedalNamingAMissingModuleListsItAsFailed)
     EXPECT_EQ (dynamic_cast<PluginTableModel::CustomCell*> (table().getCellComponent (PluginTableModel::showColumn, 4)), nullptr);
 }
 
-// "Enable Rewire" stays on when the library cannot be installed, with the warning and the
-// restart notice.
-TEST_F (PluginSettingsPageTest, SwitchingReWireOnWarnsWhenItsLibraryCannotBeInstalled)
+// "Enable Rewire" asks the program's library check: a library that cannot be put in place
+// leaves the switch off with the check's warning and no restart notice; one that can is
+// installed and the switch stays on.
+TEST_F (PluginSettingsPageTest, SwitchingReWireOnInstallsItsLibraryOrGoesBackOffWithTheWarning)
 {
-    page->setProperty ("Enable Rewire", false);
-    EXPECT_FALSE ((bool) page->getProperty ("Enable Rewire"));
-    EXPECT_FALSE (shownOfKind (services, "warning").contains ("Unable to Install ReWire"));
+    const juce::String restart ("For these changes to take effect, it's necessary to quit and restart Fervaline");
+    PluginSettingsPanel ownCheck;     // not the fixture's stand-in
+    const auto installed = getInstalledBridgeLibraryFile();
+    const auto bridgeFolder = installed.getParentDirectory();
+    bridgeFolder.getParentDirectory().deleteRecursively();
+    ASSERT_TRUE (bridgeFolder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (bridgeFolder.replaceWithText ("a file where the folder goes"));
 
-    page->setProperty ("Enable Rewire", true);
-    EXPECT_TRUE ((bool) page->getProperty ("Enable Rewire"));
-    EXPECT_TRUE (shownOfKind (services, "warning").contains ("Unable to Install ReWire"));
-    EXPECT_TRUE (shownOfKind (services, "bubble").contains ("For these changes to take effect, it's necessary to quit and restart Fervaline"));
+    ownCheck.setProperty ("Enable Rewire", true);
+    deliverPendingMessages();
+    EXPECT_FALSE ((bool) ownCheck.getProperty ("Enable Rewire"));
+    EXPECT_FALSE ((bool) GlobalFunctions::getSettingValue (SettingKeys::reWireEnabled));
+    EXPECT_TRUE (shownOfKind (services, "warning").contains ("Unable to Install the Bridge Library"));
+    EXPECT_FALSE (shownOfKind (services, "bubble").contains (restart));
 
-    page->setProperty ("Add low-level noise to avoid denormalisation", true);
-    EXPECT_TRUE ((bool) page->getProperty ("Add low-level noise to avoid denormalisation"));
+    services.clearShownItems();
+    ASSERT_TRUE (bridgeFolder.deleteFile());
+    ownCheck.setProperty ("Enable Rewire", true);
+    EXPECT_TRUE ((bool) ownCheck.getProperty ("Enable Rewire"));
+    EXPECT_TRUE (installed.existsAsFile());
+    EXPECT_TRUE (shownOfKind (services, "warning").isEmpty());
+    EXPECT_TRUE (shownOfKind (services, "bubble").contains (restart));
+
+    ownCheck.setProperty ("Enable Rewire", false);
+    EXPECT_FALSE ((bool) ownCheck.getProperty ("Enable Rewire"));
+    bridgeFolder.getParentDirectory().deleteRecursively();
 }
 
 // A blacklisted row's text is drawn in the scheme's yellow, a plug-in's in the text colour.

@@ -413,17 +413,19 @@ TEST (PlayHeadAudioNode, JumpsGiveOnePositionJumpedBlockAndAMarker)
     playHead.setPosition (2.0);     // moved before prepare: not a jump
     node.prepareAudioNodeToPlay (prepareInfo (playHead, 64));
 
-    struct Step { const char* name; std::function<void()> action; bool jumped; bool rendered; };
+    // The first block catches up as after a jump (the play head may be past where the graph
+    // starts), but sends no marker: nothing sounded before it.
+    struct Step { const char* name; std::function<void()> action; bool jumped; bool rendered; bool marker; };
     const Step steps[] =
     {
-        { "first block",         [] {},                                    false, true  },
-        { "plays on",            [] {},                                    false, true  },
+        { "first block",         [] {},                                    true,  true,  false },
+        { "plays on",            [] {},                                    false, true,  false },
         // The interaction time is in milliseconds: the move must fall in a later one.
-        { "position moved",      [&] { juce::Thread::sleep (2); playHead.setPosition (10.0); }, true, true },
-        { "plays on after",      [] {},                                    false, true  },
-        { "stopped",             [&] { playHead.stop(); },                 false, false },
-        { "still stopped",       [] {},                                    false, false },
-        { "started again",       [&] { playHead.play (0.0, 100.0, false); }, true, true },
+        { "position moved",      [&] { juce::Thread::sleep (2); playHead.setPosition (10.0); }, true, true, true },
+        { "plays on after",      [] {},                                    false, true,  false },
+        { "stopped",             [&] { playHead.stop(); },                 false, false, false },
+        { "still stopped",       [] {},                                    false, false, false },
+        { "started again",       [&] { playHead.play (0.0, 100.0, false); }, true, true, true },
     };
 
     double t = 0.0;
@@ -439,7 +441,7 @@ TEST (PlayHeadAudioNode, JumpsGiveOnePositionJumpedBlockAndAMarker)
         node.renderAdding (block.rc);
         t += 64 / rate;
 
-        EXPECT_EQ (countMarkers (block.midi), s.jumped ? 1 : 0);
+        EXPECT_EQ (countMarkers (block.midi), s.marker ? 1 : 0);
         EXPECT_EQ (source->renderSizes.size() - rendersBefore, s.rendered ? 1 : 0);
 
         if (s.rendered)

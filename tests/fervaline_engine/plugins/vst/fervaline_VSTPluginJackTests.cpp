@@ -3,6 +3,7 @@
 #include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/model/tracks/fervaline_AudioTrack.h"
 #include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"
+#include "fervaline_engine/playback/fervaline_TransportControl.h"
 #include "fervaline_engine/playback/devices/fervaline_DeviceManager.h"
 #include "fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h"
 #include "fervaline_engine/plugins/vst/fervaline_VSTPlugin.h"
@@ -113,6 +114,43 @@ TEST_F (VSTPluginJackTest, AMidiClipPlaysThroughTheHostedInstrumentAndAStopEndsI
     }
 
     EXPECT_EQ (notesLoggedBy (*plugin).joinIntoString (", "), "on 60, off 60, on 64, off 64");
+}
+
+// A note exactly at beat 0 with the play head at 0 as the graph starts: the module hears it start
+// and nothing end it while it is held.
+TEST_F (VSTPluginJackTest, AHostedInstrumentsNoteAtBeatZeroStartsWhenPlayStartsThere)
+{
+    if (getTestServerName().isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
+
+    manager().initialise();
+    auto midi = TestPluginBundles::describe (TestPluginBundles::midi());
+    ASSERT_EQ (midi.name, "FvTest Midi");
+    manager().getKnownPluginList().addType (midi);
+    ASSERT_TRUE (openDeviceManagerOnTestServer());
+
+    auto filterXml = fe::VSTPlugin::createState (midi).createXml()->toString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
+    edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\">"
+                     "<CLIP type=\"midi\" start=\"0\" length=\"10\"><MIDISEQUENCE>"
+                     "<NOTE p=\"60\" v=\"100\" b=\"0\" l=\"8\"/>"
+                     "</MIDISEQUENCE></CLIP>" + filterXml + "</TRACK></EDIT>", projectNumber, 0);
+    ASSERT_NE (edit, nullptr);
+    fe::VSTPlugin::Ptr plugin;
+
+    for (auto* f : fe::collectAudioTracks (*edit).getFirst()->getPluginList().getFilters())
+        if (auto* v = dynamic_cast<fe::VSTPlugin*> (f))
+            plugin = v;
+
+    ASSERT_NE (plugin, nullptr);
+
+    {
+        fe::EditPlaybackContext context (edit->getViewState());
+        context.getPlayHead().play (0.0, 30.0, false);
+        context.buildAndStart (0.0);
+        ASSERT_TRUE (pumpUntil ([&] { return context.getPlayHead().getPosition() >= 0.5; }, 30000));
+        EXPECT_EQ (notesLoggedBy (*plugin).joinIntoString (", "), "on 60");
+        context.clearNodes();
+    }
 }
 
 } // namespace fervaline_test

@@ -1,6 +1,0 @@
-#include "ReWireLibraryInstall.h"
-
-bool installReWireLibrary()
-{
-    return false;
-}
