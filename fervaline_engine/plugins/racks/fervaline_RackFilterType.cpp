@@ -649,7 +649,7 @@ bool RackFilterType::pasteFilters()
 
         juce::Point<float> pos (0.1f, 0.1f);
 
-        if (selectedFilter != nullptr && target == this)
+        if (selectedFilter != nullptr && target.get() == this)
             pos = getFilterPosition (selectedFilter) + juce::Point<float> (0.1f, 0.1f);
 
         for (int j = 0; j < filterList->objects.size(); ++j)
