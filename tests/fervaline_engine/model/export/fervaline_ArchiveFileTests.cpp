@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace fervaline_engine;
 
@@ -884,4 +888,86 @@ TEST_F (ArchiveFileTest, LongNamesAndManyMetadataPairsOpenQuickly)
     ASSERT_EQ (a.getNumFiles(), 2);
     EXPECT_EQ (a.getEntryName (0).length(), 1 << 20);
     EXPECT_EQ (a.getEntryName (0)[0], (juce::juce_wchar) 0xe9);
+}
+
+namespace
+{
+    /** Lets this process write files no larger than the limit, as a disk that fills up would:
+        the write that crosses it is taken in part, without an error. */
+    struct ScopedFileSizeLimit
+    {
+        explicit ScopedFileSizeLimit (rlim_t limit)
+        {
+            ::getrlimit (RLIMIT_FSIZE, &old);
+            oldHandler = ::signal (SIGXFSZ, SIG_IGN);
+            auto limited = old;
+            limited.rlim_cur = limit;
+            ::setrlimit (RLIMIT_FSIZE, &limited);
+        }
+
+        ~ScopedFileSizeLimit()
+        {
+            ::setrlimit (RLIMIT_FSIZE, &old);
+            ::signal (SIGXFSZ, oldHandler);
+        }
+
+        struct rlimit old {};
+        sighandler_t oldHandler = nullptr;
+    };
+}
+
+TEST_F (ArchiveFileTest, AnEntryTheDiskTookOnlyInPartIsNotAdded)
+{
+    // Bytes that do not compress, so that the zlib entry is about as long as the stored one.
+    auto data = source.getChildFile ("noise.bin");
+    juce::MemoryBlock noise (40000);
+    juce::Random random (7);
+    random.fillBitsRandomly (noise.getData(), noise.getSize());
+    ASSERT_TRUE (data.replaceWithData (noise.getData(), noise.getSize()));
+
+    struct Case { const char* name; int type; bool diskFills; };
+    const Case cases[] = {
+        { "stored, the disk takes it all",          ArchiveFile::stored, false },
+        { "stored, the disk fills in its last write", ArchiveFile::stored, true },
+        { "zlib, the disk fills in its last write",   ArchiveFile::zlib, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto archiveFile = folder.getChildFile ("full.fvlnarch");
+        archiveFile.deleteFile();
+        fervaline_test::LogCapture log;
+
+        {
+            ArchiveFile a (archiveFile);
+            bool added;
+
+            {
+                // Every write but the entry's last one fits.
+                std::optional<ScopedFileSizeLimit> full;
+
+                if (c.diskFills)
+                    full.emplace ((rlim_t) noise.getSize() - 100);
+
+                added = a.addFile (data, source, c.type);
+            }
+
+            EXPECT_EQ (added, ! c.diskFills);
+            EXPECT_EQ (a.getNumFiles(), c.diskFills ? 0 : 1);
+            EXPECT_EQ (log.contains ("cut short"), c.diskFills);
+            EXPECT_TRUE (a.flush());
+        }
+
+        // What the archive holds unpacks whole.
+        ArchiveFile reopened (archiveFile);
+        ASSERT_EQ (reopened.getNumFiles(), c.diskFills ? 0 : 1);
+
+        if (! c.diskFills)
+        {
+            juce::MemoryBlock back;
+            reopened.createInputStream (0)->readIntoMemoryBlock (back);
+            EXPECT_EQ (back, noise);
+        }
+    }
 }
