@@ -115,7 +115,7 @@ TEST_F (RenderPluginTest, TheVisitorFindsEachPluginOnceIncludingThoseInsideRacks
     ASSERT_EQ (visitor.filters.size(), 3);
     EXPECT_EQ (visitor.filters[0].get(), rack.get());
     EXPECT_EQ (visitor.filters[1].get(), a.get());
-    EXPECT_EQ (visitor.filters[2], b.get());
+    EXPECT_EQ (visitor.filters[2].get(), b.get());
 }
 
 } // namespace fervaline_test
