@@ -73,6 +73,21 @@ namespace
                 }
             }
 
+            // The toolkit's AIFF reader reads as many markers or comments as the count says, past
+            // the chunk and the file's end, a read call for each field: a few bytes claiming 65535
+            // of them, thousands of times over, keep it busy for minutes. Each takes 8 bytes at least.
+            if (isAiff && (std::memcmp (type, "MARK", 4) == 0 || std::memcmp (type, "COMT", 4) == 0))
+            {
+                const auto count = (juce::int64) (juce::uint16) in.readShortBigEndian();
+
+                if (2 + count * 8 > length)
+                {
+                    why = "a \"" + OutsideText::fromBytes (type, 4) + "\" chunk of " + juce::String (length)
+                            + " bytes claims " + juce::String (count) + " entries";
+                    return false;
+                }
+            }
+
             // The toolkit's WAV reader parses these itself, recursively.
             if (! isAiff && (std::memcmp (type, "iXML", 4) == 0 || std::memcmp (type, "axml", 4) == 0))
             {

@@ -8,6 +8,7 @@
 #include "../utilities/fervaline_ApplicationServices.h"
 #include "../utilities/fervaline_GlobalFunctions.h"
 #include "../utilities/fervaline_ErrorLog.h"
+#include "../utilities/fervaline_OutsideXml.h"
 
 namespace fervaline_engine
 {
@@ -536,13 +537,16 @@ bool CustomControlSurface::exportSettings (const juce::File& file)
 bool CustomControlSurface::importSettings (const juce::File& file)
 {
     std::unique_ptr<juce::XmlElement> xml;
+    juce::MemoryBlock bytes;
+    juce::String why;
 
-    if (file.existsAsFile() && file.getSize() <= maxImportFileSize)
-        xml = juce::parseXML (file);
+    // A file from anywhere: read within bounds (a deep or broken file is refused, never a crash).
+    if (file.existsAsFile() && file.getSize() <= maxImportFileSize && file.loadFileAsData (bytes))
+        xml = OutsideXml::parseXml (bytes.getData(), bytes.getSize(), why);
 
     if (xml == nullptr)
     {
-        logError ("Couldn't import a control surface from " + file.getFullPathName());
+        logError ("Couldn't import a control surface from " + file.getFullPathName() + (why.isNotEmpty() ? " (" + why + ")" : juce::String()));
         ApplicationServices::get().showWarningMessage (TRANS ("Import"), TRANS ("Import failed"));
         return false;
     }

@@ -1,4 +1,5 @@
 #include "fervaline_RackFilterTypeList.h"
+#include "racks/fervaline_RackFileReader.h"
 #include "racks/fervaline_RackFilter.h"
 #include "../model/edit/fervaline_Edit.h"
 #include "../utilities/fervaline_ApplicationServices.h"
@@ -159,7 +160,10 @@ RackFilterType::Ptr RackFilterTypeList::addRackTypeFrom (const juce::ValueTree& 
     // Wires to plug-ins the tree does not hold carry nothing; the pins are known only now
     // (a tree without pins got the defaults).
     if (rack != nullptr)
+    {
         RackFilterType::removeBrokenConnections (rack->state, nullptr);
+        rack->removeRefusedConnections (nullptr);
+    }
 
     return rack;
 }
@@ -192,15 +196,26 @@ RackFilterType::Ptr RackFilterTypeList::findRackContaining (const AudioFilter* f
 bool RackFilterTypeList::importRackFiles (const juce::Array<juce::File>& files)
 {
     const int before = size();
+    juce::StringArray refusals;
 
     for (auto& file : files)
     {
-        auto xml = juce::parseXML (file);
-        auto tree = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+        juce::ValueTree tree;
+        auto read = RackFileReader::read (file, tree);
 
-        if (addRackTypeFrom (tree) == nullptr)
-            logError ("Not a rack file (no RACKFILTER with an id): " + file.getFullPathName());
+        if (read.wasOk() && addRackTypeFrom (tree) == nullptr)
+            read = juce::Result::fail (TRANS ("The file XYYX is not a rack file").replace ("XYYX", file.getFullPathName())
+                                         + " (" + TRANS ("its rack has no id") + ")");
+
+        if (read.failed())
+        {
+            logError (read.getErrorMessage());
+            refusals.add (read.getErrorMessage());
+        }
     }
+
+    if (! refusals.isEmpty())
+        ApplicationServices::get().showWarningMessage (TRANS ("Import rack"), refusals.joinIntoString ("\n"));
 
     if (size() <= before)
         return false;

@@ -49,8 +49,10 @@ public:
 
     RackFilterType::Ptr findRackContaining (const AudioFilter*) const;
 
-    /** Adds the rack types of rack files (".fvlnrack"); says "Rack types added!" and answers true
-        when the list grew. Files that are no rack are skipped with an error line. */
+    /** Adds the rack types of rack files (".fvlnrack", read by RackFileReader); says "Rack types
+        added!" and answers true when the list grew. A file that is refused (unreadable, too large,
+        not a rack) adds nothing, with an error line and one warning naming every such file; wires
+        the rack editor would refuse are dropped (RackFilterType::removeRefusedConnections). */
     bool importRackFiles (const juce::Array<juce::File>&);
 
     /** A random id (below 67108863) that no rack of this Edit uses. */

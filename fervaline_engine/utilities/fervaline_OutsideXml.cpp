@@ -1410,6 +1410,80 @@ std::unique_ptr<juce::XmlElement> OutsideXml::parseXml (const juce::String& text
     return xml;
 }
 
+std::unique_ptr<juce::XmlElement> OutsideXml::parseOuterElement (const juce::File& file, juce::String& error)
+{
+    constexpr int maxStartBytes = 1 << 20;
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+    {
+        error = "not readable";
+        return {};
+    }
+
+    juce::MemoryBlock start;
+    in.readIntoMemoryBlock (start, maxStartBytes);
+    std::string_view text (static_cast<const char*> (start.getData()), start.getSize());
+
+    // Past the declaration, comments and a DOCTYPE to the root's start tag, and along it (a '>'
+    // inside a quoted value does not end it) to its end.
+    size_t pos = 0;
+
+    for (;;)
+    {
+        pos = text.find ('<', pos);
+
+        if (pos == std::string_view::npos || pos + 1 >= text.size())
+            break;
+
+        if (text.compare (pos, 4, "<!--") == 0)
+            pos = text.find ("-->", pos + 4);
+        else if (text[pos + 1] == '?' || text[pos + 1] == '!')
+            pos = text.find ('>', pos + 2);
+        else
+            break;
+
+        if (pos == std::string_view::npos)
+            break;
+    }
+
+    char quote = 0;
+    size_t tagEnd = std::string_view::npos;
+
+    for (auto i = pos; pos != std::string_view::npos && i < text.size(); ++i)
+    {
+        if (quote != 0)
+        {
+            if (text[i] == quote)
+                quote = 0;
+        }
+        else if (text[i] == '"' || text[i] == '\'')
+        {
+            quote = text[i];
+        }
+        else if (text[i] == '>')
+        {
+            tagEnd = i;
+            break;
+        }
+    }
+
+    if (tagEnd == std::string_view::npos)
+    {
+        error = "no outer element within its first " + juce::String (maxStartBytes / 1024) + " KB";
+        return {};
+    }
+
+    // The start tag alone, closed, read by the bounded reader.
+    auto tag = std::string (text.substr (0, tagEnd));
+
+    if (! tag.empty() && tag.back() == '/')
+        tag.pop_back();
+
+    tag += "/>";
+    return parseXml (tag.data(), tag.size(), error);
+}
+
 juce::ValueTree OutsideXml::treeFromElement (const juce::XmlElement& xml)
 {
     if (xml.isTextElement())

@@ -58,6 +58,11 @@ public:
         naming what it was ("the stored plug-in list"); empty text is no error. */
     static std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text, const juce::String& whatItWas);
 
+    /** The outer element of a file, its attributes but no children (what a list needs to tell
+        an Edit file and read its creation time without reading the rest), read from the file's
+        first megabyte by the same reader; null with the reason when there is none. */
+    static std::unique_ptr<juce::XmlElement> parseOuterElement (const juce::File&, juce::String& error);
+
     /** ValueTree::fromXml for an element read from outside and changed since (an old Edit's
         conversion, a pasted clip): the tree parseTree would have built from its text. A binary
         value whose text cannot fill the size it claims stays text (the toolkit would first make

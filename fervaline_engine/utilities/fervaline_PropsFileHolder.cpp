@@ -45,6 +45,41 @@ namespace
     {
         return contents.getSize() >= 4 ? (int) juce::ByteOrder::littleEndianInt (contents.getData()) : 0;
     }
+
+    /** The file's bytes in the plain binary layout: a compressed file is inflated (its zlib stream
+        follows the tag), as far as the size limit. False for a file larger than the limit, or one
+        that would inflate past it (a few kilobytes can claim gigabytes), or a broken stream. */
+    bool loadAsPlainLayout (const juce::File& file, juce::MemoryBlock& contents)
+    {
+        if (file.getSize() > PropsFileHolder::maxFileBytes || ! file.loadFileAsData (contents))
+            return false;
+
+        if (readMagic (contents) != compressedMagic)
+            return true;
+
+        juce::MemoryInputStream compressed (static_cast<const char*> (contents.getData()) + 4, contents.getSize() - 4, false);
+        juce::GZIPDecompressorInputStream inflater (compressed);
+        juce::MemoryOutputStream plain;
+        plain.writeInt (binaryMagic);
+
+        juce::HeapBlock<char> block (65536);
+
+        for (;;)
+        {
+            auto numRead = inflater.read (block, 65536);
+
+            if (numRead <= 0)
+                break;
+
+            if ((juce::int64) plain.getDataSize() + numRead > PropsFileHolder::maxFileBytes)
+                return false;
+
+            plain.write (block, (size_t) numRead);
+        }
+
+        contents = plain.getMemoryBlock();
+        return true;
+    }
 }
 
 //==============================================================================
@@ -57,8 +92,7 @@ PropsFileHolder::PropsFileHolder()
     bool readable = true;
 
     if (file.existsAsFile())
-        readable = file.loadFileAsData (contents)
-                    && (readMagic (contents) == compressedMagic || isWellFormedBinaryFile (contents));
+        readable = loadAsPlainLayout (file, contents) && isWellFormedBinaryFile (contents);
 
     auto options = getOptions();
 
@@ -109,7 +143,7 @@ PropsFileHolder::PropsFileHolder()
         // disk until a real change is saved.
         propertiesFile->getAllProperties().clear();
     }
-    else if (readMagic (contents) == binaryMagic)
+    else
     {
         // The toolkit decodes broken UTF-8 into other text than the bytes held; the values are
         // taken again from the bytes, checked, without marking anything changed.
@@ -168,7 +202,12 @@ bool PropsFileHolder::save()
     }
 
     file.getParentDirectory().createDirectory();
-    auto written = EditFileWriter::writeAtomically (file, bytes.getData(), bytes.getDataSize());
+
+    // The next start would refuse a larger file.
+    auto written = (juce::int64) bytes.getDataSize() > maxFileBytes
+                     ? juce::Result::fail ("the settings would take more than " + juce::String (maxFileBytes / (1024 * 1024))
+                                             + " MB: " + file.getFullPathName())
+                     : EditFileWriter::writeAtomically (file, bytes.getData(), bytes.getDataSize());
 
     if (written.wasOk())
     {

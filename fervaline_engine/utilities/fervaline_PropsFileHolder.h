@@ -16,7 +16,7 @@ namespace fervaline_engine::GlobalFunctions
     case-sensitive keys. A process in a child role (or a second instance) reads the file but never
     writes it.
 
-    A damaged file (wrong layout, cut short, too many values) is logged and gives an empty set of
+    A damaged file (wrong layout, cut short, too many values, too large) is logged and gives an empty set of
     settings; it is left on disk as it is until a real change is saved over it. Texts that are not
     valid UTF-8 are read as Latin-1, so that the next save writes what the next start reads.
 
@@ -70,6 +70,11 @@ public:
     /** The toolkit loads a file key by key, searching all keys read so far each time: a file
         with more values than this is refused before that quadratic load can hang the start. */
     static constexpr int maxNumValues = 10000;
+
+    /** A file larger than this, or a compressed one that inflates to more, is refused before
+        the toolkit reads it: its reader would take in whatever a stream of a few kilobytes
+        inflates to. */
+    static constexpr juce::int64 maxFileBytes = (juce::int64) 64 * 1024 * 1024;
 
 private:
     //==============================================================================

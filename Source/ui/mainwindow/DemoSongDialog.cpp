@@ -12,6 +12,7 @@
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_UserFolders.h>
 #include <fervaline_engine/utilities/fervaline_TempFolderHolder.h>
+#include <fervaline_engine/utilities/fervaline_OutsideXml.h>
 
 #include <algorithm>
 
@@ -132,7 +133,8 @@ void DemoSongDialog::createPropertyRows()
 //==============================================================================
 void DemoSongDialog::parseSongList (const juce::String& text)
 {
-    if (auto xml = juce::parseXML (text))
+    // The server's answer comes from outside: read within bounds.
+    if (auto xml = OutsideXml::parseXml (text, "the list of demo songs"))
         setSongList (*xml);
 }
 

@@ -1,12 +1,11 @@
 #include "RackFiles.h"
 #include "projects/PresetLibrary.h"
 
+#include <fervaline_engine/plugins/racks/fervaline_RackFileReader.h>
 #include <fervaline_engine/plugins/racks/fervaline_RackFilterType.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
-#include <fervaline_engine/utilities/fervaline_Identifiers.h>
-#include <fervaline_engine/utilities/fervaline_OutsideXml.h>
 
 using namespace fervaline_engine;
 
@@ -39,27 +38,11 @@ juce::Result RackFiles::exportRack (RackFilterType& rack, const juce::File& chos
 
 juce::Result RackFiles::importRack (RackFilterType& rack, const juce::File& file)
 {
-    const auto notARack = TRANS ("The file XYYX is not a rack file").replace ("XYYX", file.getFullPathName());
+    juce::ValueTree tree;
+    auto read = RackFileReader::read (file, tree);
 
-    if (! file.existsAsFile())
-        return fail (TRANS ("The file XYYX could not be read").replace ("XYYX", file.getFullPathName()));
-
-    if (file.getSize() > maxFileBytes)
-        return fail (notARack + " (" + TRANS ("it is larger than 64 MB") + ")");
-
-    juce::MemoryBlock data;
-
-    if (! file.loadFileAsData (data))
-        return fail (TRANS ("The file XYYX could not be read").replace ("XYYX", file.getFullPathName()));
-
-    juce::String error;
-    auto tree = OutsideXml::parseTree (data.getData(), data.getSize(), error);
-
-    if (! tree.isValid())
-        return fail (notARack + (error.isNotEmpty() ? " (" + error + ")" : juce::String()));
-
-    if (! tree.hasType (IDs::RACKFILTER))
-        return fail (notARack + " (" + TRANS ("its root is XYYX").replace ("XYYX", tree.getType().toString()) + ")");
+    if (read.failed())
+        return fail (read.getErrorMessage());
 
     rack.loadStateFrom (PresetLibrary::createPresetTree (tree));
     GlobalFunctions::setLastPath (file.getParentDirectory(), lastPathKind);

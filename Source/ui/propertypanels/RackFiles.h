@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <fervaline_engine/plugins/racks/fervaline_RackFileReader.h>
 
 namespace fervaline_engine { class RackFilterType; }
 
@@ -11,7 +11,7 @@ namespace fervaline_engine { class RackFilterType; }
     The folder of the last one is remembered under "rackFilter" (engine setting
     "lastpath_rackFilter").
 
-    An import takes only a RACKFILTER root, read within bounds by OutsideXml, and gives every
+    An import takes only a RACKFILTER root, read within bounds by RackFileReader, and gives every
     plug-in in it a fresh ID. Hosted plug-ins named in a file load only when they match the
     scanned known-plug-in list (VSTPlugin's rule), never from the path the file gives.
 
@@ -24,7 +24,7 @@ public:
     static constexpr const char* lastPathKind = "rackFilter";
 
     /** Larger rack files are refused before they are read. */
-    static constexpr juce::int64 maxFileBytes = (juce::int64) 64 * 1024 * 1024;
+    static constexpr juce::int64 maxFileBytes = fervaline_engine::RackFileReader::maxFileBytes;
 
     /** Writes the rack's state copy to the file (its extension made ".fvlnrack") atomically:
         when the write fails the old file stays and the result says why. */

@@ -15,6 +15,7 @@
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_MessageThreadCallback.h>
+#include <fervaline_engine/utilities/fervaline_OutsideXml.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -146,9 +147,9 @@ std::optional<ImportedItemKind> findImportedItemKind (const juce::File& f)
     if (f.hasFileExtension (".fervalineedit;.fvlnedit"))
     {
         // The outer element is enough to tell an Edit: the rest may be large.
-        juce::XmlDocument doc (f);
+        juce::String error;
 
-        if (auto root = doc.getDocumentElement (true); root != nullptr && root->getTagName().equalsIgnoreCase ("EDIT"))
+        if (auto root = fervaline_engine::OutsideXml::parseOuterElement (f, error); root != nullptr && root->getTagName().equalsIgnoreCase ("EDIT"))
             return ImportedItemKind { "edit", TRANS ("Imported edit"), editCategory };
 
         return {};

@@ -7,6 +7,7 @@
 #include "../mainwindow/WindowManager.h"
 
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
+#include <fervaline_engine/utilities/fervaline_OutsideXml.h>
 
 using fervaline_engine::ProjectItem;
 using fervaline_engine::ProjectManager;
@@ -204,9 +205,9 @@ void MediaListComponent::MediaItem::refreshFileInfo()
     if (isEditFile (file))
     {
         // Only the outer element: an Edit's creation time is one of its attributes.
-        juce::XmlDocument document (file);
+        juce::String error;
 
-        if (auto outer = document.getDocumentElement (true); outer != nullptr && outer->hasAttribute ("creationTime"))
+        if (auto outer = fervaline_engine::OutsideXml::parseOuterElement (file, error); outer != nullptr && outer->hasAttribute ("creationTime"))
             created = juce::Time (outer->getStringAttribute ("creationTime").getLargeIntValue());
 
         auto preview = projectItem->getPreviewFile();

@@ -193,6 +193,14 @@ bool ArchiveFile::addFile (const juce::File& fileToAdd, const juce::File& root, 
 
     auto end = out.getPosition();
 
+    // The stream counts what it was given, and its flush ignores a write the disk took only in
+    // part (a full disk, a file size limit): the file itself says how much arrived.
+    if (written && file.getSize() < end)
+    {
+        logError ("Failed to add file to archive: " + fileToAdd.getFileName() + " (it was cut short: the disk may be full)");
+        written = false;
+    }
+
     if (written && end > maxArchiveSize)
     {
         logError ("The archive would grow past 2 GB, so this file was left out: " + fileToAdd.getFileName());

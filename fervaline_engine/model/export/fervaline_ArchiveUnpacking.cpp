@@ -52,9 +52,11 @@ ArchiveUnpacking::~ArchiveUnpacking()
 void ArchiveUnpacking::removeTemporaries()
 {
     for (auto& p : pending)
-        p.temporary.deleteFile();
+        if (p.temporary != juce::File())
+            p.temporary.deleteFile();
 
     pending.clear();
+    pendingIndexByPath.clear();
 }
 
 bool ArchiveUnpacking::isRefusedDestination (const juce::File& destination) const
@@ -150,16 +152,18 @@ ArchiveUnpacking::Outcome ArchiveUnpacking::unpack (int index, bool askBeforeOve
         return Outcome::failed;
     }
 
-    // Two entries of one file name: the later one wins, as it would have written last.
-    for (int i = pending.size(); --i >= 0;)
+    // Two entries of one file name: the later one wins, as it would have written last. Found by
+    // its path, not by a walk of every entry before it (quadratic in an archive of many entries).
+    auto earlier = pendingIndexByPath.find (destination.getFullPathName());
+
+    if (earlier != pendingIndexByPath.end())
     {
-        if (pending.getReference (i).destination == destination)
-        {
-            pending.getReference (i).temporary.deleteFile();
-            pending.remove (i);
-        }
+        auto& replaced = pending.getReference (earlier->second);
+        replaced.temporary.deleteFile();
+        replaced = {};
     }
 
+    pendingIndexByPath[destination.getFullPathName()] = pending.size();
     pending.add ({ temporary, destination });
     return Outcome::unpacked;
 }
@@ -369,6 +373,9 @@ bool ArchiveUnpacking::commit (juce::Array<juce::File>& writtenFiles)
 
     for (auto& p : pending)
     {
+        if (p.temporary == juce::File())
+            continue;   // replaced by a later entry of the same name
+
         // A replaced file keeps who may read it.
         struct stat old;
         auto mode = ::stat (p.destination.getFullPathName().toRawUTF8(), &old) == 0 ? (old.st_mode & 07777) : newFileMode;
@@ -392,6 +399,7 @@ bool ArchiveUnpacking::commit (juce::Array<juce::File>& writtenFiles)
     }
 
     pending.clear();
+    pendingIndexByPath.clear();
     return allMoved;
 }
 

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
+
 namespace fervaline_engine
 {
 
@@ -62,7 +64,8 @@ private:
 
     ArchiveFile& archive;
     const juce::File folder;
-    juce::Array<Pending> pending;
+    juce::Array<Pending> pending;                       // in unpacking order; an empty one was replaced
+    std::map<juce::String, int> pendingIndexByPath;     // each destination's place in pending
     juce::int64 bytesUnpacked = 0, archiveBudget = 0;
     bool committed = false;
 

@@ -14,13 +14,56 @@
 #include "../../selection/fervaline_SelectionManager.h"
 #include "../../utilities/fervaline_ApplicationServices.h"
 #include "../../utilities/fervaline_BlockingFunction.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 #include "../../utilities/fervaline_Identifiers.h"
+
+#include <map>
+#include <set>
 
 namespace fervaline_engine
 {
 
 namespace
 {
+    /** Which plug-ins each plug-in feeds, as the loop check walks it (the rack's own pins, the
+        null id, take no part). */
+    using WireMap = std::map<ProjectItemID, std::set<ProjectItemID>>;
+
+    /** Whether to can be reached from from in at most maxSteps wires. Breadth first with each
+        plug-in visited once, so that a web of wires costs linear time; it answers as a walk of
+        every path of that length would. */
+    bool reaches (const WireMap& wires, ProjectItemID from, ProjectItemID to, int maxSteps)
+    {
+        std::set<ProjectItemID> seen { from };
+        std::vector<ProjectItemID> frontier { from }, next;
+
+        for (int step = 0; step < maxSteps && ! frontier.empty(); ++step)
+        {
+            next.clear();
+
+            for (auto& id : frontier)
+            {
+                auto found = wires.find (id);
+
+                if (found == wires.end())
+                    continue;
+
+                for (auto& dest : found->second)
+                {
+                    if (dest == to)
+                        return true;
+
+                    if (seen.insert (dest).second)
+                        next.push_back (dest);
+                }
+            }
+
+            std::swap (frontier, next);
+        }
+
+        return false;
+    }
+
     int readHexID (const juce::var& v)
     {
         return v.toString().getHexValue32();
@@ -309,6 +352,7 @@ void RackFilterType::loadStateFrom (const juce::ValueTree& newState)
         }
 
         removeBadConnections();
+        removeRefusedConnections (um);
         markInstancesChanged();
     }
 
@@ -488,19 +532,66 @@ juce::Array<ProjectItemID> RackFilterType::getDestinationsOf (ProjectItemID from
 
 bool RackFilterType::isConnectedDownstream (ProjectItemID from, ProjectItemID to, int depth) const
 {
-    if (depth > maxLoopSearchDepth)
-        return false;
+    WireMap wires;
 
-    auto dests = getDestinationsOf (from);
+    for (auto* c : connectionList->objects)
+        if (c->src.get().isValid() && c->dst.get().isValid())
+            wires[c->src.get()].insert (c->dst.get());
 
-    if (dests.contains (to))
-        return true;
+    // Each level of the search follows one more wire, up to the limit's level.
+    return from.isValid() && reaches (wires, from, to, maxLoopSearchDepth + 1 - depth);
+}
 
-    for (int i = dests.size(); --i >= 0;)
-        if (isConnectedDownstream (dests.getUnchecked (i), to, depth + 1))
-            return true;
+int RackFilterType::removeRefusedConnections (juce::UndoManager* um)
+{
+    // The wires in their order, each judged against those kept before it: what the editor
+    // would have made of them one at a time.
+    WireMap kept;
+    juce::Array<juce::ValueTree> refused;
 
-    return false;
+    // A plug-in that is not there to ask (a module missing on this machine) keeps its wires: they
+    // carry nothing now, and its pins are not known.
+    auto pinExists = [this] (ProjectItemID id, int pin, bool isInput)
+    {
+        if (id.isInvalid())
+            return pin < getNumPins (isInput ? IDs::OUTPUT : IDs::INPUT);
+
+        auto f = edit.getPluginCache().getFilterForID (id);
+        return f == nullptr || f->isUnavailable() || pin <= getNumChannels (id, isInput);
+    };
+
+    for (auto* c : getConnections())
+    {
+        const auto src = c->src.get(), dst = c->dst.get();
+        bool ok = ! (src.isValid() && src == dst) && pinExists (src, c->srcPin.get(), false) && pinExists (dst, c->dstPin.get(), true);
+
+        if (ok && src.isValid() && dst.isValid())
+        {
+            auto& dests = kept[src];
+
+            // A second wire between the same two plug-ins closes no loop the first did not.
+            if (dests.count (dst) == 0)
+            {
+                ok = ! reaches (kept, dst, src, maxLoopSearchDepth + 1);
+
+                if (ok)
+                    dests.insert (dst);
+            }
+        }
+
+        if (! ok)
+        {
+            logError ("The rack \"" + name.get() + "\" holds a wire the rack editor would refuse, so it was removed: from "
+                        + (src.isValid() ? src.toString() : juce::String ("the rack")) + " pin " + juce::String (c->srcPin.get())
+                        + " to " + (dst.isValid() ? dst.toString() : juce::String ("the rack")) + " pin " + juce::String (c->dstPin.get()));
+            refused.add (c->state);
+        }
+    }
+
+    for (auto& v : refused)
+        state.removeChild (v, um);
+
+    return refused.size();
 }
 
 void RackFilterType::addConnection (ProjectItemID source, int sourcePin, ProjectItemID destination, int destinationPin)
@@ -649,7 +740,7 @@ bool RackFilterType::pasteFilters()
 
         juce::Point<float> pos (0.1f, 0.1f);
 
-        if (selectedFilter != nullptr && target == this)
+        if (selectedFilter != nullptr && target.get() == this)
             pos = getFilterPosition (selectedFilter) + juce::Point<float> (0.1f, 0.1f);
 
         for (int j = 0; j < filterList->objects.size(); ++j)

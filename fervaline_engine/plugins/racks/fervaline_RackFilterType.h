@@ -116,6 +116,13 @@ public:
     /** Removes the wires of a rack tree that lead from or to a missing plug-in or rack pin. */
     static void removeBrokenConnections (juce::ValueTree& rackState, juce::UndoManager*);
 
+    /** Removes, each with an error line, the wires canConnect would have refused when they were
+        made one after the other in their order: a plug-in wired to itself, a wire closing a loop,
+        a pin the plug-in or the rack does not have (a plug-in missing on this machine keeps its
+        wires). A rack read from a file is put right with this, so that it never plays a loop.
+        Returns the number removed. */
+    int removeRefusedConnections (juce::UndoManager*);
+
     //==============================================================================
     /** Whether the wire may be made: pins within range, no plug-in feeding itself, no loop. */
     bool canConnect (ProjectItemID source, int sourcePin, ProjectItemID destination, int destinationPin) const;

@@ -316,3 +316,88 @@ TEST_F (HostileAudioFile, AiffChunksAndHeadersAreCheckedBeforeTheToolkitReads)
             EXPECT_EQ (reader->lengthInSamples, 100);
     }
 }
+
+// Marker and comment chunks: the toolkit reads as many entries as a chunk's count claims, a read
+// call per field, whatever the chunk holds; thousands of small chunks claiming 65535 each kept it
+// busy for minutes. A count the chunk cannot hold is refused; honest chunks, however many, read.
+TEST_F (HostileAudioFile, ThousandsOfMarkerChunksReadOrAreRefusedQuickly)
+{
+    fervaline_test::LogCapture log;
+
+    auto aiff = [] (const char* chunkType, int numChunks, int claimedEntries, int heldEntries)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("FORM", 4);
+        out.writeIntBigEndian (0);   // set below
+        out.write ("AIFF", 4);
+        out.write ("COMM", 4);
+        out.writeIntBigEndian (18);
+        out.writeShortBigEndian (1);
+        out.writeIntBigEndian (100);
+        out.writeShortBigEndian (16);
+        const juce::uint8 rate[10] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };   // 44100
+        out.write (rate, 10);
+
+        for (int i = 0; i < numChunks; ++i)
+        {
+            // Each entry 8 bytes: a marker's id, position and empty name; a comment's time,
+            // marker and empty text.
+            out.write (chunkType, 4);
+            out.writeIntBigEndian (2 + 8 * heldEntries);
+            out.writeShortBigEndian ((short) claimedEntries);
+
+            for (int e = 0; e < heldEntries; ++e)
+            {
+                out.writeShortBigEndian ((short) (e + 1));
+                out.writeIntBigEndian (10 * e);
+                out.writeShortBigEndian (0);
+            }
+        }
+
+        out.write ("SSND", 4);
+        out.writeIntBigEndian (8 + 200);
+        out.writeIntBigEndian (0);
+        out.writeIntBigEndian (0);
+
+        for (int i = 0; i < 200; ++i)
+            out.writeByte ((char) i);
+
+        auto bytes = out.getMemoryBlock();
+        auto formSize = juce::ByteOrder::swapIfLittleEndian ((juce::uint32) bytes.getSize() - 8);
+        std::memcpy (static_cast<char*> (bytes.getData()) + 4, &formSize, 4);
+        return bytes;
+    };
+
+    struct Case { const char* name; juce::MemoryBlock bytes; bool opens; const char* numCues; };
+    const Case cases[] = {
+        { "5000 marker chunks of 2 markers",          aiff ("MARK", 5000, 2, 2),     true,  "2" },
+        { "5000 marker chunks claiming 65535",        aiff ("MARK", 5000, 65535, 0), false, nullptr },
+        { "one marker chunk claiming 3 of 2",         aiff ("MARK", 1, 3, 2),        false, nullptr },
+        { "5000 comment chunks claiming 65535",       aiff ("COMT", 5000, 65535, 0), false, nullptr },
+        { "control: 5000 comment chunks of 1",        aiff ("COMT", 5000, 1, 1),     true,  nullptr },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto f = folder.getChildFile (juce::String ("markers") + juce::String (&c - cases) + ".aif");
+        f.replaceWithData (c.bytes.getData(), c.bytes.getSize());
+        log.clear();
+
+        const auto start = fervaline_test::getThreadCpuMilliseconds();
+        juce::AudioFormat* format = nullptr;
+        std::unique_ptr<juce::AudioFormatReader> reader (AudioFileUtils::createReaderFor (f, format));
+        std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (AudioFileUtils::createMemoryMappedReader (f, format));
+        EXPECT_LT (fervaline_test::getThreadCpuMilliseconds() - start, 1000.0);
+
+        EXPECT_EQ (reader != nullptr, c.opens);
+        EXPECT_EQ (mapped != nullptr, c.opens);
+        EXPECT_EQ (log.hasError(), ! c.opens);
+
+        if (reader != nullptr && c.numCues != nullptr)
+        {
+            EXPECT_EQ (reader->metadataValues["NumCuePoints"], c.numCues);
+            EXPECT_EQ (reader->metadataValues["Cue1Offset"], "10");
+        }
+    }
+}

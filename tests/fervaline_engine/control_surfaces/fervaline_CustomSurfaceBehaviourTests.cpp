@@ -396,11 +396,17 @@ TEST_F (CustomSurfaceTest, ExportAndImportKeepTheRowsAndABadImportChangesNothing
     EXPECT_EQ (describeRows(), "10007/-1/1/8 0/36/10/1");
     EXPECT_EQ (surface->getDescription(), "Pads");
 
-    const char* bad[] = { "not xml at all", "<MIDICUSTOMCONTROLSURFACE><MAPPING id=", "" };
+    // Read within bounds: nesting the toolkit's parser would follow until its stack ran out is
+    // refused, as is a file cut short.
+    const auto exported = file.loadFileAsString();
+    const juce::String bad[] = { "not xml at all", "<MIDICUSTOMCONTROLSURFACE><MAPPING id=", "",
+                                 exported.substring (0, exported.length() / 2),
+                                 "<MIDICUSTOMCONTROLSURFACE>" + juce::String::repeatedString ("<A>", 256)
+                                     + juce::String::repeatedString ("</A>", 256) + "</MIDICUSTOMCONTROLSURFACE>" };
 
-    for (auto* text : bad)
+    for (auto& text : bad)
     {
-        SCOPED_TRACE (text);
+        SCOPED_TRACE (text.substring (0, 60));
         auto badFile = appDataFolder.getChildFile ("bad.fvlnctrlr");
         badFile.replaceWithText (text);
         EXPECT_FALSE (surface->importSettings (badFile));

@@ -225,7 +225,7 @@ TEST_F (PluginTest, RemovalIsUndoneToTheSameTreeAndObject)
     auto before = edit->getMasterPluginList().getState().createCopy();
     AudioFilter::Ptr held (masterFilter (1));
 
-    ASSERT_EQ (held->getPreviousFilterInChain(), a);
+    ASSERT_EQ (held->getPreviousFilterInChain().get(), a);
     EXPECT_EQ (held->getNextFilterInChain(), nullptr);
 
     edit->getUndoManager().beginNewTransaction();

@@ -653,3 +653,53 @@ TEST (OutsideXml, AnElementBecomesTheTreeItsTextWouldHaveGiven)
 
     EXPECT_GE (toolkitDiffers, 2) << "the control: the toolkit's own conversion differs on the last two";
 }
+
+// Lists read only an Edit file's outer element: from the file's start, by the bounded reader, so
+// that whatever follows (cut short, nested without end, not XML) is never read.
+TEST (OutsideXml, TheOuterElementIsReadFromTheFileStartAlone)
+{
+    juce::TemporaryFile temp (".fvlnedit");
+    const auto deepRest = juce::String::repeatedString ("<TRACK>", 100000);
+
+    struct Case { const char* name; juce::String text; const char* tag; const char* creationTime; };
+    const Case cases[] =
+    {
+        { "a saved Edit",            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- x -->\n<EDIT creationTime=\"123\" appVersion=\"1\">\n  <TRACK/>\n</EDIT>\n", "EDIT", "123" },
+        { "the rest nested deep",    "<EDIT creationTime=\"5\">" + deepRest,                                  "EDIT", "5" },
+        { "the rest not XML",        "<EDIT creationTime=\"6\">{{{ </ <<",                                  "EDIT", "6" },
+        { "a '>' inside a value",    "<EDIT name=\"a>b\" creationTime=\"7\"/>",                               "EDIT", "7" },
+        { "a DOCTYPE first",         "<!DOCTYPE EDIT>\n<EDIT creationTime=\"8\">",                            "EDIT", "8" },
+        { "a value without quotes",  "<EDIT creationTime=9 other=\"1\">",                                    "EDIT", nullptr },
+        { "another root",            "<PROJECT creationTime=\"1\"/>",                                          "PROJECT", "1" },
+        { "no element",              "just text",                                                              nullptr, nullptr },
+        { "cut in the start tag",    "<EDIT creationTime=\"12",                                                nullptr, nullptr },
+        { "empty",                   "",                                                                       nullptr, nullptr },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (temp.getFile().replaceWithText (c.text) || c.text.isEmpty());
+
+        if (c.text.isEmpty())
+            temp.getFile().create();
+
+        juce::String error;
+        auto outer = OutsideXml::parseOuterElement (temp.getFile(), error);
+
+        if (c.tag == nullptr)
+        {
+            EXPECT_EQ (outer, nullptr);
+            EXPECT_TRUE (error.isNotEmpty());
+            continue;
+        }
+
+        ASSERT_NE (outer, nullptr) << error;
+        EXPECT_EQ (outer->getTagName(), c.tag);
+        EXPECT_EQ (outer->getNumChildElements(), 0);
+        EXPECT_EQ (outer->hasAttribute ("creationTime"), c.creationTime != nullptr);
+
+        if (c.creationTime != nullptr)
+            EXPECT_EQ (outer->getStringAttribute ("creationTime"), c.creationTime);
+    }
+}

@@ -463,6 +463,70 @@ TEST_F (EngineSettingsTest, HostileFilesOpenFastAndWhatOpenedSurvivesTheNextStar
     }
 }
 
+// The toolkit's compressed layout ("CPRP" and a zlib stream of the values): a few kilobytes can
+// inflate to gigabytes, which the toolkit's reader would take in whole.
+TEST_F (EngineSettingsTest, CompressedFilesAreReadWithinTheSizeLimit)
+{
+    auto compressedFile = [] (int numValues, std::function<void (juce::OutputStream&)> writeValues)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("CPRP", 4);
+
+        {
+            juce::GZIPCompressorOutputStream zipper (out, 9, 0);
+            zipper.writeInt (numValues);
+            writeValues (zipper);
+        }
+
+        return out.getMemoryBlock();
+    };
+
+    auto bomb = compressedFile (1, [] (juce::OutputStream& out)
+    {
+        out.writeString ("userName");
+        juce::HeapBlock<char> block (1 << 20);
+        std::fill (block.get(), block.get() + (1 << 20), 'a');
+
+        // Four times the limit.
+        for (juce::int64 written = 0; written < 4 * PropsFileHolder::maxFileBytes; written += 1 << 20)
+            out.write (block, 1 << 20);
+
+        out.writeByte (0);
+    });
+
+    struct Case { const char* name; juce::MemoryBlock bytes; bool opens; };
+    const Case cases[] = {
+        { "a compressed file",      compressedFile (2, [] (juce::OutputStream& out) { out.writeString ("userName"); out.writeString ("Erin");
+                                                                                       out.writeString ("cpu"); out.writeString ("2"); }), true },
+        { "a value past the limit", bomb, false },
+        { "100000 keys",            compressedFile (100000, [] (juce::OutputStream& out) { for (int i = 0; i < 100000; ++i) { out.writeString ("key" + juce::String (i));
+                                                                                                                               out.writeString ("v"); } }), false },
+        { "a broken stream",        [] { juce::MemoryBlock b ("CPRP\x78\xda\x01\x02\x03garbage", 16); return b; }(), false },
+    };
+
+    ASSERT_LT (bomb.getSize(), 1 << 20);
+    ASSERT_TRUE (getSettingsFile().getParentDirectory().createDirectory());
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PropsFileHolder::deleteInstance();
+        ASSERT_TRUE (getSettingsFile().replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+
+        fervaline_test::LogCapture log;
+        auto start = fervaline_test::getThreadCpuMilliseconds();
+        auto* holder = PropsFileHolder::getInstance();
+        EXPECT_LT (fervaline_test::getThreadCpuMilliseconds() - start, 1000.0);
+        EXPECT_EQ (holder->wasDamagedWhenOpened(), ! c.opens);
+        EXPECT_EQ (log.hasError(), ! c.opens);
+        EXPECT_EQ (GlobalFunctions::getSettingValue (fervaline_engine::EngineSetting { "userName" }, "nobody").toString(),
+                   c.opens ? "Erin" : "nobody");
+
+        PropsFileHolder::deleteInstance();
+        EXPECT_TRUE (sameBytes (bytesOf (getSettingsFile()), c.bytes)) << "the file was written without a change";
+    }
+}
+
 TEST (ApplicationServices, HeadlessDefaultIsUsedWhenNoneIsInstalled)
 {
     auto* installed = ApplicationServices::setInstance (nullptr);

@@ -454,8 +454,10 @@ TEST_F (MasterChainTest, ThePluginMenuOffersTheMixEffectsByName)
 
     openMaster ({ "compressor" });
 
-    for (auto& [type, name] : effects)
+    for (auto& effect : effects)
     {
+        // Plain names, not a structured binding: clang 14 lets no lambda capture one.
+        const juce::String type (effect.first), name (effect.second);
         SCOPED_TRACE (type);
         const int id = chooserMenuID ([&] (const FilterType& t) { return t.type == type && t.description.name == name; });
         EXPECT_GT (id, 0);

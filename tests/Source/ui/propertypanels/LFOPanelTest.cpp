@@ -216,7 +216,7 @@ TEST_F (LFOPanelTest, TheListShowsTheDrivenParametersAndItsButtonDisconnectsOne)
     auto* list = findRowOfType<ParameterListComponent>();
     ASSERT_NE (list, nullptr);
     ASSERT_EQ (list->getParameters().size(), 2);
-    EXPECT_EQ (list->getParameters()[0], volume);
+    EXPECT_EQ (list->getParameters()[0].get(), volume);
 
     // The row's button, through the list box as the user clicks it.
     list->getListBox().updateContent();
@@ -228,7 +228,7 @@ TEST_F (LFOPanelTest, TheListShowsTheDrivenParametersAndItsButtonDisconnectsOne)
     EXPECT_EQ (pan->getLFO(), nullptr);
     EXPECT_EQ (volume->getLFO(), lfo);
     EXPECT_TRUE (pumpUntil ([&] { return list->getParameters().size() == 1; }));
-    EXPECT_EQ (list->getParameters()[0], volume);
+    EXPECT_EQ (list->getParameters()[0].get(), volume);
 
     // The disconnected parameter follows its own value again, not the LFO.
     EXPECT_FALSE (pan->getLFOSource().isValid());

@@ -275,7 +275,7 @@ TEST_F (WaveClipTest, AFailedReverseCachesNothingUnderTheReversedHash)
 
     fervaline_test::LogCapture log;
     auto job = ReverseRenderJob::getOrCreateRenderJob (destination, broken);
-    EXPECT_EQ (RenderManager::getInstance()->findJobForFile (destination), job.get());   // the one kind of render job
+    EXPECT_EQ (RenderManager::getInstance()->findJobForFile (destination).get(), job.get());   // the one kind of render job
     job->addListener (&waiter);
     EXPECT_EQ (ReverseRenderJob::getOrCreateRenderJob (destination, broken), job);   // one job per destination
 

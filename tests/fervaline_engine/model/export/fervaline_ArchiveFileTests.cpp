@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace fervaline_engine;
 
@@ -884,4 +888,148 @@ TEST_F (ArchiveFileTest, LongNamesAndManyMetadataPairsOpenQuickly)
     ASSERT_EQ (a.getNumFiles(), 2);
     EXPECT_EQ (a.getEntryName (0).length(), 1 << 20);
     EXPECT_EQ (a.getEntryName (0)[0], (juce::juce_wchar) 0xe9);
+}
+
+namespace
+{
+    /** Lets this process write files no larger than the limit, as a disk that fills up would:
+        the write that crosses it is taken in part, without an error. */
+    struct ScopedFileSizeLimit
+    {
+        explicit ScopedFileSizeLimit (rlim_t limit)
+        {
+            ::getrlimit (RLIMIT_FSIZE, &old);
+            oldHandler = ::signal (SIGXFSZ, SIG_IGN);
+            auto limited = old;
+            limited.rlim_cur = limit;
+            ::setrlimit (RLIMIT_FSIZE, &limited);
+        }
+
+        ~ScopedFileSizeLimit()
+        {
+            ::setrlimit (RLIMIT_FSIZE, &old);
+            ::signal (SIGXFSZ, oldHandler);
+        }
+
+        struct rlimit old {};
+        sighandler_t oldHandler = nullptr;
+    };
+}
+
+TEST_F (ArchiveFileTest, AnEntryTheDiskTookOnlyInPartIsNotAdded)
+{
+    // Bytes that do not compress, so that the zlib entry is about as long as the stored one.
+    auto data = source.getChildFile ("noise.bin");
+    juce::MemoryBlock noise (40000);
+    juce::Random random (7);
+    random.fillBitsRandomly (noise.getData(), noise.getSize());
+    ASSERT_TRUE (data.replaceWithData (noise.getData(), noise.getSize()));
+
+    struct Case { const char* name; int type; bool diskFills; };
+    const Case cases[] = {
+        { "stored, the disk takes it all",          ArchiveFile::stored, false },
+        { "stored, the disk fills in its last write", ArchiveFile::stored, true },
+        { "zlib, the disk fills in its last write",   ArchiveFile::zlib, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto archiveFile = folder.getChildFile ("full.fvlnarch");
+        archiveFile.deleteFile();
+        fervaline_test::LogCapture log;
+
+        {
+            ArchiveFile a (archiveFile);
+            bool added;
+
+            {
+                // Every write but the entry's last one fits.
+                std::optional<ScopedFileSizeLimit> full;
+
+                if (c.diskFills)
+                    full.emplace ((rlim_t) noise.getSize() - 100);
+
+                added = a.addFile (data, source, c.type);
+            }
+
+            EXPECT_EQ (added, ! c.diskFills);
+            EXPECT_EQ (a.getNumFiles(), c.diskFills ? 0 : 1);
+            EXPECT_EQ (log.contains ("cut short"), c.diskFills);
+            EXPECT_TRUE (a.flush());
+        }
+
+        // What the archive holds unpacks whole.
+        ArchiveFile reopened (archiveFile);
+        ASSERT_EQ (reopened.getNumFiles(), c.diskFills ? 0 : 1);
+
+        if (! c.diskFills)
+        {
+            juce::MemoryBlock back;
+            reopened.createInputStream (0)->readIntoMemoryBlock (back);
+            EXPECT_EQ (back, noise);
+        }
+    }
+}
+
+// Many small entries: each unpacked entry was compared with every one before it (to let a later
+// entry of the same name win), which took about 1 s of user time for 5000 entries (now under
+// 0.1 s; the unpacking took 10.5 s on a loaded machine, now 2.2 s). The bound is
+// user time, so that the disk's and the machine's load do not count.
+TEST_F (ArchiveFileTest, FiveThousandEntriesUnpackWithoutPerEntryWorkThatGrows)
+{
+    constexpr int numEntries = 5000;
+    auto nameOf = [] (int i) { return i == numEntries - 1 ? juce::String ("f0.txt") : "f" + juce::String (i) + ".txt"; };
+    auto textOf = [] (int i) { return "entry " + juce::String (i); };
+
+    // Written by hand (stored entries): adding 5000 files one by one syncs the disk for each.
+    juce::MemoryOutputStream out;
+    out.write (ArchiveFile::magic, 4);
+    out.writeInt (0);   // set below
+    std::vector<std::pair<int, int>> places;
+
+    for (int i = 0; i < numEntries; ++i)
+    {
+        places.emplace_back ((int) out.getPosition(), (int) textOf (i).getNumBytesAsUTF8());
+        out << textOf (i);
+    }
+
+    const auto indexOffset = (int) out.getPosition();
+    out.writeInt (numEntries);
+
+    for (int i = 0; i < numEntries; ++i)
+    {
+        out.writeInt (places[(size_t) i].first);
+        out.writeInt (places[(size_t) i].second);
+        out.writeString (nameOf (i));
+        out.writeString (nameOf (i));
+        out.writeShort (0);
+    }
+
+    auto bytes = out.getMemoryBlock();
+    std::memcpy (static_cast<char*> (bytes.getData()) + 4, &indexOffset, 4);
+    auto archiveFile = folder.getChildFile ("many.fvlnarch");
+    ASSERT_TRUE (archiveFile.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    ArchiveFile archive (archiveFile);
+    ASSERT_EQ (archive.getNumFiles(), numEntries);
+
+    auto userMilliseconds = []
+    {
+        rusage usage {};
+        ::getrusage (RUSAGE_THREAD, &usage);
+        return (double) usage.ru_utime.tv_sec * 1000.0 + (double) usage.ru_utime.tv_usec / 1000.0;
+    };
+
+    auto dest = folder.getChildFile ("out");
+    juce::Array<juce::File> created;
+    const auto start = userMilliseconds();
+    ASSERT_TRUE (archive.extractAll (dest, created));
+    EXPECT_LT (userMilliseconds() - start, 400.0);
+
+    // Every file whole; the later of the two entries named "f0.txt" wins, listed once.
+    EXPECT_EQ (created.size(), numEntries - 1);
+    EXPECT_EQ (dest.getChildFile ("f0.txt").loadFileAsString(), textOf (numEntries - 1));
+    EXPECT_EQ (dest.getChildFile ("f4998.txt").loadFileAsString(), textOf (4998));
+    EXPECT_EQ (dest.findChildFiles (juce::File::findFilesAndDirectories, false).size(), numEntries - 1);
 }

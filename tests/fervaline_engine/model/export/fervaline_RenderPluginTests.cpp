@@ -113,9 +113,9 @@ TEST_F (RenderPluginTest, TheVisitorFindsEachPluginOnceIncludingThoseInsideRacks
     visitor.addFiltersInsideRacks();
 
     ASSERT_EQ (visitor.filters.size(), 3);
-    EXPECT_EQ (visitor.filters[0], rack.get());
-    EXPECT_EQ (visitor.filters[1], a.get());
-    EXPECT_EQ (visitor.filters[2], b.get());
+    EXPECT_EQ (visitor.filters[0].get(), rack.get());
+    EXPECT_EQ (visitor.filters[1].get(), a.get());
+    EXPECT_EQ (visitor.filters[2].get(), b.get());
 }
 
 } // namespace fervaline_test

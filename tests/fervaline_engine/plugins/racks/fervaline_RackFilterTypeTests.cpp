@@ -351,26 +351,39 @@ TEST_F (RackFileTest, HandMadeRackFilesAreSanitisedOrRefused)
     };
 
     const juce::String instances = "<FILTERINSTANCE x=\"0.2\" y=\"0.5\"><FILTER type=\"chaintest\" id=\"0/11\"/></FILTERINSTANCE>"
-                                   "<FILTERINSTANCE x=\"0.6\" y=\"0.5\"><FILTER type=\"chaintest\" id=\"0/12\"/></FILTERINSTANCE>";
+                                   "<FILTERINSTANCE x=\"0.6\" y=\"0.5\"><FILTER type=\"chaintest\" id=\"0/12\"/></FILTERINSTANCE>"
+                                   "<FILTERINSTANCE x=\"0.8\" y=\"0.5\"><FILTER type=\"chaintest\" id=\"0/13\"/></FILTERINSTANCE>";
 
-    struct Case { const char* name; juce::String text; bool imported; int wires; const char* rackName; };
+    // Wires are judged in their order, as the editor would have made them one by one.
+    struct Case { const char* name; juce::String text; bool imported; const char* wires; int refusedWires; const char* rackName; };
     const Case cases[] =
     {
-        { "a loop is kept (rendering survives it)",
+        { "a loop through two plug-ins loses the wire that closes it",
           "<RACKFILTER id=\"a1\" name=\"Loop\">" + instances + w ("0/11", 1, "0/12", 1) + w ("0/12", 1, "0/11", 1) + "</RACKFILTER>",
-          true, 2, "Loop" },
+          true, "A.1>B.1", 1, "Loop" },
+        { "a loop through three plug-ins, with a rack wire before it",
+          "<RACKFILTER id=\"a5\" name=\"Ring\">" + instances + w ("", 1, "0/11", 1) + w ("0/11", 1, "0/12", 1)
+              + w ("0/12", 2, "0/13", 2) + w ("0/13", 1, "0/11", 2) + w ("0/13", 1, "", 1) + "</RACKFILTER>",
+          true, "R.1>A.1 A.1>B.1 B.2>C.2 C.1>R.1", 1, "Ring" },
+        { "a plug-in wired to itself",
+          "<RACKFILTER id=\"a6\" name=\"Self\">" + instances + w ("0/12", 1, "0/12", 2) + w ("0/11", 0, "0/12", 0) + "</RACKFILTER>",
+          true, "A.0>B.0", 1, "Self" },
+        { "plug-in pins beyond its channels",
+          "<RACKFILTER id=\"a7\" name=\"Pins\">" + instances + w ("0/11", 3, "0/12", 1) + w ("0/11", 2, "0/12", 3)
+              + w ("0/11", 2, "0/12", 2) + "</RACKFILTER>",
+          true, "A.2>B.2", 2, "Pins" },
         { "duplicates are kept",
           "<RACKFILTER id=\"a2\" name=\"Dup\">" + instances + w ("0/11", 1, "0/12", 1) + w ("0/11", 1, "0/12", 1) + "</RACKFILTER>",
-          true, 2, "Dup" },
-        { "pins out of range and missing plug-ins go",
+          true, "A.1>B.1 A.1>B.1", 0, "Dup" },
+        { "rack pins out of range and missing plug-ins go",
           "<RACKFILTER id=\"a3\" name=\"Range\">" + instances + w ("", 9, "0/11", 1) + w ("0/12", 1, "", 7)
               + w ("0/99", 1, "0/11", 1) + w ("", 1, "0/11", 1) + "</RACKFILTER>",
-          true, 1, "Range" },
-        { "no name",            "<RACKFILTER id=\"a4\"/>", true, 0, "New Rack" },
-        { "a non-hex id",       "<RACKFILTER id=\"zz\" name=\"x\"/>", false, 0, "" },
-        { "no id",              "<RACKFILTER name=\"x\"/>", false, 0, "" },
-        { "not XML",            "this is { not xml", false, 0, "" },
-        { "not a rack",         "<EDIT/>", false, 0, "" },
+          true, "R.1>A.1", 0, "Range" },
+        { "no name",            "<RACKFILTER id=\"a4\"/>", true, "", 0, "New Rack" },
+        { "a non-hex id",       "<RACKFILTER id=\"zz\" name=\"x\"/>", false, "", 0, "" },
+        { "no id",              "<RACKFILTER name=\"x\"/>", false, "", 0, "" },
+        { "not XML",            "this is { not xml", false, "", 0, "" },
+        { "not a rack",         "<EDIT/>", false, "", 0, "" },
     };
 
     for (auto& c : cases)
@@ -382,14 +395,25 @@ TEST_F (RackFileTest, HandMadeRackFilesAreSanitisedOrRefused)
 
         EXPECT_EQ (racks().importRackFiles ({ writeRack ("hand.fvlnrack", c.text) }), c.imported);
         ASSERT_EQ (racks().size(), before + (c.imported ? 1 : 0));
-        EXPECT_EQ (log.hasError(), ! c.imported);
         EXPECT_EQ (bubbles().size(), c.imported ? 1 : 0);
+
+        int refusedWireLines = 0;
+
+        for (auto& line : log.getLines())
+            refusedWireLines += line.contains ("*** ERROR: ") && line.contains ("a wire the rack editor would refuse") ? 1 : 0;
+
+        EXPECT_EQ (refusedWireLines, c.refusedWires);
+        EXPECT_EQ (log.hasError(), ! c.imported || c.refusedWires > 0);
 
         if (c.imported)
         {
             auto rack = racks().getRackType (before);
-            EXPECT_EQ (rack->getConnections().size(), c.wires);
+            EXPECT_EQ (describeWires (*rack, { "A", "B", "C" }, rack->getFilters()), c.wires);
             EXPECT_EQ (rack->name.get(), c.rackName);
+
+            // What is left never closes a loop: no plug-in reaches itself.
+            for (auto* f : rack->getFilters())
+                EXPECT_FALSE (rack->isConnectedDownstream (f->getID(), f->getID(), 0)) << f->getID().toString();
         }
     }
 }
