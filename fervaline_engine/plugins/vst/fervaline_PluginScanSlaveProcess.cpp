@@ -1,6 +1,7 @@
 #include "fervaline_PluginScanSlaveProcess.h"
 #include "fervaline_PluginScanMasterProcess.h"
 #include "fervaline_PluginScanMessages.h"
+#include "fervaline_HostedPluginFormats.h"
 #include "fervaline_ScopedFaultExit.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 
@@ -21,7 +22,7 @@ namespace
 //==============================================================================
 PluginScanSlaveProcess::PluginScanSlaveProcess()
 {
-    formatManager.addDefaultFormats();
+    addHostedPluginFormats (formatManager);
 }
 
 PluginScanSlaveProcess::~PluginScanSlaveProcess()
@@ -96,6 +97,13 @@ std::unique_ptr<juce::XmlElement> PluginScanSlaveProcess::handleRequest (const j
     {
         if (format->getName() != type)
             continue;
+
+        const auto path = request.getStringAttribute ("path");
+
+        // The format loaded its own folders when it was made.
+        if (path.isNotEmpty() && path != format->getDefaultLocationsToSearch().toString()
+             && searchedPaths.addIfNotAlreadyThere (type + "|" + path))
+            format->searchPathsForPlugins (juce::FileSearchPath (path), true, false);
 
         juce::OwnedArray<juce::PluginDescription> found;
         format->findAllTypesForFile (found, file);

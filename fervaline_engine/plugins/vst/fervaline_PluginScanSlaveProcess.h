@@ -23,7 +23,8 @@ public:
     ~PluginScanSlaveProcess() override;
 
     /** The FOUND reply to a SCAN request (an empty one when it names no format of this
-        process); null for anything else, which gets no reply. */
+        process); null for anything else, which gets no reply. A "path" (LV2, whose plug-ins
+        are found by URI) names folders that the format searches first, beside its own. */
     std::unique_ptr<juce::XmlElement> handleRequest (const juce::XmlElement& request);
 
     void handleMessageFromCoordinator (const juce::MemoryBlock&) override;
@@ -36,6 +37,7 @@ private:
     juce::AudioPluginFormatManager formatManager;
     juce::CriticalSection lock;
     juce::OwnedArray<juce::XmlElement> pendingRequests;
+    juce::StringArray searchedPaths;        // per format name: "LV2|<path>", once each
 
     void handleAsyncUpdate() override;
 
