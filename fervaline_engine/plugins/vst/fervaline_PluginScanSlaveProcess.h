@@ -34,12 +34,14 @@ public:
 
 private:
     //==============================================================================
-    juce::AudioPluginFormatManager formatManager;
+    juce::VST3PluginFormat vst3;
+    std::unique_ptr<juce::AudioPluginFormatManager> otherFormats;      // the hosted formats, made on first use
     juce::CriticalSection lock;
     juce::OwnedArray<juce::XmlElement> pendingRequests;
     juce::StringArray searchedPaths;        // per format name: "LV2|<path>", once each
 
     void handleAsyncUpdate() override;
+    juce::AudioPluginFormat* findFormat (const juce::String& name);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginScanSlaveProcess)
 };
