@@ -10,9 +10,10 @@ namespace fervaline_engine
 void addHostedPluginFormats (juce::AudioPluginFormatManager&);
 
 /** The toolkit's LV2 format loads the installed bundles first and its own copies of the LV2
-    specifications after them, so the plug-in classes (which tell an instrument from an effect)
-    are only known where the system has the specifications installed. Loading the folders once
-    more reads the classes from the specifications it has now. Nothing for other formats. */
+    core bundles (lv2core and the extensions' descriptions) after them, so the plug-in classes
+    (which tell an instrument from an effect) are only known where the system has lv2core
+    installed. Loading the folders once more reads the classes from the copies it has now.
+    Nothing for other formats. */
 void readLV2PluginClasses (juce::AudioPluginFormat&);
 
 } // namespace fervaline_engine
