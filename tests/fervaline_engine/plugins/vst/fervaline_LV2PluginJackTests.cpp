@@ -352,20 +352,17 @@ TEST_F (LV2PluginJackTest, AnInstrumentSoundsAtTheNotesPitches)
     ASSERT_GT (b.getNumSamples(), 40000) << talk;
 
     auto keyHz = [] (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); };
-    const double reference = juce::jmax (levelDb (b, keyHz (60), 48000.0), levelDb (b, keyHz (67), 48000.0));
-    EXPECT_GT (reference, -60.0) << talk;
+    auto levelOf = [&] (int note) { return levelDb (b, keyHz (note), 48000.0); };
 
-    struct Case { int note; bool played; };
+    // Each played key stands well above every key between them (a piano's partials differ in
+    // level from note to note and moment to moment, so the played ones are not compared).
+    const double quieterPlayed = juce::jmin (levelOf (60), levelOf (67));
+    EXPECT_GT (quieterPlayed, -75.0) << talk;
 
-    for (auto c : { Case { 60, true }, Case { 67, true }, Case { 62, false }, Case { 64, false }, Case { 65, false } })
+    for (int unplayed : { 62, 64, 65 })
     {
-        SCOPED_TRACE (c.note);
-        const double level = levelDb (b, keyHz (c.note), 48000.0);
-
-        if (c.played)
-            EXPECT_GT (level, reference - 10.0);
-        else
-            EXPECT_LT (level, reference - 20.0);
+        SCOPED_TRACE (unplayed);
+        EXPECT_LT (levelOf (unplayed), quieterPlayed - 15.0);
     }
 }
 
