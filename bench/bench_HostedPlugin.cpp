@@ -3,9 +3,12 @@
 #include <benchmark/benchmark.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
 #include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
+#include <fervaline_engine/utilities/fervaline_Identifiers.h>
 #include <fervaline_engine/playback/audionodes/fervaline_NodeRenderContext.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <algorithm>
+#include <vector>
 
 using namespace fervaline_engine;
 
@@ -187,11 +190,127 @@ static void tenMinutesAgainstSox (benchmark::State& state)
     }
 }
 
+// An LV2 equaliser (x42's fil4, from Debian's x42-plugins) on 64 tracks beside 64 of our own
+// equaliser. Each iteration times, one after the other, a block through the 64 hosted plug-ins
+// (VSTPlugin::applyToBuffer), the same block through their bare instances (processBlock) and
+// one through our 64 equalisers, so that a machine loaded by other work slows all three alike.
+// Counters: the medians per block of 64 tracks and the wrapper's cost over the plug-ins' own
+// time, in percent of the latter.
+namespace
+{
+    constexpr int numTracks = 64;
+    constexpr const char* lv2EqualiserUri = "http://gareus.org/oss/lv2/fil4#stereo";
+
+    struct SixtyFourTracks
+    {
+        SixtyFourTracks()
+        {
+            FilterManager::getInstance()->initialise();
+            juce::OwnedArray<juce::PluginDescription> found;
+
+            for (auto* format : FilterManager::getInstance()->getFormatManager().getFormats())
+                if (format->getName() == "LV2")
+                    format->findAllTypesForFile (found, lv2EqualiserUri);
+
+            if (found.isEmpty())
+            {
+                std::fprintf (stderr, "*** ERROR: no LV2 plug-in %s (scripts/install-deps installs x42-plugins)\n", lv2EqualiserUri);
+                std::exit (1);
+            }
+
+            FilterManager::getInstance()->getKnownPluginList().addType (*found[0]);
+
+            NodePrepareInfo info;
+            info.sampleRate = rate;
+            info.blockSizeSamples = blockSize;
+
+            for (int i = 0; i < numTracks; ++i)
+            {
+                lv2.add (new VSTPlugin ({ *scratch.edit, VSTPlugin::createState (*found[0]) }));
+                juce::ValueTree eq (IDs::FILTER);
+                eq.setProperty (IDs::type, "4bandEq", nullptr);
+                ours.add (FilterManager::getInstance()->createFilter (*scratch.edit, eq));
+            }
+
+            for (auto* p : lv2)
+                p->baseClassInitialise (info);
+
+            for (auto* p : ours)
+                p->baseClassInitialise (info);
+        }
+
+        ~SixtyFourTracks()
+        {
+            for (auto* p : lv2)
+                p->baseClassDeinitialise();
+
+            for (auto* p : ours)
+                p->baseClassDeinitialise();
+        }
+
+        fervaline_bench::ScratchEdit scratch { "bench_hosted_lv2", "<EDIT/>" };
+        juce::ReferenceCountedArray<VSTPlugin> lv2;
+        juce::ReferenceCountedArray<AudioFilter> ours;
+    };
+
+    std::unique_ptr<SixtyFourTracks> sixtyFour;
+
+    double median (std::vector<double> v)
+    {
+        std::sort (v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    }
+}
+
+static void lv2EqualiserOn64TracksBesideOurs (benchmark::State& state)
+{
+    if (sixtyFour == nullptr)
+        sixtyFour = std::make_unique<SixtyFourTracks>();
+
+    auto& t = *sixtyFour;
+    juce::OwnedArray<juce::AudioBuffer<float>> buffers;
+    juce::Random r (3);
+
+    for (int i = 0; i < numTracks; ++i)
+        fillNoise (*buffers.add (new juce::AudioBuffer<float> (2, blockSize)), r);
+
+    juce::Array<juce::MidiMessage> midi;
+    juce::MidiBuffer bareMidi;
+    std::vector<double> wrapped, bare, builtIn;
+
+    auto timeOf = [] (auto&& pass)
+    {
+        const auto start = juce::Time::getHighResolutionTicks();
+        pass();
+        return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start) * 1.0e6;
+    };
+
+    for (auto _ : state)
+    {
+        wrapped.push_back (timeOf ([&] { for (int i = 0; i < numTracks; ++i) t.lv2[i]->applyToBuffer (makeContext (*buffers[i], midi)); }));
+        bare.push_back (timeOf ([&] { for (int i = 0; i < numTracks; ++i) t.lv2[i]->getAudioPluginInstance()->processBlock (*buffers[i], bareMidi); }));
+        builtIn.push_back (timeOf ([&] { for (int i = 0; i < numTracks; ++i) t.ours[i]->applyToBuffer (makeContext (*buffers[i], midi)); }));
+
+        // Back to the level the noise had, so that no block decays towards denormals.
+        for (auto* b : buffers)
+            if (b->getMagnitude (0, blockSize) < 0.1f)
+                fillNoise (*b, r);
+    }
+
+    const auto w = median (wrapped), b = median (bare), o = median (builtIn);
+    state.counters["lv2_hosted_us"] = w;
+    state.counters["lv2_bare_us"] = b;
+    state.counters["ours_us"] = o;
+    state.counters["wrapper_overhead_pct"] = b > 0.0 ? 100.0 * (w - b) / b : 0.0;
+    state.counters["lv2_over_ours"] = o > 0.0 ? w / o : 0.0;
+}
+
 BENCHMARK (applyToBufferPerBlock)->Unit (benchmark::kMicrosecond);
 BENCHMARK (bareProcessBlockPerBlock)->Unit (benchmark::kMicrosecond);
 BENCHMARK (tenMinutesAgainstSox)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (lv2EqualiserOn64TracksBesideOurs)->Unit (benchmark::kMicrosecond)->MinTime (3.0);
 
 int main (int argc, char** argv)
 {
-    return fervaline_bench::runBenchmarksOnEdits (argc, argv, [] { hosted.reset(); FilterManager::deleteInstance(); });
+    return fervaline_bench::runBenchmarksOnEdits (argc, argv, [] { hosted.reset(); sixtyFour.reset(); FilterManager::deleteInstance(); });
 }

@@ -28,7 +28,6 @@ set (FERVALINE_JUCE_DEFINITIONS
      JUCE_USE_CURL=1
      JUCE_PLUGINHOST_VST3=1
      JUCE_PLUGINHOST_VST=0
-     JUCE_PLUGINHOST_LV2=0
      JUCE_WEB_BROWSER=0
      JUCE_USE_FLAC=1
      JUCE_USE_OGGVORBIS=1
@@ -48,6 +47,20 @@ target_compile_definitions (fervaline_juce PUBLIC ${FERVALINE_JUCE_DEFINITIONS})
 # The program's JACK client carries its name (a patchbay shows it); a second copy gets the server's
 # "-01". Only the toolkit's own sources read it, so it stays out of the shared definitions.
 target_compile_definitions (fervaline_juce PRIVATE "JUCE_JACK_CLIENT_NAME=\"Fervaline\"")
+
+# LV2 is Linux's own plug-in format and takes the place of the VST (2) format, whose SDK is not
+# available. Only the toolkit's sources need the flag: our code reaches LV2 through the format
+# manager's default formats and never names the format's class, so the rest of the build (and its
+# cache) stays as it was.
+target_compile_definitions (fervaline_juce PRIVATE JUCE_PLUGINHOST_LV2=1)
+
+# The LV2 libraries (lilv, serd, sord) are C sources compiled in their own unit (they clash with
+# X11's names), and they print to stderr: once per plug-in on every rescan ("Reloading plugin").
+# Their stderr goes through a filter that drops that noise and hands the rest to the program's log.
+set_source_files_properties ("${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors_lv2_libs.cpp"
+                             TARGET_DIRECTORY fervaline_juce
+                             PROPERTIES COMPILE_OPTIONS "-include;${CMAKE_CURRENT_LIST_DIR}/juce/fervaline_LilvLogFilter.h")
+target_sources (fervaline_juce PRIVATE "${CMAKE_CURRENT_LIST_DIR}/juce/fervaline_LilvLogFilter.cpp")
 
 foreach (module IN LISTS FERVALINE_JUCE_MODULES)
     target_link_libraries (fervaline_juce PRIVATE juce::${module})

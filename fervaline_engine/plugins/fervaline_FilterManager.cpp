@@ -4,6 +4,7 @@
 #include "racks/fervaline_RackFilter.h"
 #include "../model/edit/fervaline_Edit.h"
 #include "vst/fervaline_CustomScanner.h"
+#include "vst/fervaline_HostedPluginFormats.h"
 #include "fervaline_LevelMeterFilter.h"
 #include "fervaline_VcaFilter.h"
 #include "fervaline_VolumeAndPanFilter.h"
@@ -30,6 +31,7 @@
 #include "../utilities/fervaline_ApplicationServices.h"
 #include "../utilities/fervaline_CrashTracer.h"
 #include "../utilities/fervaline_GlobalFunctions.h"
+#include "../utilities/fervaline_PropsFileHolder.h"
 #include "../utilities/fervaline_Identifiers.h"
 #include "../utilities/fervaline_OutsideXml.h"
 #include "../utilities/fervaline_ErrorLog.h"
@@ -39,7 +41,21 @@ namespace fervaline_engine
 
 FilterManager::FilterManager()
 {
-    scannerFactory = [] { return std::make_unique<CustomScanner>(); };
+    scannerFactory = []
+    {
+        CustomScanner::Options options;
+
+        // The folders the Plugins page last had the format search, where the toolkit's list
+        // page keeps them.
+        options.searchPathFor = [] (juce::AudioPluginFormat& format)
+        {
+            auto* holder = GlobalFunctions::PropsFileHolder::getInstanceWithoutCreating();
+            return holder != nullptr ? juce::PluginListComponent::getLastSearchPath (holder->getPropertiesFile(), format).toString()
+                                     : juce::String();
+        };
+
+        return std::make_unique<CustomScanner> (std::move (options));
+    };
     setMelodyneAvailabilityCheck (&FilterManager::isAraStretchPluginKnown);
 }
 
@@ -118,7 +134,7 @@ void FilterManager::initialise()
 
     initialised = true;
 
-    formatManager.addFormat (new juce::VST3PluginFormat());
+    addHostedPluginFormats (formatManager);
 
     if (useSeparateProcessForScanning())
         installScanner (true);

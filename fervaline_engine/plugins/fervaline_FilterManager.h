@@ -17,7 +17,7 @@ namespace fervaline_engine
 //==============================================================================
 /**
     The process-wide plug-in manager: turns a FILTER node's "type" into a live plug-in of the
-    right class, knows the built-in types, the hosted plug-in formats (VST3) and the list of
+    right class, knows the built-in types, the hosted plug-in formats (VST3 and LV2) and the list of
     known hosted plug-ins, which it keeps in the engine setting "knownPluginList" and rewrites
     at every change of the list. It also reads and writes the plug-in window settings.
 

@@ -2,6 +2,7 @@
 
 #include "PropertySetSettingsPanel.h"
 #include "PluginDropTarget.h"
+#include "PluginScanningList.h"
 #include "ui/plugins/PluginLibrary.h"
 
 #include <fervaline_engine/utilities/fervaline_SettingKeys.h>
@@ -108,7 +109,7 @@ public:
 private:
     //==============================================================================
     juce::SharedResourcePointer<PluginLibrary> library;
-    juce::PluginListComponent pluginList;
+    PluginScanningList pluginList;
     PluginTableModel* tableModel = nullptr;     // owned by pluginList
     std::unique_ptr<FramedComponent> treeFrame;
     std::unique_ptr<ArrangeableTreeView> treeView;

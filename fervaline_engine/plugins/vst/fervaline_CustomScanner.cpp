@@ -10,17 +10,19 @@ namespace fervaline_engine
 CustomScanner::CustomScanner()  : CustomScanner (Options()) {}
 
 CustomScanner::CustomScanner (Options o)
-    : options (std::move (o)), random (juce::Time::currentTimeMillis() ^ (juce::int64) juce::Time::getHighResolutionTicks())
+    : options (std::move (o)), replyTimeoutMs (options.replyTimeoutMs),
+      random (juce::Time::currentTimeMillis() ^ (juce::int64) juce::Time::getHighResolutionTicks())
 {
 }
 
 CustomScanner::~CustomScanner() = default;
 
-std::shared_ptr<PluginScanMasterProcess> CustomScanner::getMaster (const PluginScanMasterProcess* crashed)
+std::shared_ptr<PluginScanMasterProcess> CustomScanner::getMaster()
 {
     const juce::ScopedLock sl (masterLock);
+    auto& master = masters[juce::Thread::getCurrentThreadId()];
 
-    if (master == nullptr || (master.get() == crashed) || (crashed == nullptr && master->hasCrashed()))
+    if (master == nullptr || master->hasCrashed())
         master = std::make_shared<PluginScanMasterProcess> (options.executable);
 
     return master;
@@ -36,9 +38,13 @@ bool CustomScanner::scanInChild (PluginScanMasterProcess& m, juce::AudioPluginFo
                                  juce::OwnedArray<juce::PluginDescription>& result,
                                  const juce::String& file, int requestId)
 {
+    // A file is found by itself; an identifier only among what the child's format has loaded.
+    const auto searchPath = options.searchPathFor != nullptr && ! juce::File::isAbsolutePath (file)
+                              ? options.searchPathFor (format) : juce::String();
+
     return ! shouldExit()
-            && m.sendScanRequest (format.getName(), file, requestId)
-            && m.waitForScanResult (requestId, file, format.getName(), result, options.replyTimeoutMs,
+            && m.sendScanRequest (format.getName(), file, requestId, searchPath)
+            && m.waitForScanResult (requestId, file, format.getName(), result, replyTimeoutMs,
                                     [this] { return shouldExit(); });
 }
 
@@ -61,10 +67,11 @@ bool CustomScanner::findPluginTypesFor (juce::AudioPluginFormat& format,
     if (scanInChild (*m, format, result, file, requestId))
         return true;
 
-    // One more try in a fresh child: the crash may have been another file's.
-    if (m->hasCrashed() && ! shouldExit())
+    // One more try in a fresh child after a crash, which may have been a previous file's doing.
+    // A module that hung its child had its time: a second wait would only double it.
+    if (m->hasCrashed() && ! m->hasTimedOut() && ! shouldExit())
     {
-        m = getMaster (m.get());
+        m = getMaster();
         return ! shouldExit() && m->launchScanner() && scanInChild (*m, format, result, file, requestId);
     }
 
@@ -77,7 +84,7 @@ void CustomScanner::scanFinished()
 
     {
         const juce::ScopedLock sl (masterLock);
-        master.reset();      // closing the pipe ends the child
+        masters.clear();     // closing the pipes ends the children
     }
 
     if (auto* manager = FilterManager::getInstanceWithoutCreating())

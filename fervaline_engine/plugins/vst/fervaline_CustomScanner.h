@@ -1,6 +1,9 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace fervaline_engine
@@ -11,13 +14,14 @@ class PluginScanMasterProcess;
 //==============================================================================
 /**
     Scans each plug-in file in a child process, so that a module that crashes or hangs while
-    being loaded costs only its own file: the file is tried once more in a fresh child and then
-    reported as failed (the known list records it), and the next file starts a new child. When
-    no child can be launched the file is scanned in this process.
+    being loaded costs only its own file: a file whose child crashed is tried once more in a
+    fresh child, a file that hangs its child is killed after one time-out, and either is then
+    reported as failed (the known list records it); the next file starts a new child. When no
+    child can be launched the file is scanned in this process.
 
     Installed on the plug-in manager's known list while "useSeparateProcessForScanning" is on.
-    The list's scanning threads call it at once: each waits for its own reply; one master serves
-    them all, and only one of them replaces it after a crash.
+    The list's scanning threads call it at once: each thread has a child of its own, so that the
+    threads scan side by side and a module that hangs holds only the thread that met it.
 */
 class CustomScanner  : public juce::KnownPluginList::CustomScanner
 {
@@ -29,11 +33,19 @@ public:
 
         /** A file whose scan takes longer counts as crashed (its child is killed). */
         int replyTimeoutMs = 60000;
+
+        /** The folders the user had a format search (the Plugins page keeps them), for formats
+            whose plug-ins are found by identifier in what the format loaded, not by file
+            (LV2): the child searches them too. None: the format's own folders only. */
+        std::function<juce::String (juce::AudioPluginFormat&)> searchPathFor;
     };
 
     CustomScanner();
     explicit CustomScanner (Options);
     ~CustomScanner() override;
+
+    /** The time a file's scan may take from now on (a test shortens it for a module that hangs). */
+    void setReplyTimeout (int milliseconds) noexcept     { replyTimeoutMs = milliseconds; }
 
     bool findPluginTypesFor (juce::AudioPluginFormat&, juce::OwnedArray<juce::PluginDescription>& result,
                              const juce::String& fileOrIdentifier) override;
@@ -42,13 +54,13 @@ public:
 private:
     //==============================================================================
     const Options options;
+    std::atomic<int> replyTimeoutMs;
     juce::CriticalSection masterLock;
-    std::shared_ptr<PluginScanMasterProcess> master;
+    std::map<juce::Thread::ThreadID, std::shared_ptr<PluginScanMasterProcess>> masters;    // one per scanning thread
     juce::Random random;
 
-    /** The current master, made when there is none or when the one given has crashed (only the
-        first thread to ask replaces it). */
-    std::shared_ptr<PluginScanMasterProcess> getMaster (const PluginScanMasterProcess* crashed = nullptr);
+    /** The calling thread's master, made when it has none or when its one has crashed. */
+    std::shared_ptr<PluginScanMasterProcess> getMaster();
     int nextRequestId();
 
     bool scanInChild (PluginScanMasterProcess&, juce::AudioPluginFormat&, juce::OwnedArray<juce::PluginDescription>&,

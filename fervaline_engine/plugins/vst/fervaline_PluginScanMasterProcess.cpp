@@ -26,12 +26,16 @@ PluginScanMasterProcess::PluginScanMasterProcess (const juce::File& exe)
 
 PluginScanMasterProcess::~PluginScanMasterProcess() = default;
 
-bool PluginScanMasterProcess::sendScanRequest (const juce::String& formatName, const juce::String& file, int requestId)
+bool PluginScanMasterProcess::sendScanRequest (const juce::String& formatName, const juce::String& file, int requestId,
+                                               const juce::String& searchPath)
 {
     juce::XmlElement scan (PluginScanMessages::scanTag);
     scan.setAttribute ("id", requestId);
     scan.setAttribute ("type", formatName);
     scan.setAttribute ("file", file);
+
+    if (searchPath.isNotEmpty())
+        scan.setAttribute ("path", searchPath);
     return send (scan);
 }
 
@@ -88,6 +92,7 @@ bool PluginScanMasterProcess::waitForScanResult (int requestId, const juce::Stri
         if ((juce::Time::getCurrentTime() - start).inMilliseconds() > replyTimeoutMs)
         {
             logError ("Plugin scan timed out after " + juce::String (replyTimeoutMs) + " ms:  " + file);
+            timedOut = true;
             killAsCrashed();
             return false;
         }

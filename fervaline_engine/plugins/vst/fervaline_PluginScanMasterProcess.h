@@ -32,8 +32,10 @@ public:
         connection time (logged, and one warning box per master). */
     bool launchScanner()                    { return launch(); }
 
-    /** False without a connection. */
-    bool sendScanRequest (const juce::String& formatName, const juce::String& fileOrIdentifier, int requestId);
+    /** False without a connection. A search path goes with it for a format whose plug-ins are
+        not files (LV2): the folders the main process searched, which the child must know too. */
+    bool sendScanRequest (const juce::String& formatName, const juce::String& fileOrIdentifier, int requestId,
+                          const juce::String& searchPath = {});
 
     /** What stops a wait early besides a crash: the scanning job being asked to stop. */
     using ShouldStop = std::function<bool()>;
@@ -45,7 +47,12 @@ public:
                             juce::OwnedArray<juce::PluginDescription>& results,
                             int replyTimeoutMs, const ShouldStop& shouldStop);
 
+    /** True once a wait ran out of time and killed the child. */
+    bool hasTimedOut() const noexcept       { return timedOut; }
+
 private:
+    std::atomic<bool> timedOut { false };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginScanMasterProcess)
 };
 

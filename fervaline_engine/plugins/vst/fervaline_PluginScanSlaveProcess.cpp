@@ -1,6 +1,7 @@
 #include "fervaline_PluginScanSlaveProcess.h"
 #include "fervaline_PluginScanMasterProcess.h"
 #include "fervaline_PluginScanMessages.h"
+#include "fervaline_HostedPluginFormats.h"
 #include "fervaline_ScopedFaultExit.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 
@@ -19,10 +20,7 @@ namespace
 }
 
 //==============================================================================
-PluginScanSlaveProcess::PluginScanSlaveProcess()
-{
-    formatManager.addDefaultFormats();
-}
+PluginScanSlaveProcess::PluginScanSlaveProcess() = default;
 
 PluginScanSlaveProcess::~PluginScanSlaveProcess()
 {
@@ -92,21 +90,42 @@ std::unique_ptr<juce::XmlElement> PluginScanSlaveProcess::handleRequest (const j
     const auto file = request.getStringAttribute ("file");
     const auto type = request.getStringAttribute ("type");
 
-    for (auto* format : formatManager.getFormats())
+    if (auto* format = findFormat (type))
     {
-        if (format->getName() != type)
-            continue;
+        const auto path = request.getStringAttribute ("path");
+
+        // The format loaded its own folders when it was made.
+        if (path.isNotEmpty() && path != format->getDefaultLocationsToSearch().toString()
+             && searchedPaths.addIfNotAlreadyThere (type + "|" + path))
+            format->searchPathsForPlugins (juce::FileSearchPath (path), true, false);
 
         juce::OwnedArray<juce::PluginDescription> found;
         format->findAllTypesForFile (found, file);
 
         for (auto* d : found)
             reply->addChildElement (d->createXml().release());
-
-        break;
     }
 
     return reply;
+}
+
+juce::AudioPluginFormat* PluginScanSlaveProcess::findFormat (const juce::String& name)
+{
+    if (name == vst3.getName())
+        return &vst3;
+
+    // The LV2 format loads every installed bundle when it is made: only a request for it pays.
+    if (otherFormats == nullptr)
+    {
+        otherFormats = std::make_unique<juce::AudioPluginFormatManager>();
+        addHostedPluginFormats (*otherFormats);
+    }
+
+    for (auto* format : otherFormats->getFormats())
+        if (format->getName() == name)
+            return format;
+
+    return nullptr;
 }
 
 //==============================================================================

@@ -23,7 +23,8 @@ public:
     ~PluginScanSlaveProcess() override;
 
     /** The FOUND reply to a SCAN request (an empty one when it names no format of this
-        process); null for anything else, which gets no reply. */
+        process); null for anything else, which gets no reply. A "path" (LV2, whose plug-ins
+        are found by URI) names folders that the format searches first, beside its own. */
     std::unique_ptr<juce::XmlElement> handleRequest (const juce::XmlElement& request);
 
     void handleMessageFromCoordinator (const juce::MemoryBlock&) override;
@@ -33,11 +34,14 @@ public:
 
 private:
     //==============================================================================
-    juce::AudioPluginFormatManager formatManager;
+    juce::VST3PluginFormat vst3;
+    std::unique_ptr<juce::AudioPluginFormatManager> otherFormats;      // the hosted formats, made on first use
     juce::CriticalSection lock;
     juce::OwnedArray<juce::XmlElement> pendingRequests;
+    juce::StringArray searchedPaths;        // per format name: "LV2|<path>", once each
 
     void handleAsyncUpdate() override;
+    juce::AudioPluginFormat* findFormat (const juce::String& name);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginScanSlaveProcess)
 };

@@ -540,9 +540,26 @@ void VSTPlugin::initialiseFilter (const NodePrepareInfo& info)
         return;
     }
 
+    // An LV2 instance is made anew when prepared, from its ports, and its ports take a parameter
+    // change only in a block: values set since its last block (before playback starts) would go.
+    std::vector<float> parameterValues;
+
+    if (auto* local = instance->getLocalInstance())
+        for (auto* p : local->getParameters())
+            parameterValues.push_back (p->getValue());
+
     instance->releaseResources();
     instance->setNonRealtime (false);
     instance->prepareToPlay (info.sampleRate, info.blockSizeSamples);
+
+    if (auto* local = instance->getLocalInstance())
+    {
+        const auto& parameters = local->getParameters();
+
+        for (size_t i = 0; i < parameterValues.size() && i < (size_t) parameters.size(); ++i)
+            if (parameters[(int) i]->getValue() != parameterValues[i])
+                parameters[(int) i]->setValue (parameterValues[i]);
+    }
 
     latencySamples = instance->getLatencySamples();
     latencySeconds = latencySamples / info.sampleRate;

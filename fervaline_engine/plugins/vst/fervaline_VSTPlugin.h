@@ -103,6 +103,10 @@ public:
     bool getProgramNameForMidi (int program, int bank, juce::String& name) override;
     bool requiresFixedBlockSize() const override            { return false; }
     bool isUnavailable() const override;
+
+    /** A module neither loaded here nor in the hosting child (not installed on this machine,
+        or failed to load): the Edit's missing-plug-in notice. */
+    bool isMissing() const override                         { return isUnavailable(); }
     void removeFilter() override;
     void updateFromMirroredPlugin (AudioFilter& source) override;
     void processFlagChanged() override;

@@ -4,6 +4,7 @@
 #include "fervaline_engine/plugins/racks/fervaline_RackFilter.h"
 #include "fervaline_engine/plugins/rewire/fervaline_ReWireFilter.h"
 #include "fervaline_engine/plugins/vst/fervaline_VSTPlugin.h"
+#include "vst/fervaline_TestPluginBundles.h"
 #include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
 #include "fervaline_engine/utilities/fervaline_PropsFileHolder.h"
@@ -273,6 +274,73 @@ TEST_F (KnownPluginListTest, AHandWrittenListSurvivesTheSettingsFileAndEveryChan
     FilterManager::resetForTests();
     FilterManager::getInstance()->initialise();
     EXPECT_EQ (FilterManager::getInstance()->getKnownPluginList().getNumTypes(), 3);
+}
+
+// Each kind of description the list holds goes through the settings file and back whole: a
+// VST3 module (found by file), an LV2 effect and instrument (found by URI), and an LV2 URI with
+// spaces and an accent that names nothing installed here.
+TEST_F (KnownPluginListTest, DescriptionsOfBothFormatsComeBackWholeFromTheStoredList)
+{
+    const auto effect = LV2Peers::describe (LV2Peers::balance);
+    const auto instrument = LV2Peers::describe (LV2Peers::piano);
+
+    if (effect.name.isEmpty() || instrument.name.isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the LV2 plug-ins that scripts/install-deps installs");
+
+    juce::PluginDescription missing;
+    missing.name = "Gone Synth";
+    missing.pluginFormatName = "LV2";
+    missing.fileOrIdentifier = juce::CharPointer_UTF8 ("urn:fervaline:tests:gone synth \xc3\xa9t\xc3\xa9");
+    missing.manufacturerName = "Elsewhere";
+    missing.category = "Instrument";
+    missing.isInstrument = true;
+    missing.numOutputChannels = 2;
+    missing.uniqueId = 0x1234abcd;
+
+    struct Case { const char* what; juce::PluginDescription d; };
+    const Case cases[] =
+    {
+        { "VST3 module",         fervaline_test::TestPluginBundles::describe (fervaline_test::TestPluginBundles::gain()) },
+        { "LV2 effect",          effect },
+        { "LV2 instrument",      instrument },
+        { "LV2 URI not here",    missing },
+    };
+
+    auto* fm = FilterManager::getInstance();
+    fm->initialise();
+
+    for (auto& c : cases)
+    {
+        ASSERT_TRUE (c.d.name.isNotEmpty()) << c.what;
+        fm->getKnownPluginList().addType (c.d);
+    }
+
+    ASSERT_TRUE (pumpUntil ([] { return GlobalFunctions::getSettingValue (FilterManager::getKnownPluginListKey())
+                                            .toString().contains ("Gone Synth"); }));
+    ASSERT_TRUE (GlobalFunctions::PropsFileHolder::getInstance()->saveIfNeeded());
+
+    // The next run: the settings file read afresh.
+    FilterManager::resetForTests();
+    GlobalFunctions::PropsFileHolder::deleteInstance();
+    FilterManager::getInstance()->initialise();
+    auto& list = FilterManager::getInstance()->getKnownPluginList();
+    EXPECT_EQ (list.getNumTypes(), (int) std::size (cases));
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto back = list.getTypeForIdentifierString (c.d.createIdentifierString());
+        ASSERT_NE (back, nullptr);
+        EXPECT_EQ (back->name, c.d.name);
+        EXPECT_EQ (back->pluginFormatName, c.d.pluginFormatName);
+        EXPECT_EQ (back->fileOrIdentifier, c.d.fileOrIdentifier);
+        EXPECT_EQ (back->manufacturerName, c.d.manufacturerName);
+        EXPECT_EQ (back->category, c.d.category);
+        EXPECT_EQ (back->isInstrument, c.d.isInstrument);
+        EXPECT_EQ (back->numInputChannels, c.d.numInputChannels);
+        EXPECT_EQ (back->numOutputChannels, c.d.numOutputChannels);
+        EXPECT_EQ (back->uniqueId, c.d.uniqueId);
+    }
 }
 
 TEST_F (KnownPluginListTest, ABrokenStoredListGivesAnEmptyListAndAnErrorLine)

@@ -104,6 +104,39 @@ TEST_F (VSTWindowTest, ARealEditorOpensInItsOwnWindowAndGoesWhenTheUserClosesIt)
     }
 }
 
+// An LV2 plug-in's own X11 editor (x42's balance) opens in the window and goes with it.
+TEST_F (VSTWindowTest, AnLV2PluginsOwnEditorOpensInItsWindowAndGoesWhenTheUserClosesIt)
+{
+    const auto balance = fervaline_test::LV2Peers::describe (fervaline_test::LV2Peers::balance);
+
+    if (balance.name.isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the LV2 plug-ins that scripts/install-deps installs");
+
+    juce::String error;
+    auto instance = fervaline_test::LV2Peers::format().createInstanceFromDescription (balance, 48000.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+    ASSERT_TRUE (instance->hasEditor());
+    const auto peersBefore = juce::ComponentPeer::getNumPeers();
+
+    {
+        InstanceWindowState state (instance.get());
+        auto* window = open (state);
+        ASSERT_NE (window, nullptr);
+        auto* editor = instance->getActiveEditor();
+        ASSERT_NE (editor, nullptr);
+
+        // The plug-in's own interface, not the toolkit's list of its parameters.
+        EXPECT_EQ (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor), nullptr);
+        EXPECT_GT (window->getContentComponent()->getWidth(), 50);
+        EXPECT_GT (window->getContentComponent()->getHeight(), 20);
+
+        window->closeButtonPressed();
+        ASSERT_TRUE (closesSoon (state));
+        EXPECT_EQ (juce::ComponentPeer::getNumPeers(), peersBefore);
+        EXPECT_EQ (instance->getActiveEditor(), nullptr);
+    }
+}
+
 TEST_F (VSTWindowTest, ARememberedPlaceIsKeptOnlyWhileTheWindowsMiddleIsOnADisplay)
 {
     const auto area = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);

@@ -16,6 +16,8 @@
 #include "ui/settings/PluginTreeItem.h"
 
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
+#include <fervaline_engine/plugins/vst/fervaline_CustomScanner.h>
+#include "fervaline_engine/plugins/vst/fervaline_TestPluginBundles.h"
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_SettingKeys.h>
 #include <fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h>
@@ -525,6 +527,34 @@ TEST_F (PluginSettingsPageTest, APedalNamingAMissingModuleListsItAsFailed)
     EXPECT_EQ (model().getNumPluginRows(), 3);
     EXPECT_EQ (model().getCellText (4, PluginTableModel::nameColumn), "/nowhere/Missing.vst3");
     EXPECT_EQ (dynamic_cast<PluginTableModel::CustomCell*> (table().getCellComponent (PluginTableModel::showColumn, 4)), nullptr);
+}
+
+// A module dropped on the list is scanned as the scan button scans, on the scanning threads
+// behind the progress window: the drop returns while the scan still waits on a module that
+// hangs its scanner, and the module is listed as failed after the time-out.
+TEST_F (PluginSettingsPageTest, ADroppedModuleIsScannedOffTheMessageThread)
+{
+    struct ScopedHang
+    {
+        ScopedHang()    { setenv ("FERVALINE_TEST_PLUGIN_MODE", "hangOnCreate", 1); }
+        ~ScopedHang()   { unsetenv ("FERVALINE_TEST_PLUGIN_MODE"); }
+    } hang;
+
+    FilterManager::getInstance()->initialise();     // the hosted formats
+    auto& known = FilterManager::getInstance()->getKnownPluginList();
+    known.setCustomScanner (std::make_unique<CustomScanner> (CustomScanner::Options { getHelperProgram ("plugin_scan_child"), 3000 }));
+    const auto module = TestPluginBundles::misbehave().getFullPathName();
+
+    static_cast<juce::FileDragAndDropTarget&> (page->getPluginList()).filesDropped ({ module }, 10, 10);     // as a drop delivers it
+    EXPECT_TRUE (page->getPluginList().isScanning());
+    EXPECT_FALSE (known.getBlacklistedFiles().contains (module));
+
+    EXPECT_TRUE (pumpUntil ([&] { return known.getBlacklistedFiles().contains (module) && ! page->getPluginList().isScanning(); }, 60000));
+    known.setCustomScanner (nullptr);
+
+    // The toolkit's box naming the failed file goes before the page.
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    deliverPendingMessages();
 }
 
 // "Enable Rewire" asks the program's library check: a library that cannot be put in place

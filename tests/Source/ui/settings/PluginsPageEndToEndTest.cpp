@@ -80,7 +80,8 @@ TEST (PluginsPageEndToEnd, AScanListsTheGoodPluginsAndUntickingShowTakesOneOutOf
     }, 30000)) << "the Plugins page did not show";
     run.takeScreenshot ("plugins-page-1-empty");
 
-    // "Scanning and Sorting...": the last item scans; the folder dialog's Return starts it.
+    // "Scanning and Sorting...": the item before the last scans VST3 modules (the last scans LV2
+    // plug-ins); the folder dialog's Return starts it.
     juce::String pathWindow;
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
@@ -90,6 +91,7 @@ TEST (PluginsPageEndToEnd, AScanListsTheGoodPluginsAndUntickingShowTakesOneOutOf
         if (! fervaline_test::pumpUntil ([&] { return pixelsOf (menuArea) != before; }, 5000))
             return false;
 
+        run.xdotool ({ "key", "Up" });
         run.xdotool ({ "key", "Up" });
         run.xdotool ({ "key", "Return" });
         pathWindow = run.waitForWindow ("Select folders to scan", 5000);

@@ -118,8 +118,8 @@ TEST_F (PluginScanTest, AFolderScanListsTheGoodModulesAndRecordsTheCrashingOneAs
     EXPECT_TRUE (log.contains ("Added VST3: FvTest Gain  ["));
 }
 
-// A module that hangs its scanner would stop the scan for ever; after the reply time-out the
-// child is killed and the file counts as crashed.
+// A module that hangs its scanner would stop the scan for ever; after one reply time-out the
+// child is killed and the file counts as failed, without a second wait in a fresh child.
 TEST_F (PluginScanTest, AModuleThatHangsItsScannerFailsAfterTheTimeOut)
 {
     ScopedMisbehaviour hang ("hangOnCreate");
@@ -127,18 +127,172 @@ TEST_F (PluginScanTest, AModuleThatHangsItsScannerFailsAfterTheTimeOut)
     const auto good = copyBundle (TestPluginBundles::gain());
 
     juce::KnownPluginList list;
-    list.setCustomScanner (std::make_unique<fe::CustomScanner> (childOptions (1500)));
+    auto scanner = std::make_unique<fe::CustomScanner> (childOptions (1500));
+    auto* customScanner = scanner.get();
+    list.setCustomScanner (std::move (scanner));
     LogCapture log;
     juce::OwnedArray<juce::PluginDescription> found;
 
+    const auto start = juce::Time::getMillisecondCounterHiRes();
     EXPECT_FALSE (list.scanAndAddFile (bad.getFullPathName(), false, found, format));
     EXPECT_TRUE (list.getBlacklistedFiles().contains (bad.getFullPathName()));
-    EXPECT_EQ (countLines (log, "timed out"), 2);
+    EXPECT_EQ (countLines (log, "timed out"), 1);
+    EXPECT_EQ (countLines (log, "----- Launched Plugin Scan Process"), 1);
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 1500.0);
 
-    // Control: the same scanner goes on with a good file in a fresh child.
+    // Control: the same scanner goes on with a good file in a fresh child, given the time a
+    // loaded machine may need for it (the short time-out was for the module that hangs).
+    customScanner->setReplyTimeout (60000);
     EXPECT_TRUE (list.scanAndAddFile (good.getFullPathName(), false, found, format));
     EXPECT_EQ (namesIn (list).joinIntoString ("|"), "FvTest Gain");
-    EXPECT_EQ (countLines (log, "----- Launched Plugin Scan Process"), 3);
+    EXPECT_EQ (countLines (log, "----- Launched Plugin Scan Process"), 2);
+}
+
+// Each scanning thread has a child of its own: while one waits on a module that hangs, another
+// scans its files to the end; the waiting one stops when its job is asked to.
+TEST_F (PluginScanTest, AModuleThatHangsHoldsOnlyTheThreadThatMetIt)
+{
+    ScopedMisbehaviour hang ("hangOnCreate");
+    const auto bad = copyBundle (TestPluginBundles::misbehave());
+    const auto gain = copyBundle (TestPluginBundles::gain());
+    const auto midi = copyBundle (TestPluginBundles::midi());
+
+    fe::CustomScanner scanner (childOptions (600000));
+    LogCapture log;
+
+    struct ScanJob  : public juce::ThreadPoolJob
+    {
+        ScanJob (fe::CustomScanner& s, juce::AudioPluginFormat& f, juce::StringArray filesToScan)
+            : ThreadPoolJob ("scan"), scanner (s), format (f), files (std::move (filesToScan)) {}
+
+        JobStatus runJob() override
+        {
+            for (auto& file : files)
+            {
+                juce::OwnedArray<juce::PluginDescription> found;
+                results.add (scanner.findPluginTypesFor (format, found, file) ? juce::String (found.size()) : "failed");
+            }
+
+            done = true;
+            return jobHasFinished;
+        }
+
+        fe::CustomScanner& scanner;
+        juce::AudioPluginFormat& format;
+        juce::StringArray files, results;
+        std::atomic<bool> done { false };
+    };
+
+    // The jobs outlive the pool, which stops them.
+    auto hanging = std::make_unique<ScanJob> (scanner, format, juce::StringArray { bad.getFullPathName() });
+    auto scanning = std::make_unique<ScanJob> (scanner, format, juce::StringArray { gain.getFullPathName(), midi.getFullPathName() });
+    juce::ThreadPool pool (2);
+    pool.addJob (hanging.get(), false);
+    ASSERT_TRUE (pumpUntil ([&] { return log.contains ("----- Launched Plugin Scan Process"); }, 30000));
+    pool.addJob (scanning.get(), false);
+
+    ASSERT_TRUE (pumpUntil ([&] { return scanning->done.load(); }, 60000));
+    EXPECT_EQ (scanning->results.joinIntoString ("|"), "1|1");
+    EXPECT_FALSE (hanging->done.load());
+    EXPECT_EQ (countLines (log, "----- Launched Plugin Scan Process"), 2);
+
+    // Asked to stop, the waiting thread gives up its file as cancelled.
+    EXPECT_TRUE (pool.removeAllJobs (true, 30000));
+    EXPECT_TRUE (log.contains ("Plugin scan cancelled"));
+}
+
+// LV2 plug-ins are scanned by URI in the child, as VST3 modules are by file: Debian's plug-ins
+// are found with their kind, and a URI that names nothing installed is scanned and empty.
+TEST_F (PluginScanTest, LV2PluginsAreScannedByTheirUriInTheChild)
+{
+    auto& lv2 = LV2Peers::format();
+
+    if (LV2Peers::describe (LV2Peers::piano).name.isEmpty() || LV2Peers::describe (LV2Peers::balance).name.isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the LV2 plug-ins that scripts/install-deps installs");
+
+    fe::CustomScanner scanner (childOptions());
+    LogCapture log;
+
+    struct Case { juce::String uri; const char* name; bool instrument; };
+    const Case cases[] =
+    {
+        { LV2Peers::piano,                                   "MDA Piano",      true },
+        { LV2Peers::balance,                                 "Balance",        false },
+        { juce::String (juce::CharPointer_UTF8 ("urn:fervaline:tests:no such plug-in \xc3\xa9")), nullptr, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.uri);
+        juce::OwnedArray<juce::PluginDescription> found;
+        EXPECT_TRUE (scanner.findPluginTypesFor (lv2, found, c.uri));
+
+        if (c.name == nullptr)
+        {
+            EXPECT_EQ (found.size(), 0);
+            EXPECT_TRUE (log.contains ("No plugins found in: " + c.uri));
+            continue;
+        }
+
+        ASSERT_EQ (found.size(), 1);
+        EXPECT_TRUE (found[0]->name.containsIgnoreCase (c.name)) << found[0]->name;
+        EXPECT_EQ (found[0]->pluginFormatName, "LV2");
+        EXPECT_EQ (found[0]->fileOrIdentifier, c.uri);
+        EXPECT_EQ (found[0]->isInstrument, c.instrument);
+        EXPECT_TRUE (log.contains ("Added LV2: " + found[0]->name));
+    }
+
+    // The library's reloading notes stay out of the log.
+    EXPECT_FALSE (log.contains ("Reloading plugin"));
+    EXPECT_EQ (countLines (log, "----- Launched Plugin Scan Process"), 1);
+}
+
+// LV2 plug-ins in a folder of the user's own: the Plugins page's scan lists their URIs in this
+// process, and the child finds them only when told of the folder. A bundle with a broken
+// manifest beside them is logged and skipped.
+TEST_F (PluginScanTest, AnLV2BundleInTheUsersOwnFolderIsFoundByTheChildTheFolderIsGiven)
+{
+    const juce::File original ("/usr/lib/lv2/balance.lv2");
+
+    if (! original.isDirectory())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the LV2 plug-ins that scripts/install-deps installs");
+
+    // A copy under a URI of its own, so that it is found nowhere else.
+    const auto userFolder = folder.getChildFile ("my plug-ins");
+    const auto copy = userFolder.getChildFile ("My Balance.lv2");
+    ASSERT_TRUE (original.copyDirectoryTo (copy));
+    const juce::String uri ("urn:fervaline:tests:my-balance");
+
+    for (auto& ttl : copy.findChildFiles (juce::File::findFiles, false, "*.ttl"))
+        ASSERT_TRUE (ttl.replaceWithText (ttl.loadFileAsString().replace (LV2Peers::balance, uri)));
+
+    const auto broken = userFolder.getChildFile ("Broken.lv2");
+    ASSERT_TRUE (broken.createDirectory());
+    ASSERT_TRUE (broken.getChildFile ("manifest.ttl").replaceWithText ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                                                                        "<urn:fervaline:tests:broken> a lv2:Plugin ; lv2:binary <"));
+    LogCapture log;
+    const auto uris = LV2Peers::format().searchPathsForPlugins (juce::FileSearchPath (userFolder.getFullPathName()), true, false);
+    EXPECT_TRUE (uris.contains (uri)) << uris.joinIntoString ("\n");
+    EXPECT_TRUE (log.contains ("*** ERROR: LV2: ")) << log.getLines().joinIntoString ("\n");
+
+    struct Case { const char* what; bool toldOfTheFolder; int found; };
+
+    for (auto c : { Case { "told of the folder", true, 1 }, Case { "control: not told", false, 0 } })
+    {
+        SCOPED_TRACE (c.what);
+        auto options = childOptions();
+
+        if (c.toldOfTheFolder)
+            options.searchPathFor = [&] (juce::AudioPluginFormat&) { return userFolder.getFullPathName(); };
+
+        fe::CustomScanner scanner (options);
+        juce::OwnedArray<juce::PluginDescription> found;
+        EXPECT_TRUE (scanner.findPluginTypesFor (LV2Peers::format(), found, uri));
+        ASSERT_EQ (found.size(), c.found);
+
+        if (c.found > 0)
+            EXPECT_EQ (found[0]->fileOrIdentifier, uri);
+    }
 }
 
 TEST_F (PluginScanTest, AScannerThatCannotBeStartedScansInThisProcessAndWarnsOnce)
@@ -272,7 +426,7 @@ TEST_F (PluginScanTest, TwoThreadsScanningAtOnceEachGetTheirOwnModule)
     ASSERT_EQ (foundMidi.size(), 1);
     EXPECT_EQ (foundGain[0]->name, "FvTest Gain");
     EXPECT_EQ (foundMidi[0]->name, "FvTest Midi");
-    EXPECT_EQ (countLines (log, "----- Launched Plugin Scan Process"), 1);
+    EXPECT_EQ (countLines (log, "----- Launched Plugin Scan Process"), 2);     // a child each
 }
 
 TEST_F (PluginScanTest, TheNumberOfScanThreadsStaysBetweenOneAndTheCores)

@@ -1,4 +1,5 @@
 #include "fervaline_TestPluginBundles.h"
+#include "fervaline_engine/plugins/vst/fervaline_HostedPluginFormats.h"
 
 // The bundle paths are defined for this file alone (tests/CMakeLists.txt), so that the other
 // test sources do not change with the build folder.
@@ -15,6 +16,31 @@ juce::PluginDescription TestPluginBundles::describe (const juce::File& bundle)
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
     format.findAllTypesForFile (found, bundle.getFullPathName());
+    return found.isEmpty() ? juce::PluginDescription() : *found.getFirst();
+}
+
+//==============================================================================
+juce::AudioPluginFormat& LV2Peers::format()
+{
+    static const auto formats = []
+    {
+        auto m = std::make_unique<juce::AudioPluginFormatManager>();
+        fervaline_engine::addHostedPluginFormats (*m);
+        return m;
+    }();
+
+    for (auto* f : formats->getFormats())
+        if (f->getName() == "LV2")
+            return *f;
+
+    jassertfalse;       // the toolkit was built without LV2 hosting
+    return *formats->getFormat (0);
+}
+
+juce::PluginDescription LV2Peers::describe (const juce::String& uri)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    format().findAllTypesForFile (found, uri);
     return found.isEmpty() ? juce::PluginDescription() : *found.getFirst();
 }
 

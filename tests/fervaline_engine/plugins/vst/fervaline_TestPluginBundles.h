@@ -19,4 +19,21 @@ struct TestPluginBundles
     static juce::PluginDescription describe (const juce::File& bundle);
 };
 
+//==============================================================================
+/** Debian's LV2 plug-ins that scripts/install-deps installs, as independent test peers. */
+struct LV2Peers
+{
+    /** x42's stereo balance: an effect with a trim gain in dB and an X11 editor. */
+    static constexpr const char* balance = "http://gareus.org/oss/lv2/balance";
+
+    /** MDA Piano: an instrument, no editor of its own. */
+    static constexpr const char* piano = "http://drobilla.net/plugins/mda/Piano";
+
+    /** The toolkit's LV2 format, from a format manager of the test's own (made once). */
+    static juce::AudioPluginFormat& format();
+
+    /** The plug-in as the format describes it (an empty description when it is not installed). */
+    static juce::PluginDescription describe (const juce::String& uri);
+};
+
 } // namespace fervaline_test
