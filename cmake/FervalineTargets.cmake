@@ -13,13 +13,29 @@ set (FERVALINE_PCH_HEADERS
      <juce_audio_devices/juce_audio_devices.h>
      <juce_graphics/juce_graphics.h>)
 
+# The test files' own header, made by the first test program and reused by the others: the engine's
+# toolkit modules plus the window modules and gtest, which nearly every test file parses. No header
+# of ours goes in it, so a test file sees none of our names it does not include itself.
+set (FERVALINE_TEST_PCH_HEADERS
+     ${FERVALINE_PCH_HEADERS}
+     <juce_gui_basics/juce_gui_basics.h>
+     <juce_gui_extra/juce_gui_extra.h>
+     <gtest/gtest.h>)
+
 set (FERVALINE_WARNING_OPTIONS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 
+# PCH lists headers this target precompiles itself; PCH_FROM names another target whose
+# precompiled header it reuses. Without either it reuses the engine's.
 function (fervaline_target_defaults target)
+    cmake_parse_arguments (ARG "" "PCH_FROM" "PCH" ${ARGN})
     target_compile_options (${target} PRIVATE ${FERVALINE_WARNING_OPTIONS})
 
     if (target STREQUAL "fervaline_engine")
         target_precompile_headers (${target} PRIVATE ${FERVALINE_PCH_HEADERS})
+    elseif (ARG_PCH)
+        target_precompile_headers (${target} PRIVATE ${ARG_PCH})
+    elseif (ARG_PCH_FROM)
+        target_precompile_headers (${target} REUSE_FROM ${ARG_PCH_FROM})
     else()
         target_precompile_headers (${target} REUSE_FROM fervaline_engine)
     endif()
