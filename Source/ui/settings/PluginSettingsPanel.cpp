@@ -317,10 +317,7 @@ void PluginSettingsPanel::setProperty (const juce::String& name, const juce::var
     }
     else if (is (name, denormalRow))
     {
-        if (auto* devices = DeviceManager::getInstanceWithoutCreating())
-            devices->setAddAntiDenormalNoise ((bool) value);
-        else
-            GlobalFunctions::setSettingValue (SettingKeys::addAntiDenormalNoise, (bool) value);
+        DeviceManager::setAddAntiDenormalNoise ((bool) value);
     }
 }
 

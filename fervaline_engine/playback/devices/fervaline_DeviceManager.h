@@ -244,7 +244,9 @@ public:
     /** The flag the MIDI outputs read (set from the user setting at initialise). */
     static bool isSendingControllerOffMessages() noexcept;
 
-    void setAddAntiDenormalNoise (bool);
+    /** Stores the "addAntiDenormalNoise" setting and drops the cached value, also while no
+        device manager exists (the settings page can change it before one does). */
+    static void setAddAntiDenormalNoise (bool);
 
     //==============================================================================
     /** Makes the wave inputs and outputs afresh from the open device and the channel sets, with

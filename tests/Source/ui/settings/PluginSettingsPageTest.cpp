@@ -15,6 +15,7 @@
 #include "ui/settings/PluginTableModel.h"
 #include "ui/settings/PluginTreeItem.h"
 
+#include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
 #include <fervaline_engine/plugins/vst/fervaline_CustomScanner.h>
 #include "fervaline_engine/plugins/vst/fervaline_TestPluginBundles.h"
@@ -588,6 +589,22 @@ TEST_F (PluginSettingsPageTest, SwitchingReWireOnInstallsItsLibraryOrGoesBackOff
     ownCheck.setProperty ("Enable Rewire", false);
     EXPECT_FALSE ((bool) ownCheck.getProperty ("Enable Rewire"));
     bridgeFolder.getParentDirectory().deleteRecursively();
+}
+
+// The denormal-noise row reads back what it was last set to while no device manager exists: the
+// row reads the engine's cached flag, which a write of the setting beside it once left stale.
+TEST_F (PluginSettingsPageTest, TheDenormalNoiseRowReadsBackWhatItWasSetToWithoutADeviceManager)
+{
+    ASSERT_EQ (DeviceManager::getInstanceWithoutCreating(), nullptr);
+    const juce::String row ("Add low-level noise to avoid denormalisation");
+
+    for (bool value : { true, false, true, false })
+    {
+        SCOPED_TRACE (value ? "on" : "off");
+        page->setProperty (row, value);
+        EXPECT_EQ ((bool) page->getProperty (row), value);
+        EXPECT_EQ (shouldAddAntiDenormalNoise(), value);
+    }
 }
 
 // A blacklisted row's text is drawn in the scheme's yellow, a plug-in's in the text colour.
