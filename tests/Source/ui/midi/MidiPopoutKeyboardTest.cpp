@@ -122,7 +122,7 @@ TEST_F (MidiPopoutKeyboardTest, TheOctaveMenuSetsTheShownRangeAndTheSide)
     EXPECT_EQ (row().getMidiPopupArea(), area);
 }
 
-TEST_F (MidiPopoutKeyboardTest, ALeftDragPlaysEachKeyOnceAndStepEntryPlaysNothing)
+TEST_F (MidiPopoutKeyboardTest, ALeftDragPlaysEachKeyOnceAndWithStepEntryAClickEntersTheKeyAtTheCursor)
 {
     KeyReports reports;
     MouseDriver mouse (keys(), &services);
@@ -135,10 +135,25 @@ TEST_F (MidiPopoutKeyboardTest, ALeftDragPlaysEachKeyOnceAndStepEntryPlaysNothin
     EXPECT_EQ (reports.played, juce::Array<int> ({ 60, 61, 62 }));
     EXPECT_EQ (MidiToolStatus::getInstance().getAftertouchNote(), 62);
 
+    EXPECT_EQ (strip().getMidiClip().getCurrentTakeList().getNumNotes(), 3) << "played keys enter nothing";
+
+    // With step entry on, a click enters the key at the cursor (the key is still picked).
+    auto& list = strip().getMidiClip().getCurrentTakeList();
+    view().setCursorPosition (2.0, false);
     MidiToolStatus::getInstance().setStepEntry (true);
     mouse.click (keyOf (64));
-    EXPECT_EQ (reports.played.size(), 3) << "no guide note while step entry is on";
     EXPECT_EQ (MidiToolStatus::getInstance().getAftertouchNote(), 64) << "the key is still picked";
+    ASSERT_EQ (list.getNumNotes(), 4);
+    int entered = 0;
+
+    for (auto* n : list.getNotes())
+        if (n->getNoteNumber() == 64)
+        {
+            ++entered;
+            EXPECT_NEAR (n->getStartBeat(), edit->getTempoSequence().timeToBeats (2.0) - strip().getMidiClip().getContentStartBeat(), 1.0e-9);
+        }
+
+    EXPECT_EQ (entered, 1);
     MidiToolStatus::getInstance().setStepEntry (false);
 }
 
