@@ -152,6 +152,53 @@ TEST_F (GeneralExporterTest, OpeningRendersAtOnceAndRenderAfterTheEndKeepsTheFil
     EXPECT_EQ (filesInOut(), juce::StringArray ("mix.wav")) << "no temporary file left";
 }
 
+// "Render" with "Add to Library" offers the rendered file whether a project lists it or not
+// (an Edit outside a project makes no item); without the option nothing is offered.
+TEST_F (GeneralExporterTest, AddToLibraryOffersTheRenderedFileAlsoWithoutAProjectItem)
+{
+    juce::Array<juce::File> offered;
+    GeneralExporter::setLibraryOffer ([&offered] (const juce::File& f) { offered.add (f); });
+
+    struct Case { const char* name; bool inProject; bool addToLibrary; int expectedItems; };
+    const Case cases[] = {
+        { "listed by its project", true,  true,  1 },
+        { "outside a project",     false, true,  0 },
+        { "without the option",    false, false, 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        if (! c.inProject)
+        {
+            const auto file = edit->getFile();
+            services.setActiveEdit (nullptr);
+            edit = nullptr;
+            edit = std::make_unique<fe::Edit> (fe::Edit::noPlayback, nullptr, 1, fe::ProjectItemID(), file);
+            pumpFor (50);
+            ASSERT_EQ (edit->findOwningProject(), nullptr);
+            services.setActiveEdit (edit.get());
+        }
+
+        offered.clear();
+        makeRequest (juce::String (c.name).replaceCharacter (' ', '_') + ".wav");
+        open();
+        ASSERT_TRUE (pumpUntil ([this] { return renderEnded(); }, 30000));
+        const auto file = destination();
+        ASSERT_TRUE (file.existsAsFile());
+        EXPECT_EQ (request->resultItems.size(), c.expectedItems);
+        setRow (ids::addToLibrary, c.addToLibrary);
+
+        dialog->okButtonPressed();
+        ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 10000));
+        EXPECT_TRUE (deliverPendingMessages());
+        EXPECT_EQ (offered, c.addToLibrary ? juce::Array<juce::File> ({ file }) : juce::Array<juce::File>());
+    }
+
+    GeneralExporter::setLibraryOffer ({});
+}
+
 // An output option stops the render, deletes its file and renders again a second later; the
 // three after-render keys do neither. Closing without "Render" deletes the live render's file
 // and tells nothing.
