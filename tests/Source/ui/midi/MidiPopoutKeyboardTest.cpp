@@ -125,6 +125,17 @@ TEST_F (MidiPopoutKeyboardTest, TheOctaveMenuSetsTheShownRangeAndTheSide)
 TEST_F (MidiPopoutKeyboardTest, ALeftDragPlaysEachKeyOnceAndWithStepEntryAClickEntersTheKeyAtTheCursor)
 {
     KeyReports reports;
+
+    // Without a running graph a guide note's MIDI reaches the Edit's listeners as code 0.
+    struct GuideNotes  : public Edit::Listener
+    {
+        void editCallback (int change, Selectable* object) override    { heard += (change == 0 && object == track) ? 1 : 0; }
+        Selectable* track = nullptr;
+        int heard = 0;
+    } guide;
+
+    guide.track = &audioTrack();
+    edit->addListener (&guide);
     MouseDriver mouse (keys(), &services);
     mouse.down (keyOf (60));
     mouse.drag (keyOf (60, 12.0f));
@@ -136,6 +147,8 @@ TEST_F (MidiPopoutKeyboardTest, ALeftDragPlaysEachKeyOnceAndWithStepEntryAClickE
     EXPECT_EQ (MidiToolStatus::getInstance().getAftertouchNote(), 62);
 
     EXPECT_EQ (strip().getMidiClip().getCurrentTakeList().getNumNotes(), 3) << "played keys enter nothing";
+    EXPECT_GT (guide.heard, 0) << "the control: played keys are heard";
+    const auto heardBefore = guide.heard;
 
     // With step entry on, a click enters the key at the cursor (the key is still picked).
     auto& list = strip().getMidiClip().getCurrentTakeList();
@@ -154,7 +167,9 @@ TEST_F (MidiPopoutKeyboardTest, ALeftDragPlaysEachKeyOnceAndWithStepEntryAClickE
         }
 
     EXPECT_EQ (entered, 1);
+    EXPECT_EQ (guide.heard, heardBefore) << "no guide note while step entry is on";
     MidiToolStatus::getInstance().setStepEntry (false);
+    edit->removeListener (&guide);
 }
 
 TEST_F (MidiPopoutKeyboardTest, CtrlClickTogglesTheSelectionOfEveryNoteOfThatPitch)
