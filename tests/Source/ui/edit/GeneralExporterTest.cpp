@@ -13,6 +13,10 @@
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/project/fervaline_ProjectManager.h>
+#include <fervaline_engine/project/fervaline_Project.h>
+
+#include <sys/stat.h>
 
 namespace fervaline_test
 {
@@ -159,18 +163,35 @@ TEST_F (GeneralExporterTest, AddToLibraryOffersTheRenderedFileAlsoWithoutAProjec
     juce::Array<juce::File> offered;
     GeneralExporter::setLibraryOffer ([&offered] (const juce::File& f) { offered.add (f); });
 
-    struct Case { const char* name; bool inProject; bool addToLibrary; int expectedItems; };
+    enum Where { listed, readOnlyProject, noProject };
+    struct Case { const char* name; Where where; bool addToLibrary; int expectedItems; };
     const Case cases[] = {
-        { "listed by its project", true,  true,  1 },
-        { "outside a project",     false, true,  0 },
-        { "without the option",    false, false, 0 },
+        { "listed by its project", listed,          true,  1 },
+        { "a read-only project",   readOnlyProject, true,  0 },
+        { "outside a project",     noProject,       true,  0 },
+        { "without the option",    noProject,       false, 0 },
     };
+
+    const auto projectFile = project->getFile();
 
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
 
-        if (! c.inProject)
+        if (c.where == readOnlyProject)
+        {
+            ASSERT_TRUE (project->save());
+            ASSERT_EQ (::chmod (projectFile.getFullPathName().toRawUTF8(), 0444), 0);
+            project = nullptr;
+            fe::ProjectManager::resetForTests();
+            auto* pm = fe::ProjectManager::getInstance();
+            project = pm->addProjectToFolder (projectFile, true, -1, pm->getActiveProjectsFolder());
+            ASSERT_NE (project, nullptr);
+            ASSERT_TRUE (project->isReadOnly());
+            ASSERT_EQ (edit->findOwningProject(), project);
+        }
+
+        if (c.where == noProject)
         {
             const auto file = edit->getFile();
             services.setActiveEdit (nullptr);
@@ -197,6 +218,7 @@ TEST_F (GeneralExporterTest, AddToLibraryOffersTheRenderedFileAlsoWithoutAProjec
     }
 
     GeneralExporter::setLibraryOffer ({});
+    ::chmod (projectFile.getFullPathName().toRawUTF8(), 0644);
 }
 
 // An output option stops the render, deletes its file and renders again a second later; the
