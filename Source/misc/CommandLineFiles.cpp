@@ -6,6 +6,7 @@
 #include "../ui/workspace/ProjectListComponent.h"
 
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
+#include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 
 using namespace fervaline_engine;
@@ -40,8 +41,9 @@ void CommandLineFiles::open (const juce::String& commandLine, WindowManager& win
         if (file.hasFileExtension (".fervalineedit;.fvlnedit"))
         {
             if (! openEdit (file, windows))
-                logError ("No project in \"" + file.getParentDirectory().getFullPathName()
-                            + "\" lists the Edit \"" + file.getFileName() + "\": it was not opened");
+                tellUser (TRANS ("No project in the folder \"XFLDX\" lists the Edit \"XNMX\": it was not opened")
+                            .replace ("XFLDX", file.getParentDirectory().getFullPathName())
+                            .replace ("XNMX", file.getFileName()));
             return;
         }
 
@@ -65,6 +67,13 @@ void CommandLineFiles::open (const juce::String& commandLine, WindowManager& win
     logError ("Not opened from the command line (no main window to take it): " + tokens.joinIntoString (", "));
 }
 
+void CommandLineFiles::tellUser (const juce::String& text)
+{
+    // A file manager's double-click has no terminal to read the log in.
+    logError (text);
+    ApplicationServices::get().showNotice ({ ApplicationServices::Notice::Kind::warningBox, TRANS ("Open"), text });
+}
+
 void CommandLineFiles::openProject (const juce::File& file)
 {
     auto* manager = ProjectManager::getInstance();
@@ -78,7 +87,7 @@ void CommandLineFiles::openProject (const juce::File& file)
 
     if (project == nullptr)
     {
-        logError ("The project \"" + file.getFullPathName() + "\" could not be opened");
+        tellUser (TRANS ("The project \"XNMX\" could not be opened").replace ("XNMX", file.getFullPathName()));
         return;
     }
 

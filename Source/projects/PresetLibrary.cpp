@@ -558,7 +558,7 @@ int PresetLibrary::addPresetsToMenu (juce::PopupMenu& menu, const juce::String& 
 
         if (isCandidate (preset, kind) && (includeBuiltIn || ! (bool) preset[builtInProperty]))
         {
-            menu.addItem (i + 1, preset[nameProperty].toString());
+            menu.addItem (getMenuItemIDFor (i), preset[nameProperty].toString());
             ++added;
         }
     }
@@ -568,7 +568,7 @@ int PresetLibrary::addPresetsToMenu (juce::PopupMenu& menu, const juce::String& 
 
 juce::ValueTree PresetLibrary::getPresetForMenuItem (const juce::String& kind, int itemId)
 {
-    auto content = getPresetContent (state.getChild (itemId - 1));
+    auto content = getPresetContent (state.getChild (getIndexForMenuItem (itemId)));
     return content.isValid() ? createPresetTree (findPluginTree (content, kind == "rack")) : juce::ValueTree();
 }
 

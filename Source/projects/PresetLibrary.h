@@ -86,8 +86,18 @@ public:
     static juce::ValueTree findPluginTree (const juce::ValueTree& content, bool rackAware);
 
     /** Queries by plug-in kind (a plug-in type, a plug-in uid, or "rack") over the one-plug-in
-        presets, from the last to the first. Menu item IDs are the preset's index + 1. */
+        presets, from the last to the first. Menu item IDs are firstMenuItemID + the preset's
+        index: above the preset menus' fixed commands and their preset-file range, however
+        many presets there are. */
     int addPresetsToMenu (juce::PopupMenu&, const juce::String& kind, bool includeBuiltIn);
+
+    static constexpr int firstMenuItemID = 1000000;
+    static int getMenuItemIDFor (int index) noexcept            { return firstMenuItemID + index; }
+    static bool isPresetMenuItem (int itemId) noexcept          { return itemId >= firstMenuItemID; }
+
+    /** The preset's index for a menu item ID (-1 for an ID of no preset). */
+    static int getIndexForMenuItem (int itemId) noexcept        { return isPresetMenuItem (itemId) ? itemId - firstMenuItemID : -1; }
+
     juce::ValueTree getPresetForMenuItem (const juce::String& kind, int itemId);
     int getNumPresets (const juce::String& kind);
     juce::String getPresetNameAt (const juce::String& kind, int index);

@@ -199,7 +199,9 @@ void InsertFilter::updateLatency (const NodePrepareInfo& info)
 {
     const double ms = manualAdjustMs.get();
     const double handOff = info.sampleRate > 0.0 ? juce::jmax (1, info.blockSizeSamples) / info.sampleRate : 0.0;
-    latencySeconds = (std::isfinite (ms) ? juce::jmax (0.0, ms) / 1000.0 : 0.0) + handOff;
+    // An early adjustment takes from the hand-off block as far as it goes: the graph can delay
+    // the other tracks by a latency, never by less than none.
+    latencySeconds = juce::jmax (0.0, (std::isfinite (ms) ? ms / 1000.0 : 0.0) + handOff);
 }
 
 void InsertFilter::initialiseFilter (const NodePrepareInfo& info)

@@ -27,7 +27,8 @@ class PropertyWatcher;
 
     The round trip takes the hardware's delay, which the user gives as manualAdjustMs, and one
     block for the hand-off between the chain and the device's graph: the plug-in reports both as
-    its latency, so the graph's compensation lines the inserted track up with the dry ones.
+    its latency, so the graph's compensation lines the inserted track up with the dry ones. A
+    negative ("Early") delay shortens that latency down to none, and no further.
 
     Owned by the Edit's plug-in cache; the nodes hold counted references to it. The device kinds
     are worked out on the message thread.

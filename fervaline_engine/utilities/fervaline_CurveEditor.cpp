@@ -545,9 +545,13 @@ void CurveEditor::mouseDown (const juce::MouseEvent& e)
     // A press may come without a move before it (a window that just appeared, a test).
     updateHover (e.x, e.y);
 
+    // With Alt the first press does what a double-click does; the rest of a multiple click
+    // (and its double-click call) must not undo that again.
     if (e.mods.isAltDown())
     {
-        mouseDoubleClick (e);
+        if (e.getNumberOfClicks() == 1)
+            addOrRemovePointAt (e);
+
         return;
     }
 
@@ -601,6 +605,12 @@ void CurveEditor::mouseDown (const juce::MouseEvent& e)
 
 void CurveEditor::mouseDoubleClick (const juce::MouseEvent& e)
 {
+    if (! e.mods.isAltDown())
+        addOrRemovePointAt (e);
+}
+
+void CurveEditor::addOrRemovePointAt (const juce::MouseEvent& e)
+{
     if (getCurveSelectable() == nullptr)
         return;
 
@@ -614,7 +624,9 @@ void CurveEditor::mouseDoubleClick (const juce::MouseEvent& e)
         if (auto* p = findSelectedPoint (index))
             selectionManager.deselect (p);
 
+        undoManager->beginNewTransaction();
         removePoint (index);
+        undoManager->beginNewTransaction();
         pointUnderMouse = -1;
         updateHover (e.x, e.y);
         repaint();

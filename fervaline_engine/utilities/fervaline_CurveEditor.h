@@ -230,6 +230,9 @@ private:
     bool isPointHit (int index, int mx, int y);
     bool isHandleHit (int index, int mx, int y);
     double snappedTimeAt (double x, bool ctrlDown);
+    /** Removes the point under the mouse, else adds one on the curve under it (8 pixels or less
+        away), each in an undo step of its own. */
+    void addOrRemovePointAt (const juce::MouseEvent&);
     void startDrag (const juce::MouseEvent&);
     void dragPoint (const juce::MouseEvent&);
     void dragWholeCurve (float dv);

@@ -21,6 +21,16 @@ using namespace fervaline_engine;
 
 namespace
 {
+    std::function<void (const juce::File&)> libraryOffer;
+
+    void offerToLibrary (const juce::File& file)
+    {
+        if (libraryOffer != nullptr)
+            libraryOffer (file);
+        else
+            showAddToLibraryDialogue (file);
+    }
+
     constexpr int liveRenderDelayMs = 1000;
     constexpr int dialogColumns = 24, dialogColumnWidth = 30;
 
@@ -156,6 +166,11 @@ void GeneralExporter::dismissedByOthers()
     delete this;
 }
 
+void GeneralExporter::setLibraryOffer (std::function<void (const juce::File&)> offer)
+{
+    libraryOffer = std::move (offer);
+}
+
 GeneralExporter::~GeneralExporter()
 {
     closing = true;
@@ -170,16 +185,17 @@ GeneralExporter::~GeneralExporter()
         // Asked once this dialog has gone, so that two modal dialogs never overlap.
         if (request->options->addRenderToLibrary.get())
         {
-            juce::Array<juce::File> rendered;
+            // Every written file: a read-only project, or an Edit outside one, lists none of them.
+            auto rendered = request->resultFiles;
 
             for (auto* item : request->resultItems)
-                rendered.add (item->getSourceFile());
+                rendered.addIfNotAlreadyThere (item->getSourceFile());
 
             juce::MessageManager::callAsync ([rendered]
             {
                 for (auto& file : rendered)
                     if (file.existsAsFile())
-                        showAddToLibraryDialogue (file);
+                        offerToLibrary (file);
             });
         }
     }

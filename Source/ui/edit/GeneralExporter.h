@@ -41,6 +41,10 @@ public:
         when the dialog has closed (always 0; the request tells what happened), else at once. */
     static int showExportDialog (bool isModal, fervaline_engine::EditViewState&, RenderRequest*);
 
+    /** Who offers a rendered file to the library once the dialog has gone after "Render" with
+        "Add to Library" on: the Add to Library dialog unless set (tests record the files). */
+    static void setLibraryOffer (std::function<void (const juce::File&)>);
+
     /** The dialog's rows and lifecycle: see showExportDialog. */
     GeneralExporter (fervaline_engine::EditViewState&, RenderRequest*);
     ~GeneralExporter() override;

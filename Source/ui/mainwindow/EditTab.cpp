@@ -282,6 +282,7 @@ void EditTab::createContent()
     {
         minimalTransportButton->getToggleStateValue().referTo (viewState->minimalTransportBar.getPropertyAsValue());
         editView = std::make_unique<StripWindow> (*viewState, *transport, selectionManager);
+        editView->getTimeBar().showTimecodeMenu = [this] { showTimecodeMenu (true, true); };
         addAndMakeVisible (*editView);
         transportBar = std::make_unique<TransportBar> (*viewState, *transport, &selectionManager);
         addAndMakeVisible (*transportBar);

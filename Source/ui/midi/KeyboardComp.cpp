@@ -312,13 +312,13 @@ void KeyboardComp::playNoteAt (const juce::MouseEvent& e)
     const juce::Array<int> velocities { juce::jlimit (0, 127, juce::roundToInt (e.x / (double) juce::jmax (1, getWidth()) * 127.0)) };
     updateMouseInfo (notes, velocities, -1, {});
 
-    // While step entry is on the key is only picked, not heard.
-    if (toolStatus->getStepEntry())
-        return;
-
     if (auto* track = audioTrackOf (trackComponent.getComponent()))
     {
-        track->playGuideNotes (notes, getGuideNoteChannel(), velocities, nullptr);
+        // While step entry is on the key is not heard; it is reported all the same, as a MIDI
+        // input's key is, so that step entry enters it at the cursor.
+        if (! toolStatus->getStepEntry())
+            track->playGuideNotes (notes, getGuideNoteChannel(), velocities, nullptr);
+
         MidiInputDevice::MidiKeyChangeDispatcher::getInstance().keysPressed (*track, notes, velocities);
     }
 }

@@ -209,15 +209,15 @@ void FilterPresetComponent::showLoadMenu()
         if (rackType != nullptr)
             RackFiles::importWithChooser (*rackType);
     }
+    else if (PresetLibrary::isPresetMenuItem (result))
+    {
+        loadLibraryPreset (*library, result);
+    }
     else if (result >= PluginPresetFileList::firstItemID)
     {
         if (auto target = getFileTarget(); target != nullptr && files != nullptr)
             if (auto file = files->getFile (result); file != juce::File())
                 loadChosenPluginPresetFile (*target, file);
-    }
-    else
-    {
-        loadLibraryPreset (*library, result);
     }
 }
 
@@ -253,7 +253,7 @@ void FilterPresetComponent::showSaveMenu()
         if (rackType != nullptr)
             RackFiles::exportWithChooser (*rackType);
     }
-    else
+    else if (PresetLibrary::isPresetMenuItem (result))
     {
         replacePreset (*library, result);
     }
@@ -277,7 +277,7 @@ void FilterPresetComponent::showDeleteMenu()
     if (result < 1)
         return;
 
-    auto preset = library->getState().getChild (result - 1);
+    auto preset = library->getState().getChild (PresetLibrary::getIndexForMenuItem (result));
 
     if (! preset.isValid())
         return;
@@ -337,7 +337,7 @@ void FilterPresetComponent::replacePreset (PresetLibrary& library, int itemID)
                                                       TRANS ("OK"), TRANS ("Cancel")))
         return;
 
-    auto existing = library.getState().getChild (itemID - 1);
+    auto existing = library.getState().getChild (PresetLibrary::getIndexForMenuItem (itemID));
     auto replacement = createPresetTree();
 
     if ((bool) existing[builtInProperty])

@@ -32,7 +32,8 @@ public:
     FilterPresetComponent (const fervaline_engine::SelectableList& selection, const juce::String& title, bool showFileOptions);
     ~FilterPresetComponent() override;
 
-    /** The menus' item IDs; library presets take their index in the library + 1. */
+    /** The menus' fixed item IDs; library presets take PresetLibrary::getMenuItemIDFor (their
+        index in the library), module preset files PluginPresetFileList's range. */
     enum ItemID
     {
         noPresetsID = 1,

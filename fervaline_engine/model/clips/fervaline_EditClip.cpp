@@ -303,8 +303,10 @@ juce::int64 EditClip::generateHash()
 {
     juce::int64 h = 0;
 
+    // Each source counts with its identity: two sources of one change stamp (files written in
+    // the same second) must neither cancel each other nor pass for one another.
     for (auto* x : referencedEdits)
-        h ^= x->getLastSignificantChange();
+        h ^= (juce::String (x->getFile().getFullPathName()) + "|" + juce::String (x->getLastSignificantChange())).hashCode64();
 
     if (renderOptions != nullptr)
     {

@@ -501,13 +501,16 @@ void RenderOptions::applyFormatExtension()
 void RenderOptions::chooseDefaultDestination (Edit* edit)
 {
     auto extension = getFileExtension();
-
-    if (destinationFile != juce::File() && ! destinationFile.existsAsFile()
-         && destinationFile.getFileExtension() == extension)
-        return;
-
     const auto type = renderType.get();
     const int kind = isTrackOrClipType (type) ? renderedCategory : exportedCategory;
+
+    // A track or clip render belongs to its own project, whatever another Edit rendered last:
+    // a file in that Edit's folder would go when its project is deleted.
+    const bool keepsLastFolder = kind == exportedCategory;
+
+    if (keepsLastFolder && destinationFile != juce::File() && ! destinationFile.existsAsFile()
+         && destinationFile.getFileExtension() == extension)
+        return;
 
     juce::String name;
 
@@ -539,8 +542,8 @@ void RenderOptions::chooseDefaultDestination (Edit* edit)
         }
     }
 
-    auto folder = destinationFile.existsAsFile() ? destinationFile.getParentDirectory()
-                                                 : getCurrentProjectFolder (edit, kind);
+    auto folder = keepsLastFolder && destinationFile.existsAsFile() ? destinationFile.getParentDirectory()
+                                                                    : getCurrentProjectFolder (edit, kind);
 
     destinationFile = makeUniqueFilename (folder.getChildFile (makeLegalFileName (name) + extension));
 }

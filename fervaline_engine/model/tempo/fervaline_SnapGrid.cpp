@@ -39,6 +39,9 @@ namespace
         { 1.0 / 9, "1/9 beat" }, { 1.0 / 6, "1/6 beat" }, { 1.0 / 3, "1/3 beat" }
     };
 
+    // How many doublings of the coarsest step findCoarsestLevelAt counts above the table.
+    constexpr int maxLevelsAboveTable = 8;
+
     constexpr int barsPerStep[] = { 1, 2, 4, 8, 16, 64, 128, 256, 1024, 4096, 16384, 65536 };
 
     int getBarsPerStep (int level) noexcept
@@ -233,7 +236,30 @@ SnapGrid SnapGrid::findCoarsestLevelAt (SnapGrid g, const TempoSequence& sequenc
             return { g.format, juce::jmax (0, level - 1) };
     }
 
-    return { g.format, numLevels - 1 };
+    // On a line of the table's coarsest level: each doubling of its step that the time also
+    // lies on counts as one level more, so that the widest views still tell lines apart.
+    const auto highest = numLevels - 1;
+    double steps = 0.0;
+
+    if (g.format == TimeDisplayFormat::barsBeats)
+    {
+        int bar;
+        double beats;
+        sequence.timeToBarsBeats (t, bar, beats);
+        steps = std::round (bar / (double) getBarsPerStep (highest));
+    }
+    else
+    {
+        steps = std::round (t / getTimecodeInterval ({ g.format, highest }));
+    }
+
+    int extra = 0;
+
+    for (auto n = (juce::int64) std::abs (juce::jlimit (-1.0e15, 1.0e15, steps));
+         extra < maxLevelsAboveTable && n % 2 == 0; n /= 2)
+        ++extra;
+
+    return { g.format, highest + extra };
 }
 
 juce::String SnapGrid::getGridLineText (SnapGrid g, const TempoSequence& sequence, double t)

@@ -54,7 +54,10 @@ struct SnapGrid
     /** The finest level whose lines stand more than 12 pixels apart. */
     static SnapGrid chooseSnapLevel (TimeDisplayFormat, double secondsPerPixel, const TempoSetting& tempo);
 
-    /** The coarsest level, from the grid's own upward, whose lines pass through the time. */
+    /** The coarsest level, from the grid's own upward, whose lines pass through the time. On a
+        line of the highest level it goes on above the table: one level more for each doubling
+        of that step the time lies on (at most 8), so that lines of the widest views still
+        differ in importance. Such levels name the highest level's text and interval. */
     static SnapGrid findCoarsestLevelAt (SnapGrid, const TempoSequence&, bool triplets, double time);
 
     /** The label of a grid line at a time. */

@@ -102,6 +102,46 @@ TEST_F (CommandLineFilesTest, AnEditOpensWhenAProjectInItsFolderListsIt)
     EXPECT_TRUE (log.contains ("*** ERROR: No project in")) << log.getLines().joinIntoString ("\n");
 }
 
+// What a file manager's double-click cannot open is named in a warning box, not only in the log
+// (the user has no terminal); a project that opens shows no box.
+TEST_F (CommandLineFilesTest, AnEditOrProjectThatCannotBeOpenedIsNamedInAWarning)
+{
+    auto other = makeUnlistedProject ("Other");
+    auto stray = other.getParentDirectory().getChildFile ("Stray.fervalineedit");
+    stray.replaceWithText ("<EDIT/>");
+    auto broken = other.getParentDirectory().getChildFile ("Broken.fervaline");
+    broken.replaceWithText ("not a project");
+    auto good = makeUnlistedProject ("Good");
+
+    struct Case { juce::File file; bool opens; };
+
+    for (auto& c : { Case { stray, false }, Case { broken, false }, Case { good, true } })
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        services.clearShownItems();
+        fervaline_test::LogCapture log;
+        open (c.file.getFullPathName().quoted());
+
+        juce::StringArray warnings;
+
+        for (auto& item : services.getShownItems())
+            if (item.kind == "warning")
+                warnings.add (item.text);
+
+        if (c.opens)
+        {
+            EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString ("\n");
+            EXPECT_TRUE (isListed (c.file));
+            continue;
+        }
+
+        ASSERT_EQ (warnings.size(), 1) << log.getLines().joinIntoString ("\n");
+        EXPECT_TRUE (warnings[0].contains (c.file.getFileName())) << warnings[0];
+        EXPECT_TRUE (log.contains ("*** ERROR: ")) << log.getLines().joinIntoString ("\n");
+        EXPECT_TRUE (openedItems.isEmpty());
+    }
+}
+
 // Several names, or a file of another kind, are the window's as a drop: both projects of one
 // line are listed (a command line would list neither), a missing take opens nothing.
 TEST_F (CommandLineFilesTest, SeveralNamesAndOtherFilesGoToTheWindowAsADrop)

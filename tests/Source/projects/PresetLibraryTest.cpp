@@ -353,7 +353,7 @@ TEST_F (PresetLibraryTest, KindQueriesOfferOnlyOnePluginPresets)
     EXPECT_TRUE (rack.hasType ("RACKFILTER"));
     EXPECT_EQ (rack["name"].toString(), "Stereo Pass Thru");
 
-    auto plugin = library->getPresetForMenuItem ("eq", 16);
+    auto plugin = library->getPresetForMenuItem ("eq", PresetLibrary::getMenuItemIDFor (15));
     EXPECT_TRUE (plugin.hasType ("FILTER"));
     EXPECT_TRUE (ProjectItemID (plugin["id"].toString()).isValid());     // a copy with an ID of its own
 }

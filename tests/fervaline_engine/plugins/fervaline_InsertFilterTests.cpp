@@ -191,6 +191,33 @@ TEST_F (InsertFilterTest, LatencyIsTheHardwareDelayAndTheHandOffBlockAndRestorin
     EXPECT_EQ (insert->manualAdjustMs.get(), 25.0);
 }
 
+// An early ("Early", negative) adjustment shortens the reported latency, and so what the graph
+// delays the dry tracks by, as far as it can: down to none.
+TEST_F (InsertFilterTest, AnEarlyAdjustmentShortensTheLatencyDownToNone)
+{
+    const double handOff = 256 / 48000.0;
+
+    struct Case { double ms; double expected; };
+    const Case cases[] = {
+        { 10.0,   0.010 + handOff },     // the control: late adds
+        { 0.0,    handOff },
+        { -2.0,   handOff - 0.002 },
+        { -1000.0 * handOff, 0.0 },
+        { -50.0,  0.0 },
+        { -300.0, 0.0 },
+        { std::numeric_limits<double>::quiet_NaN(), handOff },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.ms);
+        auto insert = makeInsert ("Loop", "In 3/4", c.ms);
+        prepare (*insert, 48000.0, 256);
+        EXPECT_NEAR (insert->getLatencySeconds(), c.expected, 1.0e-12);
+        insert->baseClassDeinitialise();
+    }
+}
+
 TEST_F (InsertFilterTest, DevicesRenamedOrGoneWhilePlayingSilenceTheChain)
 {
     auto insert = makeInsert ("Loop", "In 3/4");

@@ -367,6 +367,35 @@ TEST_F (CurveEditorTest, AltClickAndDoubleClickDeleteAPointOrAddOneOnTheCurveOnl
     }
 }
 
+// The first press of an Alt double-click acts; its second press and double-click leave that
+// alone, so one undo takes the whole gesture back. A plain double-click is the control.
+TEST_F (CurveEditorTest, AnAltDoubleClickAddsOrRemovesOnePointInOneUndoStep)
+{
+    struct Case { const char* name; bool alt; double time; int expectedPoints; };
+    const Case cases[] = {
+        { "alt double-click on the curve", true,  3.0, 4 },
+        { "alt double-click on a point",   true,  5.0, 2 },
+        { "double-click on the curve",     false, 3.0, 4 },
+        { "double-click on a point",       false, 5.0, 2 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        editor->setPoints ({ { 2, 0.5, 0 }, { 5, 0.5, 0 }, { 8, 0.5, 0 } });
+        auto& undo = edit->getUndoManager();
+        undo.clearUndoHistory();
+
+        doubleClick ({ xOf (c.time), std::floor (yOf (0.5f)) },
+                     c.alt ? juce::ModifierKeys (juce::ModifierKeys::altModifier) : juce::ModifierKeys());
+        EXPECT_EQ (editor->getNumPoints(), c.expectedPoints);
+
+        EXPECT_TRUE (undo.undo());
+        EXPECT_EQ (editor->getNumPoints(), 3);
+        EXPECT_FALSE (undo.canUndo()) << "more than one undo step";
+    }
+}
+
 TEST_F (CurveEditorTest, SnappingFollowsTheViewFlagTurnedOverByCtrl)
 {
     const double free = 5.31;

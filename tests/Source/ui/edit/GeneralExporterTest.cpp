@@ -13,6 +13,10 @@
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/project/fervaline_ProjectManager.h>
+#include <fervaline_engine/project/fervaline_Project.h>
+
+#include <sys/stat.h>
 
 namespace fervaline_test
 {
@@ -159,6 +163,71 @@ TEST_F (GeneralExporterTest, OpeningRendersAPreviewAndRenderWritesTheDestination
     EXPECT_FALSE (edit->isRendering);
     EXPECT_TRUE (bubbles().contains ("Render Complete")) << bubbles().joinIntoString ("|");
     EXPECT_EQ (filesInOut(), juce::StringArray ("mix.wav")) << "no temporary file left";
+}
+
+// "Render" with "Add to Library" offers the rendered file whether a project lists it or not
+// (an Edit outside a project makes no item); without the option nothing is offered.
+TEST_F (GeneralExporterTest, AddToLibraryOffersTheRenderedFileAlsoWithoutAProjectItem)
+{
+    juce::Array<juce::File> offered;
+    GeneralExporter::setLibraryOffer ([&offered] (const juce::File& f) { offered.add (f); });
+
+    enum Where { listed, readOnlyProject, noProject };
+    struct Case { const char* name; Where where; bool addToLibrary; int expectedItems; };
+    const Case cases[] = {
+        { "listed by its project", listed,          true,  1 },
+        { "a read-only project",   readOnlyProject, true,  0 },
+        { "outside a project",     noProject,       true,  0 },
+        { "without the option",    noProject,       false, 0 },
+    };
+
+    const auto projectFile = project->getFile();
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        if (c.where == readOnlyProject)
+        {
+            ASSERT_TRUE (project->save());
+            ASSERT_EQ (::chmod (projectFile.getFullPathName().toRawUTF8(), 0444), 0);
+            project = nullptr;
+            fe::ProjectManager::resetForTests();
+            auto* pm = fe::ProjectManager::getInstance();
+            project = pm->addProjectToFolder (projectFile, true, -1, pm->getActiveProjectsFolder());
+            ASSERT_NE (project, nullptr);
+            ASSERT_TRUE (project->isReadOnly());
+            ASSERT_EQ (edit->findOwningProject(), project);
+        }
+
+        if (c.where == noProject)
+        {
+            const auto file = edit->getFile();
+            services.setActiveEdit (nullptr);
+            edit = nullptr;
+            edit = std::make_unique<fe::Edit> (fe::Edit::noPlayback, nullptr, 1, fe::ProjectItemID(), file);
+            pumpFor (50);
+            ASSERT_EQ (edit->findOwningProject(), nullptr);
+            services.setActiveEdit (edit.get());
+        }
+
+        offered.clear();
+        makeRequest (juce::String (c.name).replaceCharacter (' ', '_') + ".wav");
+        open();
+        ASSERT_TRUE (pumpUntil ([this] { return renderEnded(); }, 30000));
+        const auto file = destination();
+        ASSERT_TRUE (file.existsAsFile());
+        EXPECT_EQ (request->resultItems.size(), c.expectedItems);
+        setRow (ids::addToLibrary, c.addToLibrary);
+
+        dialog->okButtonPressed();
+        ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 10000));
+        EXPECT_TRUE (deliverPendingMessages());
+        EXPECT_EQ (offered, c.addToLibrary ? juce::Array<juce::File> ({ file }) : juce::Array<juce::File>());
+    }
+
+    GeneralExporter::setLibraryOffer ({});
+    ::chmod (projectFile.getFullPathName().toRawUTF8(), 0644);
 }
 
 // An output option stops the render, deletes its file and renders again a second later; the

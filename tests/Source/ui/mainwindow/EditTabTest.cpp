@@ -11,6 +11,7 @@
 #include "ui/meters/LevelMeterComponentManager.h"
 #include "ui/propertypanels/DetailComponentHolder.h"
 #include "MainWindowTest.h"
+#include "../support/MouseDriver.h"
 
 #include "support/fervaline_UnwritableFolder.h"
 
@@ -119,6 +120,22 @@ namespace
 
         Project::Ptr project;
     };
+
+    /** The item texts of every popup menu on screen. */
+    juce::StringArray shownMenuTexts()
+    {
+        juce::StringArray texts;
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i); window != nullptr && window->isShowing())
+                for (auto* item : window->getChildren())
+                    if (auto* handler = item->getAccessibilityHandler())
+                        if (handler->getRole() == juce::AccessibilityRole::menuItem)
+                            texts.add (handler->getTitle());
+
+        return texts;
+    }
 }
 
 //==============================================================================
@@ -466,4 +483,35 @@ TEST_F (EditTabTest, TheLevelMetersFollowTheTransportsPlayStateBroadcaster)
     ASSERT_FALSE (transport.isPlaying());
     transport.sendSynchronousChangeMessage();
     EXPECT_FALSE (LevelMeterComponentManager::isPlaying());
+}
+
+// A right-click on the time bar shows the tab's fullest time menu, with the zoom commands that
+// the Timecode button's menu leaves out.
+TEST_F (EditTabTest, ARightClickOnTheTimeBarShowsTheTimeMenuWithItsZoomItems)
+{
+    auto* tab = addLoadedTab (makeItem ("Song"));
+    ASSERT_NE (tab->getStripWindow(), nullptr);
+    auto& bar = tab->getStripWindow()->getTimeBar();
+    const auto zoomItem = juce::String ("Zoom to show the entire length of the edit on-screen");
+
+    struct Case { const char* name; bool timeBar; bool expectZoom; };
+
+    for (auto& c : { Case { "Timecode button", false, false }, Case { "time bar", true, true } })
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (shownMenuTexts().isEmpty());
+
+        if (c.timeBar)
+            fervaline_test::MouseDriver (bar, &services).click ({ 300.0f, 5.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+        else
+            EXPECT_TRUE (tab->handleMenuButton ("Timecode<p>"));
+
+        EXPECT_TRUE (fervaline_test::deliverPendingMessages());
+        auto texts = shownMenuTexts();
+        EXPECT_TRUE (texts.contains ("Show bars/beats")) << texts.joinIntoString (" | ");
+        EXPECT_EQ (texts.contains (zoomItem), c.expectZoom) << texts.joinIntoString (" | ");
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        EXPECT_TRUE (fervaline_test::deliverPendingMessages());
+    }
 }

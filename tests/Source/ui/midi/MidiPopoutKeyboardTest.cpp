@@ -122,9 +122,20 @@ TEST_F (MidiPopoutKeyboardTest, TheOctaveMenuSetsTheShownRangeAndTheSide)
     EXPECT_EQ (row().getMidiPopupArea(), area);
 }
 
-TEST_F (MidiPopoutKeyboardTest, ALeftDragPlaysEachKeyOnceAndStepEntryPlaysNothing)
+TEST_F (MidiPopoutKeyboardTest, ALeftDragPlaysEachKeyOnceAndWithStepEntryAClickEntersTheKeyAtTheCursor)
 {
     KeyReports reports;
+
+    // Without a running graph a guide note's MIDI reaches the Edit's listeners as code 0.
+    struct GuideNotes  : public Edit::Listener
+    {
+        void editCallback (int change, Selectable* object) override    { heard += (change == 0 && object == track) ? 1 : 0; }
+        Selectable* track = nullptr;
+        int heard = 0;
+    } guide;
+
+    guide.track = &audioTrack();
+    edit->addListener (&guide);
     MouseDriver mouse (keys(), &services);
     mouse.down (keyOf (60));
     mouse.drag (keyOf (60, 12.0f));
@@ -135,11 +146,30 @@ TEST_F (MidiPopoutKeyboardTest, ALeftDragPlaysEachKeyOnceAndStepEntryPlaysNothin
     EXPECT_EQ (reports.played, juce::Array<int> ({ 60, 61, 62 }));
     EXPECT_EQ (MidiToolStatus::getInstance().getAftertouchNote(), 62);
 
+    EXPECT_EQ (strip().getMidiClip().getCurrentTakeList().getNumNotes(), 3) << "played keys enter nothing";
+    EXPECT_GT (guide.heard, 0) << "the control: played keys are heard";
+    const auto heardBefore = guide.heard;
+
+    // With step entry on, a click enters the key at the cursor (the key is still picked).
+    auto& list = strip().getMidiClip().getCurrentTakeList();
+    view().setCursorPosition (2.0, false);
     MidiToolStatus::getInstance().setStepEntry (true);
     mouse.click (keyOf (64));
-    EXPECT_EQ (reports.played.size(), 3) << "no guide note while step entry is on";
     EXPECT_EQ (MidiToolStatus::getInstance().getAftertouchNote(), 64) << "the key is still picked";
+    ASSERT_EQ (list.getNumNotes(), 4);
+    int entered = 0;
+
+    for (auto* n : list.getNotes())
+        if (n->getNoteNumber() == 64)
+        {
+            ++entered;
+            EXPECT_NEAR (n->getStartBeat(), edit->getTempoSequence().timeToBeats (2.0) - strip().getMidiClip().getContentStartBeat(), 1.0e-9);
+        }
+
+    EXPECT_EQ (entered, 1);
+    EXPECT_EQ (guide.heard, heardBefore) << "no guide note while step entry is on";
     MidiToolStatus::getInstance().setStepEntry (false);
+    edit->removeListener (&guide);
 }
 
 TEST_F (MidiPopoutKeyboardTest, CtrlClickTogglesTheSelectionOfEveryNoteOfThatPitch)

@@ -17,6 +17,7 @@
 #include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
+#include <map>
 #include <optional>
 
 namespace fervaline_test
@@ -27,7 +28,7 @@ using namespace fervaline_engine;
 namespace
 {
     /** "id:text", "(x)" when disabled, "---" for separators, "[title: ...]" for sub-menus;
-        library presets (IDs below the fixed ones) as "#name". */
+        library presets as "#name". */
     juce::String describe (const juce::PopupMenu& menu)
     {
         juce::StringArray parts;
@@ -41,7 +42,7 @@ namespace
                 parts.add ("---");
             else if (item.subMenu != nullptr)
                 parts.add ("[" + item.text + ": " + describe (*item.subMenu) + "]");
-            else if (item.itemID > 1 && item.itemID < FilterPresetComponent::createNewPresetID)
+            else if (PresetLibrary::isPresetMenuItem (item.itemID))
                 parts.add ("#" + item.text);
             else
                 parts.add (juce::String (item.itemID) + ":" + item.text + (item.isEnabled ? "" : "(x)"));
@@ -142,7 +143,7 @@ protected:
             preset.setProperty ("builtIn", true, nullptr);
 
         EXPECT_TRUE (library->addPreset (preset));
-        return library->getState().indexOf (preset) + 1;
+        return PresetLibrary::getMenuItemIDFor (library->getState().indexOf (preset));
     }
 
     juce::StringArray bubbles() const
@@ -253,7 +254,7 @@ TEST_F (FilterPresetComponentTest, LibraryPresetsLoadReplaceAndDelete)
 
     for (int i = 0; i < library->getState().getNumChildren(); ++i)
         if (library->getState().getChild (i)["name"].toString() == askedDetails[0])
-            savedFirst = i + 1;
+            savedFirst = PresetLibrary::getMenuItemIDFor (i);
 
     ASSERT_GT (savedFirst, 0);
 
@@ -286,12 +287,57 @@ TEST_F (FilterPresetComponentTest, LibraryPresetsLoadReplaceAndDelete)
             EXPECT_DOUBLE_EQ ((double) chorus.state["depthMs"], s.depth);
 
         if (i == 2 || i == 3)
-            EXPECT_DOUBLE_EQ ((double) library->getState().getChild (warm - 1).getChild (0)["depthMs"], s.depth)
+            EXPECT_DOUBLE_EQ ((double) library->getState().getChild (PresetLibrary::getIndexForMenuItem (warm)).getChild (0)["depthMs"], s.depth)
                 << "the preset holds the plug-in's state only once confirmed";
     }
 
     EXPECT_TRUE (library->getPresetNamed ("Factory").isValid()) << "built-in presets are never offered for deletion";
     EXPECT_FALSE (library->getPresetNamed ("Warm").isValid());
+}
+
+// A library of 10,005 presets of one type: the presets whose place in it matches a fixed
+// command's ID (9999-10003) load as any other, chosen by their menu item; a low one is the control.
+TEST_F (FilterPresetComponentTest, InALibraryOfTenThousandPresetsTheChosenOneLoads)
+{
+    auto& chorus = plugin (0);
+    auto row = rowFor (chorus);
+    auto depthFor = [] (int index) { return 2.0 + (index % 50) * 0.1; };
+
+    // Appended without a save each, then saved once.
+    auto state = library->getState();
+
+    for (int i = 0; i < 10004; ++i)
+    {
+        const auto index = state.getNumChildren();
+        state.appendChild (juce::ValueTree::fromXml ("<PRESET name=\"P" + juce::String (index) + "\" tags=\"Plugin\">"
+                                                                   "<FILTER type=\"chorus\" depthMs=\"" + juce::String (depthFor (index)) + "\"/></PRESET>"),
+                                         nullptr);
+    }
+
+    addPreset ("P" + juce::String (library->getState().getNumChildren()),
+               "<FILTER type=\"chorus\" depthMs=\"" + juce::String (depthFor (library->getState().getNumChildren())) + "\"/>");
+    ASSERT_GE (library->getNumPresets ("chorus"), 10005);
+
+    std::unique_ptr<PluginPresetFileList> files;
+    bool hasChoices = false;
+    const auto menu = row->createLoadMenu (files, hasChoices);
+    std::map<juce::String, int> idsByName;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        idsByName[it.getItem().text] = it.getItem().itemID;
+
+    for (int index : { 20, 9998, 9999, 10000, 10001, 10002 })
+    {
+        SCOPED_TRACE (index);
+        const auto name = "P" + juce::String (index);
+        ASSERT_EQ (library->getState().getChild (index)["name"].toString(), name);
+        ASSERT_EQ (idsByName.count (name), 1u);
+
+        chorus.state.setProperty ("depthMs", 1.0, nullptr);
+        services.addAnswer (idsByName[name]);
+        row->showLoadMenu();
+        EXPECT_NEAR ((double) chorus.state["depthMs"], depthFor (index), 1.0e-6);
+    }
 }
 
 TEST_F (FilterPresetComponentTest, FileItemsReachTheModulesPresetFiles)

@@ -283,7 +283,7 @@ TEST_F (EditClipRenderTest, AChangeSavedTwoLevelsDownGivesANewHashAndRender)
     summary->setXml (2.0, std::move (xml));
     summary->refresh();
 
-    EXPECT_EQ (clip->getHash(), before ^ 100 ^ 200);
+    EXPECT_NE (clip->getHash(), before);
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return clip->getAudioFile().getFile() != firstRender; }, 10000));
     ASSERT_TRUE (waitForRender (*clip));
 }
@@ -464,4 +464,50 @@ TEST_F (EditClipRenderTest, ASourceThatKeepsNoTempoPlaysInTimeAtTheDefaultTempo)
     EXPECT_NEAR (clip->getLoopInfo().getNumBeats(), 4.0, 1.0e-9);     // 2 s at 120 bpm
     EXPECT_NEAR (clip->getEffectiveSpeedRatio(), 1.0, 1.0e-6);
     EXPECT_NEAR (clip->getLength(), 2.0, 1.0e-6);
+}
+
+// Two sources without change stamps, written in the same second, of different tones: each clip
+// plays a render of its own source (judged by the tone's frequency), in a file of its own.
+TEST_F (EditClipRenderTest, SourcesOfOneStampNeverShareARender)
+{
+    auto high = makeItem ("high", { "synth", "2", "sine", "1000" });
+    const auto sameSecond = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+    ProjectItem::Ptr sources[2];
+    const ProjectItem::Ptr* tones[2] = { &tone, &high };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto f = project->getDirectory().getChildFile ("source" + juce::String (i) + ".fervalineedit");
+        // Alike but for the tone: one track ID, which the render options count.
+        ASSERT_TRUE (f.replaceWithText ("<EDIT><TRACK mediaId=\"3/10\">"
+                                          + clipOf (*tones[i], "start=\"0\" length=\"2\"") + "</TRACK></EDIT>"));
+        ASSERT_TRUE (f.setLastModificationTime (sameSecond));
+        sources[i] = project->createNewItem (f, "edit", "source" + juce::String (i), {}, 1, false);
+        ASSERT_NE (sources[i], nullptr);
+        sources[i]->setLength (2.0);
+    }
+
+    ASSERT_EQ (XmlEdit::getFor (sources[0]->getID())->getLastSignificantChange(),
+               XmlEdit::getFor (sources[1]->getID())->getLastSignificantChange()) << "the stamps must be alike";
+
+    open ("<TRACK mediaId=\"1/1\">" + editClipOf (sources[0]) + "</TRACK><TRACK mediaId=\"1/2\">" + editClipOf (sources[1]) + "</TRACK>");
+    EditClip* clips[2] = {};
+    int found = 0;
+
+    for (auto* t : edit->getClipTracks())
+        for (auto* c : t->getClips())
+            if (auto* ec = dynamic_cast<EditClip*> (c); ec != nullptr && found < 2)
+                clips[found++] = ec;
+
+    ASSERT_EQ (found, 2);
+    ASSERT_TRUE (waitForRender (*clips[0]));
+    ASSERT_TRUE (waitForRender (*clips[1]));
+    EXPECT_NE (clips[0]->getHash(), clips[1]->getHash());
+    EXPECT_NE (clips[0]->getAudioFile().getFile(), clips[1]->getAudioFile().getFile());
+
+    // sox's rough frequency of a render is a fixed fraction of the tone's: the ratio tells.
+    auto frequencyOf = [&] (int i) { return soxStat (clips[i]->getAudioFile().getFile(), "Rough   frequency", 0.2, 1.0).getDoubleValue(); };
+    const auto low = frequencyOf (0), higher = frequencyOf (1);
+    ASSERT_GT (low, 100.0);
+    EXPECT_NEAR (higher / low, 1000.0 / 440.0, 0.1) << low << " Hz and " << higher << " Hz";
 }

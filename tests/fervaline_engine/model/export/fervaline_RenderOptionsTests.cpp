@@ -745,6 +745,65 @@ TEST_F (RenderOptionsTest, AnotherEditStartsFromTheLastExportFolder)
                exportedFolder().getChildFile ("Song Export 1.wav"));
 }
 
+// Track and clip renders of two Edits of two projects in turn: each file goes to its own
+// project's folder, whether the other Edit's last file exists or not. An export is the control:
+// it starts from the folder last used.
+TEST_F (RenderOptionsTest, TrackAndClipRendersOfAnotherEditLandInTheirOwnProjectsFolder)
+{
+    struct Song { fe::Project::Ptr project; std::unique_ptr<fe::Edit> edit; };
+    Song songs[2];
+    int n = 0;
+
+    for (auto& song : songs)
+    {
+        song.project = makeListedProject ("Project" + juce::String (++n));
+        auto editFile = song.project->getDirectory().getChildFile ("Song" + juce::String (n) + ".fervalineedit");
+        ASSERT_TRUE (editFile.replaceWithText ("<EDIT>" + track (1, clip (0.0, 2.0)) + "</EDIT>"));
+        auto item = song.project->createNewItem (editFile, "edit", "Song" + juce::String (n), {}, 1, false);
+        ASSERT_NE (item, nullptr);
+        song.edit = std::make_unique<fe::Edit> (fe::Edit::noPlayback, nullptr, 1, item->getID(), editFile);
+    }
+
+    deliverPendingMessages();
+    ASSERT_NE (songs[0].edit->getProjectItemID(), songs[1].edit->getProjectItemID());
+
+    auto firstTrack = [] (fe::Edit& e) { return juce::Array<fe::Track*> { e.findTrackForID (trackID (1)) }; };
+    auto firstClip = [] (fe::Edit& e)
+    {
+        auto* t = dynamic_cast<fe::ClipTrack*> (e.findTrackForID (trackID (1)));
+        return juce::Array<fe::Clip*> { t != nullptr ? t->getClips().getFirst() : nullptr };
+    };
+
+    struct Case { int song; bool clipRender; bool createFile; };
+    const Case cases[] = { { 0, false, false }, { 1, false, false }, { 0, false, true }, { 1, false, true },
+                           { 0, true, true }, { 1, true, false }, { 0, true, false } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE ("song " + juce::String (c.song) + (c.clipRender ? ", clip" : ", track")
+                        + (c.createFile ? ", the last file exists" : ""));
+        auto& song = songs[c.song];
+        ASSERT_NE (firstClip (*song.edit)[0], nullptr);
+        auto options = c.clipRender ? fe::RenderOptions::createForClipRender (firstClip (*song.edit), false)
+                                    : fe::RenderOptions::createForTrackRender (firstTrack (*song.edit), fe::RenderOptions::addTrack);
+        const auto destination = options->getDestinationFile();
+        EXPECT_EQ (destination.getParentDirectory(), song.project->getDefaultMediaFolder (6)) << destination.getFullPathName();
+        EXPECT_TRUE (destination.getFileName().startsWith ("Song" + juce::String (c.song + 1))) << destination.getFileName();
+
+        if (c.createFile)
+            makeFile (destination);
+    }
+
+    // The control: an export of the other Edit starts from the folder the last render used.
+    {
+        auto o = fe::RenderOptions::createForTrackRender (firstTrack (*songs[0].edit), fe::RenderOptions::addTrack);
+        makeFile (o->getDestinationFile());
+    }
+
+    EXPECT_EQ (fe::RenderOptions::createForEditExport (*songs[1].edit)->getDestinationFile().getParentDirectory(),
+               songs[0].project->getDefaultMediaFolder (6));
+}
+
 TEST_F (RenderOptionsTest, BrowseMenuOffersBrowsingTheProjectDefaultAndRecentFiles)
 {
     openSong (track (1));

@@ -136,7 +136,7 @@ TEST (SnapGrid, FindsTheCoarsestLevelThroughATime)
     const Case cases[] = {
         { 7, 2.0,   10 },   // bar 2 (index 1) is not a 2-bar line
         { 7, 4.0,   11 },
-        { 7, 0.0,   18 },
+        { 7, 0.0,   26 },   // the top level (18) and every doubling above it counted
         { 7, 2.5,   9 },
         { 7, 2.125, 7 },
         { 9, 2.125, 8 },    // not on the grid's own level: the one below
@@ -146,6 +146,36 @@ TEST (SnapGrid, FindsTheCoarsestLevelThroughATime)
     {
         SCOPED_TRACE (c.time);
         EXPECT_EQ (SnapGrid::findCoarsestLevelAt ({ F::barsBeats, c.level }, seq, false, c.time).level, c.result);
+    }
+}
+
+// Lines of the table's coarsest level count each doubling of its step they lie on as a level
+// more (at most 8), so that the widest views still have lines of different importance.
+TEST (SnapGrid, TheCoarsestLevelGoesOnAboveTheTableByDoublings)
+{
+    TempoTestHost host;
+    auto& seq = host.tempoSequence;
+    const auto ms = SnapGrid::getHighestSnapLevel (F::millisecs);      // 30 minutes
+    const auto bars = SnapGrid::getHighestSnapLevel (F::barsBeats);    // 1024 bars, 2048 s at 120 bpm
+
+    struct Case { F format; int level; double time; int result; };
+    const Case cases[] = {
+        { F::millisecs, ms,     1800.0,   ms },
+        { F::millisecs, ms,     3600.0,   ms + 1 },
+        { F::millisecs, ms,     5400.0,   ms },
+        { F::millisecs, ms,     14400.0,  ms + 3 },
+        { F::millisecs, ms - 1, 3600.0,   ms + 1 },     // from a finer grid too
+        { F::millisecs, ms - 1, 900.0,    ms - 1 },     // the control: below the table's top
+        { F::millisecs, ms,     0.0,      ms + 8 },     // every doubling: the most counted
+        { F::barsBeats, bars,   2048.0,   bars },
+        { F::barsBeats, bars,   4096.0,   bars + 1 },
+        { F::barsBeats, bars,   16384.0,  bars + 3 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) c.format) + " at " + juce::String (c.time));
+        EXPECT_EQ (SnapGrid::findCoarsestLevelAt ({ c.format, c.level }, seq, false, c.time).level, c.result);
     }
 }
 
