@@ -188,7 +188,7 @@ TEST (CrashTracer, ACrashingProcessLeavesItsReportInTheLog)
         auto log = logFolder.getChildFile ("Fervaline7Log.txt").loadFileAsString();
         logFolder.deleteRecursively();
 
-        EXPECT_TRUE (log.contains ("Fervaline 32-bit version: ")) << log;
+        EXPECT_TRUE (log.contains ("Fervaline " + juce::String ((int) sizeof (void*) * 8) + "-bit version: ")) << log;
 
         // The report's lines follow the crash line and a blank line, as they are (a signal
         // handler cannot make the local time of the other lines' stamps).

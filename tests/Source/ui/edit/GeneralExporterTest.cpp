@@ -215,14 +215,15 @@ TEST_F (GeneralExporterTest, AddToLibraryOffersTheRenderedFileAlsoWithoutAProjec
         makeRequest (juce::String (c.name).replaceCharacter (' ', '_') + ".wav");
         open();
         ASSERT_TRUE (pumpUntil ([this] { return renderEnded(); }, 30000));
+        setRow (ids::addToLibrary, c.addToLibrary);
+
+        // "Render" writes the destination after the live preview.
+        dialog->okButtonPressed();
+        ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 30000));
+        EXPECT_TRUE (deliverPendingMessages());
         const auto file = destination();
         ASSERT_TRUE (file.existsAsFile());
         EXPECT_EQ (request->resultItems.size(), c.expectedItems);
-        setRow (ids::addToLibrary, c.addToLibrary);
-
-        dialog->okButtonPressed();
-        ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 10000));
-        EXPECT_TRUE (deliverPendingMessages());
         EXPECT_EQ (offered, c.addToLibrary ? juce::Array<juce::File> ({ file }) : juce::Array<juce::File>());
     }
 

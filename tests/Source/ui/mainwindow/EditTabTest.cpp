@@ -506,7 +506,8 @@ TEST_F (EditTabTest, ARightClickOnTheTimeBarShowsTheTimeMenuWithItsZoomItems)
         else
             EXPECT_TRUE (tab->handleMenuButton ("Timecode<p>"));
 
-        EXPECT_TRUE (fervaline_test::deliverPendingMessages());
+        // The menu is a window of its own, shown once the display has mapped it.
+        fervaline_test::pumpUntil ([&] { return shownMenuTexts().contains ("Show bars/beats"); }, 5000);
         auto texts = shownMenuTexts();
         EXPECT_TRUE (texts.contains ("Show bars/beats")) << texts.joinIntoString (" | ");
         EXPECT_EQ (texts.contains (zoomItem), c.expectZoom) << texts.joinIntoString (" | ");
