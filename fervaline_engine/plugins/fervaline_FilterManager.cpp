@@ -1,4 +1,5 @@
 #include "fervaline_FilterManager.h"
+#include "fervaline_KnownPluginListXml.h"
 #include "fervaline_RackFilterTypeList.h"
 #include "racks/fervaline_RackFilter.h"
 #include "../model/edit/fervaline_Edit.h"
@@ -274,7 +275,7 @@ void FilterManager::restoreKnownPluginList()
         return;
     }
 
-    knownPluginList.recreateFromXml (*xml);
+    recreateKnownPluginListFromXml (knownPluginList, *xml);
 }
 
 void FilterManager::changeListenerCallback (juce::ChangeBroadcaster*)
