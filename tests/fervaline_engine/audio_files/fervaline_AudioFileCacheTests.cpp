@@ -504,6 +504,11 @@ TEST_F (AudioFileCacheTest, FailedMappingWaitsUnlessCleared)
     EXPECT_EQ (out.getMagnitude (0, 256), 0.0f);
     EXPECT_TRUE (cache().getAndClearMissedRead());
 
+    // The read gave up after 100 ms, which a loaded mapper thread may not have tried by then:
+    // the file goes back only once the mapper's failed try is recorded (the reader then counts
+    // as ready), or that try would find it and map it.
+    ASSERT_TRUE (cache().waitUntilReady ({ reader.get() }, 20000));
+
     // Back on disk: still not retried within 4 seconds ...
     ASSERT_TRUE (f.replaceWithData (content.getData(), content.getSize()));
     juce::Thread::sleep (300);
