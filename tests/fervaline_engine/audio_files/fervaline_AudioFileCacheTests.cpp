@@ -494,9 +494,10 @@ TEST_F (AudioFileCacheTest, FailedMappingWaitsUnlessCleared)
     ASSERT_NE (reader, nullptr);
     cache().getAndClearMissedRead();
 
-    // Unmapped and gone from disk: the next whole-file mapping fails.
-    cache().releaseFile (AudioFile (f));
+    // Gone from disk, then unmapped: the next whole-file mapping fails. (Unmapped first, the
+    // mapper could map the file again before it went.)
     ASSERT_TRUE (f.deleteFile());
+    cache().releaseFile (AudioFile (f));
 
     juce::AudioBuffer<float> out (2, 256);
     reader->setReadPosition (1000);
