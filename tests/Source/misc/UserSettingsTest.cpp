@@ -444,6 +444,11 @@ TEST_F (FervalineServicesSettingsTest, TheMouseButtonIsDownUntilTheProgramHasHan
 {
     const auto before = juce::ModifierKeys::currentModifiers;
 
+    // A window of its own: with one on the screen the toolkit can ask the display.
+    juce::Component window;
+    window.setBounds (0, 0, 40, 40);
+    window.addToDesktop (0);
+
     struct Case { const char* name; int handledFlags; bool down; };
     const Case cases[] = {
         { "a press handled, its release queued", juce::ModifierKeys::leftButtonModifier, true },
