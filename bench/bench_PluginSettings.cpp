@@ -2,7 +2,8 @@
 // table painted whole and sorted by name with the page's table model, against the toolkit's own
 // model of the same list component on the same list; and "Show" flipped over all 2,000 selected
 // rows, counting the writes of the user setting that keeps the flags (one is expected); and a
-// stored list of 20,000 plug-ins read back and shown.
+// stored list of 20,000 plug-ins read back and shown; stored lists of 5,000 and 20,000 read back
+// by the start-up's reader and by the toolkit's.
 //
 //     cmake --build build --target bench_PluginSettings && build/bench/bench_PluginSettings
 
@@ -13,6 +14,7 @@
 #include "ui/settings/PluginTableModel.h"
 
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
+#include <fervaline_engine/plugins/fervaline_KnownPluginListXml.h>
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 #include <fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h>
 
@@ -218,11 +220,48 @@ namespace
         known.clear();
         fervaline_engine::ApplicationServices::setInstance (nullptr);
     }
+    /** A stored list of n plug-ins (every twentieth a duplicate) read back: with the start-up's
+        reader (argument 1) or the toolkit's recreateFromXml (0). The XML is written directly:
+        the toolkit's addType would take as long to build it. */
+    void storedListRestore (benchmark::State& state)
+    {
+        const auto n = (int) state.range (0);
+        const bool startUpReader = state.range (1) != 0;
+        juce::XmlElement xml ("KNOWNPLUGINS");
+
+        for (int i = 0; i < n; ++i)
+        {
+            juce::PluginDescription d;
+            const auto id = i % 20 == 19 ? i - 1 : i;
+            d.name = d.descriptiveName = "Plugin " + juce::String (id);
+            d.pluginFormatName = "VST3";
+            d.manufacturerName = "Maker " + juce::String (id % 40);
+            d.fileOrIdentifier = "/home/user/.vst3/Plugins/p" + juce::String (id) + ".vst3";
+            d.uniqueId = d.deprecatedUid = 1000 + id;
+            xml.addChildElement (d.createXml().release());
+        }
+
+        for (auto _ : state)
+        {
+            juce::KnownPluginList list;
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+
+            if (startUpReader)
+                fervaline_engine::recreateKnownPluginListFromXml (list, xml);
+            else
+                list.recreateFromXml (xml);
+
+            state.counters["restore_ms"] = fervaline_bench::secondsSince (start) * 1000.0;
+            state.counters["types"] = list.getNumTypes();
+        }
+    }
 }
 
 BENCHMARK (tablePaintAndSort)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (showToggleOverAllRows)->Iterations (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (hugeStoredList)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (storedListRestore)->Args ({ 5000, 1 })->Args ({ 20000, 1 })->Args ({ 5000, 0 })->Args ({ 20000, 0 })
+    ->Iterations (1)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {

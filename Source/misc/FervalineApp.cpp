@@ -57,23 +57,10 @@
 #include <fervaline_engine/utilities/fervaline_TempFolderHolder.h>
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 
-#include <csignal>
+#include "BrokenPipes.h"
 
 namespace
 {
-    /** A write to a socket or pipe whose reader went (libjack's to a server that dropped the
-        program as it starved, a pipe to an encoder that quit) fails with EPIPE instead of ending
-        the program with the user's work unsaved. A handler rather than SIG_IGN: the programs it
-        starts get the default back when they exec. */
-    void surviveBrokenPipes()
-    {
-        struct sigaction action {};
-        action.sa_handler = +[] (int) {};
-        sigemptyset (&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        ::sigaction (SIGPIPE, &action, nullptr);
-    }
-
     /** The splash screen stays up at least this long, counted from "Initialising...". */
     constexpr double minimumSplashSeconds = 2.0;
 

@@ -291,7 +291,12 @@ void FervalineServices::stopAllFilePreviews()
 
 bool FervalineServices::isMouseButtonDown()
 {
-    return juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+    // The buttons as the program has handled its mouse events, not the pointer's state now: a
+    // program that lags behind its events (a loaded machine) still has the drag's moves and its
+    // release queued when the button is already up. Asking the display would end the undo step
+    // of the drag halfway, and the toolkit, which takes the answer as its own state, would hand
+    // the queued moves out as a release.
+    return juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
 }
 
 bool FervalineServices::isApplicationInitialising()

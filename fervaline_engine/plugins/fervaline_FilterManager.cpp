@@ -1,4 +1,5 @@
 #include "fervaline_FilterManager.h"
+#include "fervaline_KnownPluginListXml.h"
 #include "fervaline_RackFilterTypeList.h"
 #include "../utilities/fervaline_StretchModes.h"
 #include "racks/fervaline_RackFilter.h"
@@ -302,7 +303,7 @@ void FilterManager::restoreKnownPluginList()
         return;
     }
 
-    knownPluginList.recreateFromXml (*xml);
+    recreateKnownPluginListFromXml (knownPluginList, *xml);
 }
 
 void FilterManager::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -4,6 +4,7 @@
 #include "../plugins/fervaline_AudioFilter.h"
 
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace fervaline_engine
 {
@@ -251,10 +252,61 @@ void HeadlessApplicationServices::stopRunningTasks()
         runningJob->signalJobShouldExit();
 }
 
-int HeadlessApplicationServices::showMenu (const juce::PopupMenu&)
+namespace
 {
-    record ("menu", {}, {});
-    return takeAnswer();
+    MenuModel toMenuModel (const juce::PopupMenu& menu)
+    {
+        MenuModel model;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            auto& item = it.getItem();
+
+            if (item.isSeparator)
+                model.addSeparator();
+            else if (item.subMenu != nullptr)
+                model.addSubMenu (item.text, toMenuModel (*item.subMenu), item.isEnabled);
+            else
+                model.addItem (item.itemID, item.text, item.isEnabled && ! item.isSectionHeader, item.isTicked);
+        }
+
+        return model;
+    }
+
+    /** Whether the id is an item the menu greys out, or one inside a greyed-out sub-menu. */
+    bool namesDisabledItem (const std::vector<MenuModel::Item>& items, int itemID, bool insideDisabled = false)
+    {
+        for (auto& i : items)
+        {
+            if (i.isSubMenu)
+            {
+                if (namesDisabledItem (i.subMenu, itemID, insideDisabled || ! i.isEnabled))
+                    return true;
+            }
+            else if (! i.isSeparator && i.itemID == itemID && (insideDisabled || ! i.isEnabled))
+            {
+                return true;
+            }
+        }
+
+        return false;
+    }
+}
+
+int HeadlessApplicationServices::showMenu (const juce::PopupMenu& menu)
+{
+    auto model = toMenuModel (menu);
+
+    {
+        const juce::ScopedLock sl (lock);
+        lastMenu = model;
+    }
+
+    record ("menu", {}, model.describe());
+    const auto answer = takeAnswer();
+
+    // A user cannot pick what the menu greys out.
+    return namesDisabledItem (model.getItems(), answer) ? 0 : answer;
 }
 
 juce::File HeadlessApplicationServices::browseForFile (const juce::String& title, const juce::File&,

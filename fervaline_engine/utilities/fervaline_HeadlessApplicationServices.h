@@ -62,8 +62,9 @@ public:
     /** Queues the text that the next text-entry box returns with OK; an empty queue cancels. */
     void addTextAnswer (const juce::String& text);
 
-    /** The last menu that runMenu was given (empty before any). A menu is recorded as a "menu"
-        item with its describe() text; it takes its answer (the item id) from the answer queue.
+    /** The last menu that runMenu or showMenu was given (empty before any), with each item's
+        text, id, enabled and ticked state. A menu is recorded as a "menu" item with its
+        describe() text; it takes its answer (the item id) from the answer queue.
         A choice box takes one too: the chosen choice counted from 1, 0 for cancel. */
     MenuModel getLastMenu() const;
 
@@ -98,6 +99,8 @@ public:
                                        const juce::String& yesText, const juce::String& noText,
                                        const juce::String& cancelText, const juce::StringArray& toggleTexts,
                                        juce::Array<bool>& toggleStates) override;
+    /** Records the toolkit menu as runMenu records a MenuModel; an answer naming a disabled
+        item (or one in a disabled sub-menu) is refused as a user's click on it is: 0. */
     int showMenu (const juce::PopupMenu& menu) override;
 
     /** Runs the job on a thread and dispatches messages every 10 ms until it ends; nothing is

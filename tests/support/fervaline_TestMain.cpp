@@ -1,5 +1,7 @@
 #include "fervaline_TestSupport.h"
 
+#include "misc/BrokenPipes.h"
+
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <cstdlib>
@@ -37,6 +39,10 @@ int main (int argc, char** argv)
     }
 
     ignoreXErrorsAsTheApplicationDoes();
+
+    // As in the application: a write to a closed pipe (a helper program that quit, a JACK
+    // server that dropped a client) fails that test, not every test after it.
+    surviveBrokenPipes();
     int result = 0;
 
     {

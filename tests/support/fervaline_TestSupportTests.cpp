@@ -105,3 +105,39 @@ TEST (JackTestServer, AServerTiedToItsStarterEndsWhenTheStarterIsKilled)
         }
     }
 }
+
+// A write to a pipe whose reader has gone fails with EPIPE and the program runs on, as the
+// application does. The control, a child that puts the default back, dies of the same write.
+TEST (TestMain, AWriteToAClosedPipeFailsAndTheProgramRunsOn)
+{
+    auto writeToClosedPipe = []
+    {
+        int fds[2];
+
+        if (::pipe (fds) != 0)
+            return -2;
+
+        ::close (fds[0]);
+        const char byte = 'x';
+        const auto written = ::write (fds[1], &byte, 1);
+        const auto error = errno;
+        ::close (fds[1]);
+        return written < 0 && error == EPIPE ? -1 : (int) written;
+    };
+
+    EXPECT_EQ (writeToClosedPipe(), -1);
+
+    const auto child = ::fork();
+    ASSERT_GE (child, 0);
+
+    if (child == 0)
+    {
+        ::signal (SIGPIPE, SIG_DFL);
+        writeToClosedPipe();
+        ::_exit (0);
+    }
+
+    int status = 0;
+    ASSERT_EQ (::waitpid (child, &status, 0), child);
+    EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGPIPE) << "status " << status;
+}

@@ -115,9 +115,18 @@ juce::ThreadPoolJob::JobStatus EditTab::LoadTask::runJob()
 {
     FERVALINE_CRASH_TRACER
 
-    // The Edit itself is built by takeLoadedEdit on the message thread: while it is built, its
-    // clips' and tracks' asynchronous updates already run there, and they would meet the
-    // half-built Edit of another thread (the heap was seen corrupted one load in four).
+    // The file is read and parsed here, off the message thread. The Edit itself is built from
+    // it by takeLoadedEdit on the message thread: while it is built, its clips' and tracks'
+    // asynchronous updates already run there, and they would meet the half-built Edit of
+    // another thread (the heap was seen corrupted one load in four).
+    if (editFile != juce::File() && ! shouldExit())
+    {
+        auto read = Edit::readFile (editFile);
+        const juce::ScopedLock sl (lock);
+        fileRead = std::make_unique<EditFileReader::Result> (std::move (read));
+    }
+
+    loadContext.progress = 0.5f;
     readyToBuild = ! shouldExit();
     return jobHasFinished;
 }
@@ -129,10 +138,23 @@ std::unique_ptr<Edit> EditTab::LoadTask::takeLoadedEdit()
     // The pool marks every job that has ended as stopping: what counts is how it ran.
     if (readyToBuild.exchange (false))
     {
+        std::unique_ptr<EditFileReader::Result> read;
+
+        {
+            const juce::ScopedLock sl (lock);
+            read = std::move (fileRead);
+        }
+
         // Nothing can stop a build on this thread; the ended job would read as stopping.
         loadContext.job = nullptr;
-        auto newEdit = editFile != juce::File() ? std::make_unique<Edit> (role, &loadContext, maxUndoLevels, itemID, editFile)
-                                                : std::make_unique<Edit> (role, &loadContext, maxUndoLevels, itemID);
+        std::unique_ptr<Edit> newEdit;
+
+        if (read != nullptr)
+            newEdit = std::make_unique<Edit> (role, &loadContext, maxUndoLevels, itemID, editFile, std::move (*read));
+        else if (editFile != juce::File())
+            newEdit = std::make_unique<Edit> (role, &loadContext, maxUndoLevels, itemID, editFile);
+        else
+            newEdit = std::make_unique<Edit> (role, &loadContext, maxUndoLevels, itemID);
 
         if (loadContext.completed)
         {

@@ -7,7 +7,8 @@
 //==============================================================================
 /**
     Loads an Edit through the background job manager ("Loading Edit", cancellable from the task
-    list while it waits there); the Edit is built on the message thread once the job has run
+    list while it waits there or reads): the job reads and parses the Edit's file on the pool
+    (Edit::readFile), and the Edit is built from that on the message thread once the job has run
     (takeLoadedEdit), as the engine's Edit is not yet safe to build beside the message thread.
     Its constructor first offers to open a newer temporary copy of the Edit's file, on the
     message thread. An Edit that did not finish loading, or that nobody took when the job is
@@ -52,6 +53,7 @@ private:
     fervaline_engine::Edit::LoadProgress loadContext;
     juce::CriticalSection lock;
     std::unique_ptr<fervaline_engine::Edit> loadedEdit;
+    std::unique_ptr<fervaline_engine::EditFileReader::Result> fileRead;     // guarded by lock
     std::atomic<bool> readyToBuild { false };
 
     class Reaper;

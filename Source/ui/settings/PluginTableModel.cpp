@@ -7,6 +7,8 @@
 
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 
+#include <map>
+
 namespace
 {
     const juce::Identifier disabledProperty ("disabled"), tagsProperty ("tags");
@@ -249,9 +251,37 @@ juce::Component* PluginTableModel::refreshComponentForCell (int row, int columnI
     return nullptr;
 }
 
+namespace
+{
+    /** The order each known list was last sorted in by a page, so that a page whose list another
+        page re-sorted follows that order instead of sorting the list back. Message thread. */
+    std::map<const juce::KnownPluginList*, PluginTableModel::SortOrder>& getListSortOrders()
+    {
+        static std::map<const juce::KnownPluginList*, PluginTableModel::SortOrder> orders;
+        return orders;
+    }
+}
+
 void PluginTableModel::sortOrderChanged (int columnId, bool forwards)
 {
     using K = juce::KnownPluginList;
+
+    // The rows are the list's own order (the list component's menus act on list indexes), so
+    // pages over one list show one order: the last one a user chose. A page re-sorted because
+    // the list changed while its own column stayed as it was takes the list's order into its
+    // header; sorting the list back would start the other page again, for ever.
+    const SortOrder asked { columnId, forwards };
+    auto& listOrder = getListSortOrders()[&list];
+
+    if (asked == appliedOrder && listOrder.columnId != 0 && listOrder != asked)
+    {
+        appliedOrder = listOrder;
+        getTable().getHeader().setSortColumnId (listOrder.columnId, listOrder.forwards);
+        return;
+    }
+
+    appliedOrder = asked;
+    listOrder = asked;
 
     switch (columnId)
     {

@@ -11,7 +11,9 @@
     (whether the plug-in is offered in the menus) and "Image" (whether it has a picture).
 
     The rows are a snapshot of the known list taken whenever the table asks for the number of
-    rows (each updateContent), so painting a row never copies the whole list.
+    rows (each updateContent), so painting a row never copies the whole list. A click on a
+    column sorts the list itself; pages over one list follow the order last chosen on any of
+    them, so that they never sort it back and forth.
 
     Owned by the toolkit's list component (setTableModel). Message thread only.
 */
@@ -32,6 +34,16 @@ public:
         tagsColumn = 7,
         imageColumn = 8,
         updatedColumn = 9
+    };
+
+    /** A sort column and direction (column 0: none chosen). */
+    struct SortOrder
+    {
+        int columnId = 0;
+        bool forwards = true;
+
+        bool operator== (const SortOrder& o) const noexcept     { return columnId == o.columnId && forwards == o.forwards; }
+        bool operator!= (const SortOrder& o) const noexcept     { return ! operator== (o); }
     };
 
     /** Replaces the header's columns with the page's nine, sorted by name ascending. */
@@ -132,6 +144,7 @@ private:
     juce::SharedResourcePointer<PluginLibrary> library;
     juce::Array<juce::PluginDescription> types;
     juce::StringArray blacklisted;
+    SortOrder appliedOrder;     // what this page last sorted the list by
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginTableModel)
 };

@@ -112,6 +112,18 @@ Edit::Edit (int flags, LoadProgress* progress, int numUndoLevels, ProjectItemID 
     construct (numUndoLevels);
 }
 
+Edit::Edit (int flags, LoadProgress* progress, int numUndoLevels, ProjectItemID id, const juce::File& file,
+            EditFileReader::Result alreadyRead)
+    : instanceSerial (nextEditInstanceSerial++),
+      projectItemID (id),
+      openFlags (flags),
+      editFile (file),
+      loadProgress (progress),
+      fileAlreadyRead (std::make_unique<EditFileReader::Result> (std::move (alreadyRead)))
+{
+    construct (numUndoLevels);
+}
+
 void Edit::construct (int numUndoLevels)
 {
     FERVALINE_CRASH_TRACER
@@ -137,7 +149,10 @@ void Edit::construct (int numUndoLevels)
     playSettings = std::make_unique<PlaySettings> (*this);
     undoManager.setMaxNumberOfStoredUnits (juce::jmax (1, numUndoLevels * 1000), juce::jmax (1, numUndoLevels));
 
-    loadFromFile (getFile());
+    if (fileAlreadyRead != nullptr)
+        Loader (*this).loadFromReadFile (getFile(), std::move (*std::exchange (fileAlreadyRead, nullptr)));
+    else
+        loadFromFile (getFile());
 
     if (loadProgress != nullptr)
     {

@@ -2,6 +2,7 @@
 
 #include "fervaline_EditElement.h"
 #include "fervaline_EditElementRegister.h"
+#include "fervaline_EditFileReader.h"
 #include "../tempo/fervaline_TempoSequence.h"
 #include "../tempo/fervaline_PitchSequence.h"
 #include "../tracks/fervaline_TrackInsertPoint.h"
@@ -107,6 +108,15 @@ public:
     /** Loads the Edit from a file known without its project (tools, previews, tests); a missing,
         empty or unreadable file starts a new Edit. */
     Edit (int openFlags, LoadProgress*, int numUndoLevelsToStore, ProjectItemID, const juce::File& editFile);
+
+    /** Loads the Edit from its file as read beforehand by readFile: a load job reads and parses
+        the file on a pool thread and builds the Edit from that on the message thread. */
+    Edit (int openFlags, LoadProgress*, int numUndoLevelsToStore, ProjectItemID, const juce::File& editFile,
+          EditFileReader::Result fileAlreadyRead);
+
+    /** What loading needs of an Edit's file: the leftovers of a save that was killed removed,
+        the file read and parsed once, an older layout converted. Any thread. */
+    static EditFileReader::Result readFile (const juce::File&);
 
     ~Edit();
 
@@ -757,6 +767,8 @@ private:
     // Last, so that they go first: their lists still reach the tree and the undo manager.
     TempoSequence tempoSequence;
     PitchSequence pitchSequence;
+
+    std::unique_ptr<EditFileReader::Result> fileAlreadyRead;   // taken by construct
 
     void construct (int numUndoLevelsToStore);
     void loadFromFile (const juce::File&);

@@ -48,11 +48,36 @@ static float getLastClickTrackLevel()
 
 
 //==============================================================================
-void Edit::Loader::loadFromFile (const juce::File& file)
+EditFileReader::Result Edit::readFile (const juce::File& file)
 {
     FERVALINE_CRASH_TRACER
     EditFileWriter::removeLeftoverTemporaryFiles (file);   // a save killed mid-write left them
     auto read = EditFileReader::read (file);
+
+    // An older layout converts as XML, with the text the tree does not keep (plug-in data,
+    // step patterns); a current one is used as it was read.
+    if (read.state.isValid() && OldEditConversion::needsConversion (read.state, read.bytes))
+    {
+        juce::String error;
+
+        if (auto xml = EditFileReader::parseXml (read.bytes, error))
+        {
+            OldEditConversion::convert (*xml);
+            read.state = OutsideXml::treeFromElement (*xml);
+        }
+    }
+
+    return read;
+}
+
+void Edit::Loader::loadFromFile (const juce::File& file)
+{
+    loadFromReadFile (file, Edit::readFile (file));
+}
+
+void Edit::Loader::loadFromReadFile (const juce::File& file, EditFileReader::Result read)
+{
+    FERVALINE_CRASH_TRACER
     auto state = std::move (read.state);
 
     if (read.outcome == EditFileReader::Outcome::unreadable || read.outcome == EditFileReader::Outcome::notAFile)
@@ -71,19 +96,6 @@ void Edit::Loader::loadFromFile (const juce::File& file)
     }
     else
     {
-        // An older layout converts as XML, with the text the tree does not keep (plug-in data,
-        // step patterns); a current one is used as it was read.
-        if (OldEditConversion::needsConversion (state, read.bytes))
-        {
-            juce::String error;
-
-            if (auto xml = EditFileReader::parseXml (read.bytes, error))
-            {
-                OldEditConversion::convert (*xml);
-                state = OutsideXml::treeFromElement (*xml);
-            }
-        }
-
         // The first save compares with what the file held, without reading it again.
         edit.saver->keepLoadedFile (std::move (read.bytes));
     }

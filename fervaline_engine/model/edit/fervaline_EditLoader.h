@@ -22,6 +22,9 @@ public:
 
     void loadFromFile (const juce::File&);
 
+    /** As loadFromFile, with the file already read by Edit::readFile. */
+    void loadFromReadFile (const juce::File&, EditFileReader::Result);
+
 private:
     Edit& edit;
 

@@ -438,6 +438,38 @@ namespace
     };
 }
 
+// "A button is down" is the program's own view, from the events it has handled: a drag whose
+// release is still queued (the pointer's button already up, as on this display) goes on, and
+// asking changes nothing of the state the queued events are handed out with. Before, the
+// display was asked: a loaded run's drag was cut into two undo steps.
+TEST_F (FervalineServicesSettingsTest, TheMouseButtonIsDownUntilTheProgramHasHandledItsRelease)
+{
+    const auto before = juce::ModifierKeys::currentModifiers;
+
+    // A window of its own: with one on the screen the toolkit can ask the display.
+    juce::Component window;
+    window.setBounds (0, 0, 40, 40);
+    window.addToDesktop (0);
+
+    struct Case { const char* name; int handledFlags; bool down; };
+    const Case cases[] = {
+        { "a press handled, its release queued", juce::ModifierKeys::leftButtonModifier, true },
+        { "the right button with shift",         juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::shiftModifier, true },
+        { "the release handled",                 0, false },
+        { "shift alone",                         juce::ModifierKeys::shiftModifier, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys (c.handledFlags);
+        EXPECT_EQ (services->isMouseButtonDown(), c.down);
+        EXPECT_EQ (juce::ModifierKeys::currentModifiers.getRawFlags(), c.handledFlags);
+    }
+
+    juce::ModifierKeys::currentModifiers = before;
+}
+
 TEST_F (FervalineServicesSettingsTest, TheEnginesUserSettingsAreTheFile)
 {
     GlobalFunctions::setUserSetting (SettingKeys::panLaw, 2);

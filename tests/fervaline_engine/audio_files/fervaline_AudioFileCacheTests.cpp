@@ -494,15 +494,21 @@ TEST_F (AudioFileCacheTest, FailedMappingWaitsUnlessCleared)
     ASSERT_NE (reader, nullptr);
     cache().getAndClearMissedRead();
 
-    // Unmapped and gone from disk: the next whole-file mapping fails.
-    cache().releaseFile (AudioFile (f));
+    // Gone from disk, then unmapped: the next whole-file mapping fails. (Unmapped first, the
+    // mapper could map the file again before it went.)
     ASSERT_TRUE (f.deleteFile());
+    cache().releaseFile (AudioFile (f));
 
     juce::AudioBuffer<float> out (2, 256);
     reader->setReadPosition (1000);
     EXPECT_FALSE (reader->readSamples (256, out, 0, true, true, 100));
     EXPECT_EQ (out.getMagnitude (0, 256), 0.0f);
     EXPECT_TRUE (cache().getAndClearMissedRead());
+
+    // The read gave up after 100 ms, which a loaded mapper thread may not have tried by then:
+    // the file goes back only once the mapper's failed try is recorded (the reader then counts
+    // as ready), or that try would find it and map it.
+    ASSERT_TRUE (cache().waitUntilReady ({ reader.get() }, 20000));
 
     // Back on disk: still not retried within 4 seconds ...
     ASSERT_TRUE (f.replaceWithData (content.getData(), content.getSize()));

@@ -370,6 +370,66 @@ TEST_F (KnownPluginListTest, ABrokenStoredListGivesAnEmptyListAndAnErrorLine)
     }
 }
 
+// The stored list is read back as the toolkit reads it (its own reader is the reference: the
+// order, a duplicate kept once with the last one's details, the blacklist), and a list of 20,000
+// entries reads in well under a second where the toolkit's check of each entry against all
+// before it took 25 s.
+TEST_F (KnownPluginListTest, AStoredListIsReadAsTheToolkitReadsItInATimeThatGrowsWithIt)
+{
+    auto plugin = [] (const juce::String& file, int uid, const juce::String& version = "1.0")
+    {
+        return "<PLUGIN name=\"P\" format=\"VST3\" category=\"Fx\" manufacturer=\"M\" version=\"" + version
+                 + "\" file=\"" + file + "\" uniqueId=\"" + juce::String::toHexString (uid) + "\" isInstrument=\"0\"/>";
+    };
+
+    struct Case { const char* name; juce::String body; int numTypes; };
+    const Case cases[] =
+    {
+        { "three in order",          plugin ("/a.vst3", 1) + plugin ("/b.vst3", 2) + plugin ("/c.vst3", 3), 3 },
+        { "a duplicate, updated",    plugin ("/a.vst3", 1) + plugin ("/b.vst3", 2) + plugin ("/a.vst3", 1, "2.0"), 2 },
+        { "one file, two ids",       plugin ("/a.vst3", 1) + plugin ("/a.vst3", 2), 2 },
+        { "blacklisted, twice",      plugin ("/a.vst3", 1) + "<BLACKLISTED id=\"/x.so\"/><BLACKLISTED id=\"/x.so\"/>", 1 },
+        { "an entry without a tag",  plugin ("/a.vst3", 1) + "<JUNK/>" + plugin ("/b.vst3", 2), 2 },
+        { "nothing",                 {}, 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto stored = "<KNOWNPLUGINS>" + c.body + "</KNOWNPLUGINS>";
+        juce::KnownPluginList reference;
+        reference.recreateFromXml (*juce::parseXML (stored));
+
+        FilterManager::resetForTests();
+        GlobalFunctions::setSettingValue (FilterManager::getKnownPluginListKey(), stored);
+        auto& list = FilterManager::getInstance()->getKnownPluginList();
+        list.addType ([] { juce::PluginDescription d; d.fileOrIdentifier = "/left.vst3"; return d; }());
+        FilterManager::getInstance()->initialise();
+
+        EXPECT_EQ (list.getNumTypes(), c.numTypes);
+        EXPECT_EQ (list.createXml()->toString(), reference.createXml()->toString());
+    }
+
+    juce::MemoryOutputStream big;
+    big << "<KNOWNPLUGINS>";
+
+    for (int i = 0; i < 20000; ++i)
+        big << plugin ("/home/user/.vst3/A plug-in folder/plugin " + juce::String (i % 19000) + ".vst3", i % 19000);
+
+    big << "</KNOWNPLUGINS>";
+    FilterManager::resetForTests();
+    GlobalFunctions::setSettingValue (FilterManager::getKnownPluginListKey(), big.toString());
+
+    const auto start = getThreadCpuMilliseconds();
+    FilterManager::getInstance()->initialise();
+    EXPECT_LT (getThreadCpuMilliseconds() - start, 1000.0);
+
+    auto& list = FilterManager::getInstance()->getKnownPluginList();
+    ASSERT_EQ (list.getNumTypes(), 19000);
+    EXPECT_TRUE (list.getTypes().getFirst().fileOrIdentifier.endsWith ("/plugin 18999.vst3"));
+    EXPECT_TRUE (list.getTypes().getLast().fileOrIdentifier.endsWith ("/plugin 0.vst3"));
+}
+
 TEST_F (KnownPluginListTest, WindowAndScanningSettingsAreReadAndWrittenDirectly)
 {
     auto* fm = FilterManager::getInstance();

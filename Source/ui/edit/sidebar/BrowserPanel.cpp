@@ -3,10 +3,12 @@
 #include "BookmarkManager.h"
 #include "../../ColourVariables.h"
 #include "../../FervalineLookAndFeelMethods.h"
+#include "misc/FolderEntryReader.h"
 
 #include <fervaline_engine/audio_files/fervaline_AudioFile.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_UserFolders.h>
 #include <fervaline_engine/utilities/fervaline_SettingKeys.h>
@@ -132,6 +134,7 @@ BrowserPanel::BrowserPanel (Edit& e, FilePreviewSet& previewSet)
 BrowserPanel::~BrowserPanel()
 {
     stopTimer();
+    stopReading();
 
     if (project != nullptr)
         project->removeSelectableListener (this);
@@ -149,6 +152,7 @@ void BrowserPanel::changeFolder (const juce::String& text)
         return;
 
     currentFolder = text;
+    stopReading();
     juce::Array<juce::File> files;
 
     if (text == projectMarker)
@@ -157,7 +161,7 @@ void BrowserPanel::changeFolder (const juce::String& text)
     }
     else if (juce::File::isAbsolutePath (text) && juce::File (text).isDirectory())
     {
-        files = findFolderContents (juce::File (text));
+        startReading (juce::File (text));
     }
     else
     {
@@ -170,12 +174,80 @@ void BrowserPanel::changeFolder (const juce::String& text)
         files = findDrives();
     }
 
+    // A folder's list stays empty until its read ends, so no row of the last folder is acted on.
     fileList->setFiles (files);
 
     repaint (getHeaderArea());
     repaint (getLocalBounds().removeFromBottom (54));
 
     GlobalFunctions::setSettingValue (SettingKeys::browserDirectory, text);
+}
+
+//==============================================================================
+/** One folder's read on a thread of its own: the panel drops it (cancelled) when it changes
+    folder or goes, and takes its files on the message thread only while it still waits for it. */
+struct BrowserPanel::FolderRead
+{
+    explicit FolderRead (const juce::File& f)  : folder (f) {}
+
+    const juce::File folder;
+    std::atomic<bool> cancelled { false };
+};
+
+void BrowserPanel::startReading (const juce::File& folder)
+{
+    auto read = std::make_shared<FolderRead> (folder);
+    pendingRead = read;
+    juce::Component::SafePointer<BrowserPanel> safe (this);
+
+    const bool launched = juce::Thread::launch ([read, safe]
+    {
+        bool readable = true;
+        auto files = findFolderContents (read->folder, &read->cancelled, &readable);
+
+        if (read->cancelled)
+            return;
+
+        juce::MessageManager::callAsync ([read, safe, readable, files = std::move (files)]
+        {
+            if (safe != nullptr && safe->pendingRead == read)
+                safe->readingFinished (files, readable);
+        });
+    });
+
+    if (! launched)
+    {
+        pendingRead = nullptr;
+        logError ("no thread could be started to read the folder " + folder.getFullPathName().quoted());
+    }
+}
+
+void BrowserPanel::stopReading()
+{
+    if (pendingRead != nullptr)
+        pendingRead->cancelled = true;
+
+    pendingRead = nullptr;
+}
+
+void BrowserPanel::readingFinished (const juce::Array<juce::File>& files, bool readable)
+{
+    const auto folder = pendingRead->folder;
+    pendingRead = nullptr;
+
+    // A folder that went (also while its list was on its way) or cannot be listed gives way to
+    // the documents folder, as one stored that is no folder does at start.
+    const auto documents = UserFolders::get (UserFolders::Kind::documents);
+
+    if ((! readable || ! folder.isDirectory()) && folder != documents)
+    {
+        logError ("the folder " + folder.getFullPathName().quoted() + " could not be read, so the Files page shows the documents folder");
+        changeFolder (documents.getFullPathName());
+        return;
+    }
+
+    fileList->setFiles (files);
+    repaint();
 }
 
 void BrowserPanel::refresh()
@@ -224,17 +296,53 @@ void BrowserPanel::sortForBrowser (juce::Array<juce::File>& files)
         files.add (e.file);
 }
 
-juce::Array<juce::File> BrowserPanel::findFolderContents (const juce::File& folder)
+juce::Array<juce::File> BrowserPanel::findFolderContents (const juce::File& folder, const std::atomic<bool>* shouldStop, bool* readable)
 {
     const auto supported = getSupportedAudioFileExtensions();
+    FolderEntryReader reader (folder.getFullPathName().toStdString(), FolderEntryReader::Links::followAll);
+
+    if (readable != nullptr)
+        *readable = reader.isOpen();
+
+    // The reader gives each entry's kind, so sorting asks the file system nothing more.
+    struct Entry
+    {
+        juce::File file;
+        juce::String name;
+        bool isFolder;
+    };
+
+    std::vector<Entry> entries;
+    const auto prefix = folder.getFullPathName() + (folder.getFullPathName().endsWithChar ('/') ? "" : "/");
+    const char* name = nullptr;
+    auto kind = FolderEntryReader::Kind::file;
+
+    while (reader.next (name, kind))
+    {
+        if (shouldStop != nullptr && shouldStop->load (std::memory_order_relaxed))
+            return {};
+
+        auto text = juce::String::fromUTF8 (name);
+        juce::File file (prefix + text);
+
+        if (kind == FolderEntryReader::Kind::folder || file.hasFileExtension (supported))
+            entries.push_back ({ std::move (file), std::move (text), kind == FolderEntryReader::Kind::folder });
+    }
+
+    std::stable_sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b)
+    {
+        if (a.isFolder != b.isFolder)
+            return a.isFolder;
+
+        return a.name.compareIgnoreCase (b.name) < 0;
+    });
+
     juce::Array<juce::File> files;
+    files.ensureStorageAllocated ((int) entries.size());
 
-    for (auto& f : folder.findChildFiles (juce::File::findFiles, false, "*"))
-        if (f.hasFileExtension (supported))
-            files.add (f);
+    for (auto& e : entries)
+        files.add (std::move (e.file));
 
-    files.addArray (folder.findChildFiles (juce::File::findDirectories, false, "*"));
-    sortForBrowser (files);
     return files;
 }
 

@@ -5,6 +5,9 @@
 #include <fervaline_engine/project/fervaline_Project.h>
 #include <fervaline_engine/selection/fervaline_SelectableListener.h>
 
+#include <atomic>
+#include <memory>
+
 class AudioFileList;
 class FilePreviewSet;
 namespace fervaline_engine { class Edit; }
@@ -15,7 +18,9 @@ namespace fervaline_engine { class Edit; }
     shows the chosen folder's audio, MIDI and REX files and its sub-folders in an AudioFileList,
     under a header with the folder's name, an up button and a browse menu (the project, the
     drives and special folders, a refresh and the user's bookmarks). The folder is remembered in
-    the engine setting "browserDirectory"; each change of folder reads the folder once.
+    the engine setting "browserDirectory"; each change of folder reads the folder once, on a
+    thread of its own (a folder of 255,000 entries took seconds): the list fills when the read
+    ends. A folder that cannot be read then gives way to the documents folder.
 
     Owned by its side-panel slot; the Edit and the preview set belong to the edit window and
     outlive it. Message thread only.
@@ -57,8 +62,14 @@ public:
     void goUp();
 
     /** The files a folder lists: its supported files and sub-folders, folders first, then by
-        name ignoring case. */
-    static juce::Array<juce::File> findFolderContents (const juce::File& folder);
+        name ignoring case. Stops with nothing once the flag is set; readable tells whether the
+        folder could be opened. Any thread. */
+    static juce::Array<juce::File> findFolderContents (const juce::File& folder,
+                                                       const std::atomic<bool>* shouldStop = nullptr,
+                                                       bool* readable = nullptr);
+
+    /** True from a change to a folder until its files are listed. */
+    bool isReadingFolder() const noexcept                           { return pendingRead != nullptr; }
 
     /** Sorts files as the browser lists them: folders before files, then by name ignoring case. */
     static void sortForBrowser (juce::Array<juce::File>&);
@@ -91,6 +102,13 @@ private:
     std::unique_ptr<BrowseButton> browseButton, upButton;
     std::unique_ptr<AudioFileList> fileList;
     fervaline_engine::Project::Ptr project;
+
+    struct FolderRead;
+    std::shared_ptr<FolderRead> pendingRead;
+
+    void startReading (const juce::File&);
+    void stopReading();
+    void readingFinished (const juce::Array<juce::File>&, bool readable);
 
     juce::Array<juce::File> findProjectFiles() const;
     juce::Array<juce::File> findDrives() const;

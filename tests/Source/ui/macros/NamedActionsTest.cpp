@@ -605,6 +605,7 @@ TEST_F (NamedActionsTest, InsertClipsFromSidePanelImportsTheFilesSelectedOnAFile
     }
 
     browser->changeFolder (folder.getFullPathName());
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return ! browser->isReadingFolder(); }));
     auto clipNames = [this]
     {
         juce::StringArray names;

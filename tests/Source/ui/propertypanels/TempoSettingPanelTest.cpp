@@ -258,6 +258,7 @@ TEST_F (TempoSettingPanelTest, DeleteOffersAMenuForOneChangeAndDeletesSeveralAtO
     services.addAnswer (0);     // a dismissed menu deletes nothing
     set ("Delete", "Delete<p>");
     EXPECT_EQ (tempo().getNumTempos(), 4);
+    EXPECT_EQ (services.getLastMenu().describe(), "Delete this tempo setting [1]\nDelete all tempo changes from the edit [2]\n");
 
     services.addAnswer (1);
     set ("Delete", "Delete<p>");

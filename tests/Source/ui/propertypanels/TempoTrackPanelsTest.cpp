@@ -464,6 +464,48 @@ TEST_F (TempoTrackPanelsTest, TheCurvePanelDeletesPointsAndClosesTheGap)
     EXPECT_EQ (services.getShownItems()[1].text, "Couldn't find any points inside the marked region");
 }
 
+// The Delete menus as shown: their texts, ids and all items enabled. The paste menu's greyed
+// items are the control: an answer naming one is refused as a click on it is.
+TEST_F (TempoTrackPanelsTest, TheDeleteMenusOfferTheirItemsAndAGreyedItemCannotBeChosen)
+{
+    struct Case { const char* name; std::function<void()> select; const char* row; const char* menu; };
+    const Case cases[] = {
+        { "a time signature", [this] { selectObjects ({ tempo().getTimeSig (1) }); }, "Delete<p>",
+          "Delete this time signature [1]\nDelete all time signature changes from the edit [2]\n" },
+        { "a key change", [this] { selectObjects ({ keys().getPitch (1) }); }, "Delete<p>",
+          "Delete this key change [1]\nDelete all key changes from the edit [2]\n" },
+        { "the tempo curve", [this] { selectObjects ({ &tempo() }); }, "Delete Points from Curve<p>",
+          "Delete all points from the curve [1]\nDelete points within the marked region [2]\n"
+          "Delete points in the marked region and close the gap [3]\n" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        open ({ "0:4/4", "8:3/4" }, { "0:60", "4:62" });
+        c.select();
+        services.addAnswer (0);
+        set (c.row, "x");
+        EXPECT_EQ (services.getLastMenu().describe(), c.menu);
+        EXPECT_EQ (sigs(), "0:4/4 8:3/4");
+        EXPECT_EQ (keyList(), "0:60 4:62");
+    }
+
+    open ({ "0:4/4" }, {}, { "0@60", "4@90" });
+    selectObjects ({ &tempo() });
+    services.addAnswer (2);
+    set ("Paste from Clipboard<p>", "x");
+    EXPECT_EQ (services.getLastMenu().describe(), "Paste curves in at cursor position [1] (disabled)\n"
+                                                  "Paste curves in to fit between in/out markers [2] (disabled)\n");
+    EXPECT_EQ (tempos(), "0@60.0 4@90.0");
+    services.addAnswer (4);
+    services.addAnswer (3);
+    const auto twoItems = [] { juce::PopupMenu m; m.addItem (3, "on", true, true); m.addItem (4, "off", false); return m; };
+    EXPECT_EQ (services.showMenu (twoItems()), 0);
+    EXPECT_EQ (services.showMenu (twoItems()), 3);
+    EXPECT_EQ (services.getLastMenu().describe(), "on [3] (ticked)\noff [4] (disabled)\n");
+}
+
 TEST_F (TempoTrackPanelsTest, TheCurveIsCopiedFromTheMarkedRegionAndPastedToFit)
 {
     open ({ "0:4/4" }, {}, { "0@60", "4@90", "8@120", "16@60" });

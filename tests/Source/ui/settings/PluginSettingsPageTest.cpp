@@ -803,4 +803,45 @@ TEST_F (PluginSettingsPageTest, NodesDraggedFromTheEditorBringTheirKeysToTheTagT
     EXPECT_EQ (getTags (entryOf ("Bravo")), juce::StringArray ("Tree_Tag"));
 }
 
+// Two pages over the one list, the second sorted by another column: the first takes the
+// second's order instead of sorting the list back, so the list settles. Before, each page
+// re-sorted the list on the other's change message, for ever, each time rewriting the stored
+// list.
+TEST_F (PluginSettingsPageTest, TwoPagesSortedByDifferentColumnsLetTheListSettle)
+{
+    using M = PluginTableModel;
+    auto second = std::make_unique<PluginSettingsPanel>();
+    second->setBounds (0, 0, 1200, 800);
+    deliverPendingMessages();
+
+    struct Counter  : public juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override   { ++changes; }
+        int changes = 0;
+    } counter;
+
+    auto& known = FilterManager::getInstance()->getKnownPluginList();
+    known.addChangeListener (&counter);
+    auto& secondHeader = second->getPluginList().getTableListBox().getHeader();
+    secondHeader.setSortColumnId (M::categoryColumn, false);
+    pumpFor (1000);
+    known.removeChangeListener (&counter);
+
+    EXPECT_LT (counter.changes, 5);
+    EXPECT_GE (counter.changes, 1) << "the second page's sort changed the list";
+    EXPECT_EQ (known.getTypes().getFirst().name, "Charlie");
+
+    for (auto* header : { &table().getHeader(), &secondHeader })
+    {
+        EXPECT_EQ (header->getSortColumnId(), M::categoryColumn);
+        EXPECT_FALSE (header->isSortedForwards());
+    }
+
+    // A later choice on the first page is followed by the second in turn.
+    table().getHeader().setSortColumnId (M::nameColumn, true);
+    pumpFor (300);
+    EXPECT_EQ (secondHeader.getSortColumnId(), M::nameColumn);
+    EXPECT_EQ (known.getTypes().getFirst().name, "Alpha");
+}
+
 } // namespace fervaline_test

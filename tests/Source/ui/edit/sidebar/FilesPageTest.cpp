@@ -22,7 +22,12 @@
 #include <fervaline_engine/utilities/fervaline_SettingKeys.h>
 #include <fervaline_engine/utilities/fervaline_UserFolders.h>
 
+#include "support/fervaline_LogCapture.h"
+#include "support/fervaline_TestSupport.h"
+
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace fervaline_engine;
 
@@ -71,6 +76,18 @@ namespace
             auto* page = window->getSidePanels()[0]->findPanel<BrowserPanel>();
             EXPECT_NE (page, nullptr);
             return *page;
+        }
+
+        /** Shows a folder and waits until its read has filled the list. */
+        static void showFolder (BrowserPanel& page, const juce::String& path)
+        {
+            page.changeFolder (path);
+            waitForList (page);
+        }
+
+        static void waitForList (BrowserPanel& page)
+        {
+            EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return ! page.isReadingFolder(); }));
         }
 
         static juce::StringArray names (const juce::Array<juce::File>& files)
@@ -171,7 +188,7 @@ TEST_F (FilesPageTest, AFolderListsSubFoldersFirstThenItsSupportedFiles)
     folder.getChildFile ("Y").createDirectory();
 
     open ("<EDIT/>");
-    browser().changeFolder (folder.getFullPathName());
+    showFolder (browser(), folder.getFullPathName());
 
     EXPECT_EQ (names (browser().getFileList().getFiles()).joinIntoString (","), "x,Y,A.wav,b.WAV,d.mid");
     EXPECT_EQ (GlobalFunctions::getSettingValue (SettingKeys::browserDirectory).toString(), folder.getFullPathName());
@@ -184,15 +201,17 @@ TEST_F (FilesPageTest, TheSameFolderIsReadOnceAndRefreshReadsItAgain)
     writeWav ("a.wav");
     open ("<EDIT/>");
     auto& page = browser();
-    page.changeFolder (folder.getFullPathName());
+    showFolder (page, folder.getFullPathName());
     page.getFileList().getListBox().selectRow (0);
 
     writeWav ("b.wav");
     page.changeFolder (folder.getFullPathName());
+    EXPECT_FALSE (page.isReadingFolder());
     EXPECT_EQ (page.getFileList().getFiles().size(), 1);
     EXPECT_EQ (page.getFileList().getListBox().getSelectedRow(), 0) << "nothing reloaded";
 
     page.handleBrowseMenuResult (3);
+    waitForList (page);
     EXPECT_EQ (names (page.getFileList().getFiles()).joinIntoString (","), "a.wav,b.wav");
     EXPECT_EQ (page.getFileList().getListBox().getSelectedRow(), -1);
 }
@@ -232,6 +251,9 @@ TEST_F (FilesPageTest, AMissingBookmarkedFolderAsksToDeleteTheBookmark)
 
         for (auto& item : services.getShownItems())
             asked += item.kind == "okCancel" && item.title == "Folder not found" ? 1 : 0;
+
+        // The first folder's read, dropped, never replaces the drives.
+        fervaline_test::pumpFor (50);
 
         EXPECT_EQ (asked, c.asked ? 1 : 0);
         EXPECT_EQ (bookmarks.isBookmarked (gone), c.kept);
@@ -300,6 +322,86 @@ TEST_F (FilesPageTest, TheStoredFolderOpensAtTheNextStartUnlessItIsNoFolder)
     }
 }
 
+// The page is built at once whatever its folder holds (200,000 empty files; a small folder is
+// the control) and its list fills when the read on a thread of its own ends. Before, the build
+// read the folder: a stored big folder froze every start for seconds.
+TEST_F (FilesPageTest, APageOverABigFolderIsBuiltAtOnceAndItsListFillsWhenTheReadEnds)
+{
+    writeWav ("a.wav");
+    writeText ("b.mid");
+    const auto big = appDataFolder.getChildFile ("big");
+    big.createDirectory();
+
+    for (int i = 0; i < 200000; ++i)
+    {
+        const auto fd = ::open ((big.getFullPathName() + "/t" + juce::String (i) + ".wav").toRawUTF8(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE (fd, 0);
+        ::close (fd);
+    }
+
+    open ("<EDIT/>");
+
+    struct Case { juce::File folder; int numFiles; const char* first; };
+    const Case cases[] = {
+        { folder, 2,      "a.wav" },
+        { big,    200000, "t0.wav" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.folder.getFileName());
+        GlobalFunctions::setSettingValue (SettingKeys::browserDirectory, c.folder.getFullPathName());
+
+        const auto start = fervaline_test::getThreadCpuMilliseconds();
+        auto page = std::make_unique<BrowserPanel> (*edit, window->getFilePreviewSet());
+        EXPECT_LT (fervaline_test::getThreadCpuMilliseconds() - start, 100.0);
+        EXPECT_EQ (page->getCurrentFolder(), c.folder);
+
+        EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return ! page->isReadingFolder(); }, 120000));
+        ASSERT_EQ (page->getFileList().getFiles().size(), c.numFiles);
+        EXPECT_EQ (page->getFileList().getFiles()[0].getFileName(), c.first);
+    }
+}
+
+// A folder that went before its list arrived gives way to the documents folder with an error
+// line, as a stored one that is no folder does; the control, left in place, is listed.
+TEST_F (FilesPageTest, AFolderThatWentBeforeItsListArrivedGivesWayToTheDocumentsFolder)
+{
+    open ("<EDIT/>");
+    auto& page = browser();
+    const auto documents = UserFolders::get (UserFolders::Kind::documents);
+    const auto doomed = folder.getChildFile ("doomed");
+
+    for (bool removed : { false, true })
+    {
+        SCOPED_TRACE (removed ? "removed" : "kept");
+        showFolder (page, folder.getFullPathName());
+        doomed.createDirectory();
+        doomed.getChildFile ("a.wav").create();
+        fervaline_test::LogCapture log;
+
+        page.changeFolder (doomed.getFullPathName());
+
+        if (removed)
+            doomed.deleteRecursively();
+
+        waitForList (page);
+        const auto shown = removed ? documents : doomed;
+        EXPECT_EQ (page.getCurrentFolder(), shown);
+        EXPECT_EQ (GlobalFunctions::getSettingValue (SettingKeys::browserDirectory).toString(), shown.getFullPathName());
+        EXPECT_EQ (log.hasError(), removed);
+
+        if (! removed)
+            EXPECT_EQ (names (page.getFileList().getFiles()).joinIntoString (","), "a.wav");
+    }
+
+    bool readable = true;
+    EXPECT_TRUE (BrowserPanel::findFolderContents (doomed, nullptr, &readable).isEmpty());
+    EXPECT_FALSE (readable);
+    BrowserPanel::findFolderContents (folder, nullptr, &readable);
+    EXPECT_TRUE (readable);
+}
+
 //==============================================================================
 TEST_F (FilesPageTest, OnlyAudioMidiAndEditFilesAreDragged)
 {
@@ -335,7 +437,7 @@ TEST_F (FilesPageTest, TheEditWindowGathersTheSelectedFilesOfEachSlotsPage)
     open ("<EDIT><VIEWSTATE sidePanelsCount='2' sidePanelsShown='1'/></EDIT>");
 
     for (auto* panel : window->getSidePanels())
-        panel->findPanel<BrowserPanel>()->changeFolder (folder.getFullPathName());
+        showFolder (*panel->findPanel<BrowserPanel>(), folder.getFullPathName());
 
     auto& first = window->getSidePanels()[0]->findPanel<BrowserPanel>()->getFileList();
     auto& second = window->getSidePanels()[1]->findPanel<BrowserPanel>()->getFileList();
@@ -456,7 +558,7 @@ TEST_F (FilesPageTest, OpeningAFolderRowShowsThatFolder)
     inner.createDirectory();
     open ("<EDIT/>");
     auto& page = browser();
-    page.changeFolder (folder.getFullPathName());
+    showFolder (page, folder.getFullPathName());
 
     page.getFileList().returnKeyPressed (0);
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return page.getCurrentFolder() == inner; }));
@@ -471,7 +573,7 @@ TEST_F (FilesPageTest, ASelectedRowIsHighlightedAndTheBadgeShowsItsCount)
     writeWav ("b.wav");
     open ("<EDIT/>");
     auto& list = browser().getFileList();
-    browser().changeFolder (folder.getFullPathName());
+    showFolder (browser(), folder.getFullPathName());
     list.getListBox().selectRow (1);
 
     juce::Image image (juce::Image::RGB, 200, 36, true);
@@ -562,6 +664,7 @@ namespace
 TEST_F (FileListPreviewTest, TheRingShowsThePreviewsProgress)
 {
     open ("<EDIT/>");
+    waitForList (browser());
     auto& list = browser().getFileList();
     auto& player = list.getPlayer();
     player.loadFile (tone, false, nullptr, 0);
@@ -611,6 +714,7 @@ TEST_F (FileListPreviewTest, ThePlayHeadStandsAtTheProgressAndHidesWhileNothingP
     }
 
     open ("<EDIT/>");
+    waitForList (browser());     // its list, filled later, would reset the thumbnail
     auto& list = browser().getFileList();
     auto& thumbnail = list.getThumbnail();
     thumbnail.setBounds (0, 0, 200, 30);
@@ -632,7 +736,7 @@ TEST_F (FileListPreviewTest, AutoPlayWaitsAndTheEndOfAPreviewUnloadsIt)
     writeWav ("second.wav", 44100);
     open ("<EDIT/>");
     auto& list = browser().getFileList();
-    browser().changeFolder (folder.getFullPathName());
+    showFolder (browser(), folder.getFullPathName());
     ASSERT_EQ (list.getFiles().size(), 2);
 
     list.getListBox().selectRow (0);
