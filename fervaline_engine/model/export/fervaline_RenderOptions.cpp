@@ -937,19 +937,6 @@ void RenderOptions::loadTypeDefaults()
 void RenderOptions::saveTypeDefaults()
 {
     auto set = [] (const UserSetting& key, const juce::var& value)    { GlobalFunctions::setUserSetting (key, value); };
-    // An export's rate and size when the user never chose them: the rate the Edit plays at (the
-    // device's) rather than a fixed 44.1 kHz, and the options' own 32 bits.
-    auto loadRateOrPlayRate = [this] (const UserSetting& key)
-    {
-        auto stored = GlobalFunctions::getUserSetting (key, {});
-        setIfDifferent (renderSampleRate, stored.isVoid() ? getPlaybackSampleRate() : (double) stored);
-    };
-
-    auto loadBitsOrDefault = [this] (const UserSetting& key)
-    {
-        auto stored = GlobalFunctions::getUserSetting (key, {});
-        setIfDifferent (renderBitDepth, stored.isVoid() ? defaultBitDepth : (int) stored);
-    };
 
     const auto type = renderType.get();
 
