@@ -196,18 +196,7 @@ TEST_F (FileDialogTest, ThePathBoxIsReadable)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        std::unique_ptr<juce::LookAndFeel> lookAndFeel;
-
-        if (c.light)
-        {
-            applyColourScheme (getBuiltInColourSchemes()[getColourSchemeNames().indexOf ("Light Scheme")]);
-            lookAndFeel = std::make_unique<LightLookAndFeel>();
-        }
-        else
-        {
-            applyColourScheme (ColourScheme());
-            lookAndFeel = std::make_unique<DarkLookAndFeel>();
-        }
+        auto lookAndFeel = applyBuiltInLook (c.light);
 
         FileDialog dialog (FileDialog::Mode::openFiles, material, "*.wav");
         dialog.setLookAndFeel (lookAndFeel.get());

@@ -1,5 +1,6 @@
 #include "EditWindowTestFixture.h"
 #include "../PixelProbe.h"
+#include "../support/ComponentTestHelpers.h"
 #include "ui/ColourScheme.h"
 #include "ui/ColourVariables.h"
 #include "ui/DarkLookAndFeel.h"
@@ -141,18 +142,7 @@ TEST_F (SidePanelPagesTest, TheSelectedPageButtonIsReadable)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        std::unique_ptr<juce::LookAndFeel> lookAndFeel;
-
-        if (c.light)
-        {
-            applyColourScheme (getBuiltInColourSchemes()[getColourSchemeNames().indexOf ("Light Scheme")]);
-            lookAndFeel = std::make_unique<LightLookAndFeel>();
-        }
-        else
-        {
-            applyColourScheme (ColourScheme());
-            lookAndFeel = std::make_unique<DarkLookAndFeel>();
-        }
+        auto lookAndFeel = fervaline_test::applyBuiltInLook (c.light);
 
         panel->setLookAndFeel (lookAndFeel.get());
         StripWindow::SidePanel::PanelButton* selected = nullptr;

@@ -1,5 +1,9 @@
 #include "ComponentTestHelpers.h"
 
+#include "ui/ColourScheme.h"
+#include "ui/DarkLookAndFeel.h"
+#include "ui/LightLookAndFeel.h"
+
 namespace fervaline_test
 {
 
@@ -58,6 +62,18 @@ int countDifferingPixels (const juce::Image& a, const juce::Image& b, juce::Rect
             n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
 
     return n;
+}
+
+std::unique_ptr<juce::LookAndFeel> applyBuiltInLook (bool light)
+{
+    if (light)
+    {
+        applyColourScheme (getBuiltInColourSchemes()[getColourSchemeNames().indexOf ("Light Scheme")]);
+        return std::make_unique<LightLookAndFeel>();
+    }
+
+    applyColourScheme (ColourScheme());
+    return std::make_unique<DarkLookAndFeel>();
 }
 
 } // namespace fervaline_test

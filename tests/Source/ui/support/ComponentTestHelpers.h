@@ -28,4 +28,8 @@ juce::Image paintToImage (juce::Component& component, float scale = 1.0f);
     the first image when empty). */
 int countDifferingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area = {});
 
+/** Applies the dark default colour scheme or the built-in "Light Scheme", and makes the look
+    that goes with it (for checks that must hold in both looks). */
+std::unique_ptr<juce::LookAndFeel> applyBuiltInLook (bool light);
+
 } // namespace fervaline_test
