@@ -78,6 +78,39 @@ namespace
             return out.getMemoryBlock();
         }
     };
+
+    /** An AIFF file's FORM header and a mono 16-bit COMM chunk of 100 frames at 44.1 kHz (the
+        rate's exponent's high byte as given, 0x40 for a sound one). */
+    void writeAiffStart (juce::MemoryOutputStream& out, juce::uint8 rateExponentHigh)
+    {
+        out.write ("FORM", 4);
+        out.writeIntBigEndian (0);   // set by finishAiff
+        out.write ("AIFF", 4);
+        out.write ("COMM", 4);
+        out.writeIntBigEndian (18);
+        out.writeShortBigEndian (1);
+        out.writeIntBigEndian (100);
+        out.writeShortBigEndian (16);
+        const juce::uint8 rate[10] = { rateExponentHigh, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };   // 44100
+        out.write (rate, 10);
+    }
+
+    /** Ends the file with 200 bytes of sound data and sets the FORM size to what was written. */
+    juce::MemoryBlock finishAiff (juce::MemoryOutputStream& out)
+    {
+        out.write ("SSND", 4);
+        out.writeIntBigEndian (8 + 200);
+        out.writeIntBigEndian (0);
+        out.writeIntBigEndian (0);
+
+        for (int i = 0; i < 200; ++i)
+            out.writeByte ((char) i);
+
+        auto bytes = out.getMemoryBlock();
+        auto formSize = juce::ByteOrder::swapIfLittleEndian ((juce::uint32) bytes.getSize() - 8);
+        std::memcpy (static_cast<char*> (bytes.getData()) + 4, &formSize, 4);
+        return bytes;
+    }
 }
 
 // Headers that lie: channel counts and rates out of range are refused before anything is sized,
@@ -258,16 +291,7 @@ TEST_F (HostileAudioFile, AiffChunksAndHeadersAreCheckedBeforeTheToolkitReads)
     auto aiff = [] (juce::uint8 rateExponentHigh, const char* extraChunk, juce::uint32 extraSize)
     {
         juce::MemoryOutputStream out;
-        out.write ("FORM", 4);
-        out.writeIntBigEndian (0);   // set below
-        out.write ("AIFF", 4);
-        out.write ("COMM", 4);
-        out.writeIntBigEndian (18);
-        out.writeShortBigEndian (1);
-        out.writeIntBigEndian (100);
-        out.writeShortBigEndian (16);
-        const juce::uint8 rate[10] = { rateExponentHigh, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };   // 44100
-        out.write (rate, 10);
+        writeAiffStart (out, rateExponentHigh);
 
         if (extraChunk != nullptr)
         {
@@ -276,18 +300,7 @@ TEST_F (HostileAudioFile, AiffChunksAndHeadersAreCheckedBeforeTheToolkitReads)
             out.writeIntBigEndian (0);
         }
 
-        out.write ("SSND", 4);
-        out.writeIntBigEndian (8 + 200);
-        out.writeIntBigEndian (0);
-        out.writeIntBigEndian (0);
-
-        for (int i = 0; i < 200; ++i)
-            out.writeByte ((char) i);
-
-        auto bytes = out.getMemoryBlock();
-        auto formSize = juce::ByteOrder::swapIfLittleEndian ((juce::uint32) bytes.getSize() - 8);
-        std::memcpy (static_cast<char*> (bytes.getData()) + 4, &formSize, 4);
-        return bytes;
+        return finishAiff (out);
     };
 
     struct Case { const char* name; juce::MemoryBlock bytes; bool opens; bool logged; };
@@ -327,16 +340,7 @@ TEST_F (HostileAudioFile, ThousandsOfMarkerChunksReadOrAreRefusedQuickly)
     auto aiff = [] (const char* chunkType, int numChunks, int claimedEntries, int heldEntries)
     {
         juce::MemoryOutputStream out;
-        out.write ("FORM", 4);
-        out.writeIntBigEndian (0);   // set below
-        out.write ("AIFF", 4);
-        out.write ("COMM", 4);
-        out.writeIntBigEndian (18);
-        out.writeShortBigEndian (1);
-        out.writeIntBigEndian (100);
-        out.writeShortBigEndian (16);
-        const juce::uint8 rate[10] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };   // 44100
-        out.write (rate, 10);
+        writeAiffStart (out, 0x40);
 
         for (int i = 0; i < numChunks; ++i)
         {
@@ -354,18 +358,7 @@ TEST_F (HostileAudioFile, ThousandsOfMarkerChunksReadOrAreRefusedQuickly)
             }
         }
 
-        out.write ("SSND", 4);
-        out.writeIntBigEndian (8 + 200);
-        out.writeIntBigEndian (0);
-        out.writeIntBigEndian (0);
-
-        for (int i = 0; i < 200; ++i)
-            out.writeByte ((char) i);
-
-        auto bytes = out.getMemoryBlock();
-        auto formSize = juce::ByteOrder::swapIfLittleEndian ((juce::uint32) bytes.getSize() - 8);
-        std::memcpy (static_cast<char*> (bytes.getData()) + 4, &formSize, 4);
-        return bytes;
+        return finishAiff (out);
     };
 
     struct Case { const char* name; juce::MemoryBlock bytes; bool opens; const char* numCues; };
