@@ -311,7 +311,8 @@ void StepStrip::paint (juce::Graphics& g)
             }
     }
 
-    if (getHeight() > buttonBarHeight)
+    // A ready strip's footers name the patterns where the clip's name would go.
+    if (getHeight() > buttonBarHeight && ! shouldShowFooter())
         getLabel().paint (g, *this, stepClip.getName(), false, nullptr, stepClip.getColour());
 }
 
@@ -348,20 +349,18 @@ void StepStrip::changeListenerCallback (juce::ChangeBroadcaster* source)
 
 void StepStrip::timerCallback()
 {
-    isPlaying = transport.isPlaying();
+    const bool playingNow = transport.isPlaying();
+    showPlayhead (playingNow, transport.getPosition());
+
+    if (! playingNow)
+        stopTimer();
+}
+
+void StepStrip::showPlayhead (bool playingNow, double position)
+{
+    isPlaying = playingNow;
     const double span = visibleEnd - visibleStart;
-
-    if (isPlaying && span > 0.0)
-    {
-        playheadX = (float) ((transport.getPosition() - visibleStart) * getWidth() / span);
-    }
-    else
-    {
-        playheadX = -1.0f;
-
-        if (! isPlaying)
-            stopTimer();
-    }
+    playheadX = isPlaying && span > 0.0 ? (float) ((position - visibleStart) * getWidth() / span) : -1.0f;
 
     for (auto* v : variations)
     {

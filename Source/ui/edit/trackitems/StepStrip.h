@@ -96,6 +96,10 @@ public:
     void timerCallback() override;
     bool isPlayheadTimerRunning() const noexcept                    { return isTimerRunning(); }
 
+    /** What a tick does with the transport's state: the playhead's x to every grid, and new
+        cells only for the grids whose step under the playhead changed. */
+    void showPlayhead (bool isPlaying, double transportPosition);
+
     /** What the selector asks for the component under the mouse (the desktop's main mouse
         source); tests that play the mouse through handlers point it elsewhere. */
     static juce::Component* (*findComponentUnderMouse)();

@@ -711,4 +711,20 @@ TEST_F (StepStripTest, ThePlayheadTimerStopsAtTheFirstTickAfterPlayback)
 
     for (auto* v : strip.getVariations())
         EXPECT_TRUE (v->getPlayingCellsPath().isEmpty());
+
+    // While playing, the lit cell under the playhead moves to the red path and back.
+    auto& grid = *strip.getVariations()[0];
+    auto timeOfStep = [&] (int step) { return strip.xToTime (grid.getX() + juce::roundToInt (cellCentre (grid, step, 0).x)); };
+
+    strip.showPlayhead (true, timeOfStep (2));
+    EXPECT_FALSE (grid.getPlayingCellsPath().isEmpty());
+    const auto bothLit = grid.getCellsPath().getBounds();
+    strip.showPlayhead (true, timeOfStep (1));
+    EXPECT_TRUE (grid.getPlayingCellsPath().isEmpty());
+    EXPECT_GT (grid.getCellsPath().getBounds().getWidth(), bothLit.getWidth());
+    EXPECT_TRUE (strip.getVariations()[1]->getPlayingCellsPath().isEmpty());
+
+    strip.showPlayhead (false, timeOfStep (2));
+    EXPECT_EQ (strip.getPlayheadX(), -1.0f);
+    EXPECT_TRUE (grid.getPlayingCellsPath().isEmpty());
 }
