@@ -269,6 +269,12 @@ void StepStrip::moved()
     updateChannelSelector();
 }
 
+void StepStrip::parentHierarchyChanged()
+{
+    // A lane that lets the strip go (it scrolled out of view) must not leave its selector behind.
+    updateChannelSelector();
+}
+
 void StepStrip::updatePosition (TrackItemHolder& lane)
 {
     resized();

@@ -109,6 +109,7 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
     void moved() override;
+    void parentHierarchyChanged() override;
     void updatePosition (TrackItemHolder&) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void stripEditorUpdated() override;

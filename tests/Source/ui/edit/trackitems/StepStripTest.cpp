@@ -260,6 +260,9 @@ TEST_F (StepStripTest, ClicksAndDragsWriteOneValueIntoEveryCellTheyEnter)
         EXPECT_EQ (rowOf (grid, 0), c.row0);
         EXPECT_EQ (rowOf (grid, 1), "0000000000000000");
         EXPECT_TRUE (selection->isSelected (grid.getInstance()));
+
+        // The tooltip names the keys as they work.
+        EXPECT_TRUE (grid.getTooltip().contains ("shift to fill cells; Hold ctrl to clear cells"));
     }
 }
 
@@ -550,6 +553,13 @@ TEST_F (StepStripTest, TheChannelSelectorFollowsTheMouseOverStripAndSelector)
 
     pointedAt = window.get();
     strip.updateChannelSelector();
+    EXPECT_EQ (strip.getChannelSelector(), nullptr);
+
+    // A strip its lane lets go takes its selector along, even with the mouse on it.
+    pointedAt = &strip;
+    strip.updateChannelSelector();
+    ASSERT_NE (strip.getChannelSelector(), nullptr);
+    strip.getParentComponent()->removeChildComponent (&strip);
     EXPECT_EQ (strip.getChannelSelector(), nullptr);
 }
 
