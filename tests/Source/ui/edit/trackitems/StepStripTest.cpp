@@ -7,6 +7,7 @@
 #include "misc/UserSettings.h"
 
 #include <fervaline_engine/model/clips/fervaline_StepClip.h>
+#include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
@@ -147,6 +148,24 @@ TEST_F (StepStripTest, AStepClipOnALaneGetsTheStepStripWithAGridPerSection)
     auto* first = strip.getVariations()[0];
     EXPECT_EQ (first->getStepEdges().size(), 16);
     EXPECT_NEAR (first->getStepEdges().getLast(), strip.getPatternStartXs()[1] - strip.getPatternStartXs()[0], 1.0);
+}
+
+TEST_F (StepStripTest, TheTrackMenusNewStepClipShowsAsAStepStrip)
+{
+    openRows (track ("t1", {}, "height=\"150\""));
+    auto* t = trackNamed ("t1");
+    ASSERT_NE (t, nullptr);
+    ASSERT_TRUE (TrackComponent::insertNewClipForMenuItem (view(), selection.get(), *t, TrackComponent::insertStepClipID));
+    relayOut();
+
+    auto* clips = dynamic_cast<ClipTrack*> (t);
+    ASSERT_NE (clips, nullptr);
+    ASSERT_EQ (clips->getClips().size(), 1);
+    auto* strip = dynamic_cast<StepStrip*> (componentOf (clips->getClips()[0]));
+    ASSERT_NE (strip, nullptr);
+    EXPECT_EQ (strip->getParentComponent(), &laneOf (t));
+    EXPECT_FALSE (strip->getVariations().isEmpty());
+    EXPECT_EQ (strip->getVariations()[0]->getStepEdges().size(), 16);
 }
 
 TEST_F (StepStripTest, FiftyNinePixelsShowNoFooterOrHeaderBandSixtyShowBoth)
