@@ -273,12 +273,18 @@ TEST_F (StepStripTest, ClicksAndDragsWriteOneValueIntoEveryCellTheyEnter)
         auto& grid = *strip.getVariations()[0];
         ASSERT_EQ (rowOf (grid, 0), "1010000000000000");
 
+        edit->getUndoManager().beginNewTransaction();
         MouseDriver mouse (grid, &services);
         mouse.dragFromTo (cellCentre (grid, c.fromStep, 0), cellCentre (grid, c.toStep, 0),
                           juce::jmax (1, c.toStep - c.fromStep) * 3, c.mods);
         EXPECT_EQ (rowOf (grid, 0), c.row0);
         EXPECT_EQ (rowOf (grid, 1), "0000000000000000");
         EXPECT_TRUE (selection->isSelected (grid.getInstance()));
+
+        // The whole gesture is one undo step.
+        edit->getUndoManager().beginNewTransaction();
+        edit->getUndoManager().undo();
+        EXPECT_EQ (rowOf (grid, 0), "1010000000000000");
 
         // The tooltip names the keys as they work.
         EXPECT_TRUE (grid.getTooltip().contains ("shift to fill cells; Hold ctrl to clear cells"));
@@ -311,6 +317,23 @@ TEST_F (StepStripTest, AGridDrawsCellsOnlyWithinItsStepsAndRows)
     EXPECT_EQ (empty->getStepEdges().size(), 0);
     EXPECT_TRUE (empty->getCellsPath().isEmpty());
     EXPECT_DOUBLE_EQ (odd.getPatternStartBeats()[2] - odd.getPatternStartBeats()[1], 4.0);
+
+    // A section of a pattern the clip lacks, and a clip whose channels all went: empty grids.
+    auto& missing = openStrip (stepClip (10.0, "sequence=\"0,7\""), 100);
+    ASSERT_GE (missing.getVariations().size(), 2);
+    EXPECT_EQ (missing.getVariations()[1]->getStepEdges().size(), 0);
+
+    auto& clip = missing.getStepClip();
+
+    while (! clip.getChannels().isEmpty())
+        clip.removeChannel (0);
+
+    missing.updateVariations();
+    EXPECT_TRUE (missing.getRowBottoms().isEmpty());
+    EXPECT_EQ (missing.getRowAtY (5), -1);
+    EXPECT_TRUE (missing.getVariations()[0]->getCellsPath().isEmpty());
+    MouseDriver (*missing.getVariations()[0], &services).click ({ 5.0f, 5.0f });
+    EXPECT_GT (PixelProbe::ofComponent (missing).countChangedPixels(), 0);
 }
 
 TEST_F (StepStripTest, ASpeedOfZeroGivesEachSectionFourBeats)
@@ -394,6 +417,63 @@ TEST_F (StepStripTest, RemoveSectionIsOfferedOnlyWithMoreThanOneSection)
         // Even asked for, the last section stays.
         strip.getVariations()[0]->applyPatternMenuResult (Variation::removeSectionID);
         EXPECT_EQ (strip.getStepClip().getPatternInstances().size(), 1);
+    }
+}
+
+TEST_F (StepStripTest, TheFooterSelectsTheSectionAndShowsItSelected)
+{
+    auto& strip = openStrip (stepClip (10.0), 100);
+    auto& first = *strip.getVariations()[0];
+    auto& second = *strip.getVariations()[1];
+    auto* footer = second.getFooter();
+    ASSERT_NE (footer, nullptr);
+    EXPECT_EQ (footer->getHeight(), StepStrip::footerHeight);
+    EXPECT_EQ (footer->getLabelArea(), juce::Rectangle<int> (10, 0, 54, StepStrip::footerHeight));
+
+    auto paintFooter = [footer]
+    {
+        PixelProbe p (footer->getWidth(), footer->getHeight(), juce::Colours::black);
+        p.paint ([footer] (juce::Graphics& g) { footer->paint (g); });
+        return p.getPixel (footer->getWidth() - 2, 2);
+    };
+
+    const auto unselected = paintFooter();
+    EXPECT_EQ (unselected, juce::Colours::black.overlaidWith (dark.withAlpha (0.5f)));
+
+    selection->selectOnly (first.getInstance());
+    MouseDriver (*footer, &services).click ({ 70.0f, 5.0f }, juce::ModifierKeys::shiftModifier);
+    EXPECT_TRUE (selection->isSelected (second.getInstance()));
+    EXPECT_TRUE (selection->isSelected (first.getInstance())) << "Shift adds";
+    strip.updateSelectionState();
+    EXPECT_TRUE (second.isInstanceSelected());
+
+    const auto selected = paintFooter();
+    EXPECT_NEAR (selected.getRed(), juce::Colours::black.overlaidWith (red.withAlpha (0.5f)).getRed(), 2);
+}
+
+//==============================================================================
+TEST_F (StepStripTest, APressOnABarsRightEdgeDragsTheGateElsewhereTheVelocity)
+{
+    auto& editor = openEditor (stepClip (10.0));
+    auto& grid = *dynamic_cast<Variation*> (editor.getParentComponent());
+    grid.getPattern().setVelocity (0, 2, 64);
+    auto step = grid.getStepEdgesOf (2);
+    auto bar = Editor::getRectangleToDraw (1.0, 64, step.getStart(), step.getEnd(), editor.getHeight());
+
+    struct Case { float x, y; bool gate; };
+    const Case cases[] = {
+        { bar.getRight(),           bar.getCentreY(),   true },
+        { bar.getCentreX(),         bar.getCentreY(),   false },
+        { bar.getRight(),           bar.getY() - 3.0f,  false },   // above the bar
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.x) + ", " + juce::String (c.y));
+        MouseDriver (editor, &services).move ({ c.x, c.y });
+        EXPECT_EQ (editor.isEditingGate(), c.gate);
+        EXPECT_EQ (editor.isEditingVelocity(), ! c.gate);
+        EXPECT_EQ (editor.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::LeftRightResizeCursor), c.gate);
     }
 }
 
