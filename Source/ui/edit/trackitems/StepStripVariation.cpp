@@ -156,6 +156,9 @@ void VariationComponent::mouseDown (const juce::MouseEvent& e)
 {
     auto& sm = strip.getSelectionManager();
 
+    if (instance == nullptr)
+        return;
+
     if (e.mods.isPopupMenu())
     {
         sm.selectOnly (instance.get());
