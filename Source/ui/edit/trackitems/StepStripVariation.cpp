@@ -7,6 +7,7 @@
 #include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
 #include <fervaline_engine/model/tempo/fervaline_TimeSigSetting.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
+#include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
@@ -163,7 +164,7 @@ void VariationComponent::mouseDown (const juce::MouseEvent& e)
     {
         sm.selectOnly (instance.get());
         clearHover();
-        showPatternMenu (nullptr);
+        showPatternMenu();
         return;
     }
 
@@ -342,17 +343,19 @@ juce::PopupMenu VariationComponent::createPatternMenu() const
     return m;
 }
 
-void VariationComponent::showPatternMenu (juce::Component* target)
+void VariationComponent::showPatternMenu()
 {
-    auto options = juce::PopupMenu::Options().withMousePosition();
-
-    if (target != nullptr)
-        options = options.withTargetComponent (target);
-
+    // From the message loop, once the press that asked has been handled; the grid may be gone
+    // (the sections rebuilt) by the time the menu answers.
     juce::Component::SafePointer<VariationComponent> safe (this);
 
-    createPatternMenu().showMenuAsync (options, [safe] (int result)
+    juce::MessageManager::callAsync ([safe]
     {
+        if (safe == nullptr)
+            return;
+
+        const int result = ApplicationServices::get().showMenu (safe->createPatternMenu());
+
         if (safe != nullptr && result != 0)
             safe->applyPatternMenuResult (result);
     });
@@ -446,7 +449,7 @@ void FooterComp::mouseDown (const juce::MouseEvent& e)
         grid.getStrip().getSelectionManager().select (grid.getInstance(), e.mods.isShiftDown() || e.mods.isCtrlDown() || e.mods.isAltDown());
 
     if (wasSelected || e.mods.isPopupMenu())
-        grid.showPatternMenu (this);
+        grid.showPatternMenu();
 }
 
 //==============================================================================

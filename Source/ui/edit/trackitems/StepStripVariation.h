@@ -82,9 +82,9 @@ public:
 
     juce::PopupMenu createPatternMenu() const;
 
-    /** Opens the menu without waiting (at the target when given, else at the mouse); the answer
-        is carried out only while the grid lives. */
-    void showPatternMenu (juce::Component* target);
+    /** Shows the menu (at the mouse) from the message loop, through the services' menus; the
+        answer is carried out only while the grid lives. */
+    void showPatternMenu();
     void applyPatternMenuResult (int result);
 
     //==============================================================================

@@ -388,6 +388,48 @@ TEST_F (StepStripTest, ThePatternMenuEditsTheSequenceAsOneUndoStep)
     EXPECT_EQ (strip.getStepClip().getPattern (1).getChannelPattern (1).toString (2), "10");
 }
 
+TEST_F (StepStripTest, TheRightButtonAndASecondFooterClickOpenThePatternMenuWhileTheGridLives)
+{
+    auto& strip = openStrip (stepClip (10.0), 100);
+    auto& clip = strip.getStepClip();
+    auto* grid = strip.getVariations()[0];
+
+    services.addAnswer (Variation::insertDuplicateSectionID);
+    MouseDriver (*grid, &services).click (cellCentre (*grid, 3, 0), juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE (selection->isSelected (grid->getInstance()));
+    deliverPendingMessages();
+    EXPECT_TRUE (services.getLastMenu().describe().contains ("Insert duplicate section"));
+    EXPECT_EQ (clip.state[IDs::sequence].toString(), "0,0,1");
+    EXPECT_EQ (rowOf (*grid, 0), "1010000000000000") << "the right button writes no cell";
+
+    // The footer: a first click selects, the next (on the selected section) opens the menu.
+    deliverPendingMessages();
+    strip.updateVariations();
+    auto* footer = strip.getVariations()[2]->getFooter();
+    ASSERT_NE (footer, nullptr);
+    services.clearShownItems();
+    MouseDriver (*footer, &services).click ({ 30.0f, 5.0f });
+    strip.updateSelectionState();
+    deliverPendingMessages();
+    EXPECT_EQ (services.getShownItems().size(), 0u);
+
+    services.addAnswer (Variation::firstPatternID);
+    MouseDriver (*footer, &services).click ({ 30.0f, 5.0f });
+    deliverPendingMessages();
+    EXPECT_EQ (clip.state[IDs::sequence].toString(), "0,0,0");
+
+    // A grid replaced before the menu comes shows none, and its answer is never applied.
+    services.clearShownItems();
+    grid = strip.getVariations()[0];
+    MouseDriver (*grid, &services).click (cellCentre (*grid, 3, 0), juce::ModifierKeys::rightButtonModifier);
+    clip.storePatternOrder ({});
+    clip.setPatternInstance (0, 1);
+    strip.updateVariations();
+    deliverPendingMessages();
+    EXPECT_EQ (services.getShownItems().size(), 0u);
+    EXPECT_EQ (clip.state[IDs::sequence].toString(), "1");
+}
+
 TEST_F (StepStripTest, RemoveSectionIsOfferedOnlyWithMoreThanOneSection)
 {
     struct Case { const char* sequence; bool enabled; };
