@@ -120,9 +120,18 @@ StripEditorUpdater::~StripEditorUpdater()
 {
     tree.removeListener (this);
 
-    if (auto xml = tree.createXml())
-        if (auto* settings = UserSettings::getInstance())
-            settings->setSettingXmlByName (settingName(), *xml);
+    // Not made again for this at shut-down; and an unchanged state is not written (a write
+    // marks the settings file for saving).
+    auto* settings = UserSettings::getInstanceWithoutCreating();
+    auto xml = tree.createXml();
+
+    if (settings == nullptr || xml == nullptr)
+        return;
+
+    auto stored = settings->getSettingXmlCopyByName (settingName());
+
+    if (stored == nullptr || ! stored->isEquivalentTo (xml.get(), false))
+        settings->setSettingXmlByName (settingName(), *xml);
 }
 
 const juce::Identifier& StripEditorUpdater::visibleId()

@@ -754,6 +754,10 @@ TEST_F (StepStripTest, TheSharedViewStateSurvivesARestartAndIgnoresBadValues)
         EXPECT_NE (strip.getVariations()[0]->getVelocityEditor(), nullptr);
     }
 
+    // Strips that change nothing leave the settings file alone.
+    window = nullptr;
+    EXPECT_FALSE (UserSettings::getInstance()->hasUnsavedChanges());
+
     struct Case { const char* xml; bool visible; float height; };
     const Case cases[] = {
         { "<OTHERTREE stepVelocityVisible=\"1\" stepVelocityHeight=\"0.3\"/>",  false, 0.5f },
