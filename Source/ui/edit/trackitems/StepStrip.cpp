@@ -256,9 +256,9 @@ void StepStrip::resized()
         const juce::Rectangle<int> bounds (juce::roundToInt (x0), grid.getStart(),
                                            juce::jmax (0, juce::roundToInt (lastX - x0)), getHeight() - grid.getStart());
         v->setBounds (bounds);
+        v->setVisible (bounds.intersects (local));   // before the paths: a hidden grid's editor makes no bars
         v->resized();
         v->updatePaths();
-        v->setVisible (bounds.intersects (local));
     }
 
     updateChannelSelector();
