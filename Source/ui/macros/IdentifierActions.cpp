@@ -3,6 +3,7 @@
 
 #include "../edit/StripWindow.h"
 #include "../edit/sidebar/SearchPanel.h"
+#include "../edit/trackitems/StripEditorUpdater.h"
 #include "../mainwindow/EditTab.h"
 #include "../mainwindow/MainWindow.h"
 #include "../mainwindow/MainWindowContent.h"
@@ -37,19 +38,6 @@ namespace
     template <typename Function>
     void withActiveTabViewState (Function&& f)     { ActionContext::withActiveEditViewState (f); }
 
-    void toggleStepClipVelocity()
-    {
-        auto& services = ApplicationServices::get();
-        auto name = IDs::STEPCLIPVIEWSTATE.toString();
-        auto xml = services.getUserSettingNode (name);
-
-        if (xml == nullptr)
-            xml = std::make_unique<juce::XmlElement> (name);
-
-        xml->setAttribute (IDs::stepVelocityVisible, ! xml->getBoolAttribute (IDs::stepVelocityVisible));
-        services.setUserSettingNode (name, *xml);
-    }
-
     const juce::StringArray searchLibraries { "loop", "preset", "plugin" };
 }
 
@@ -69,7 +57,7 @@ void toggleVisibility (const juce::String& id)
     else if (id == "markerTrack")      withActiveTabViewState ([] (EditViewState& vs) { vs.markerMode = getNextMarkerMode (vs.markerMode.get()); });
     else if (id == "bigMeters")        EditCommands::toggleBigInputMeters();
     else if (id == "video")            EditCommands::toggleVideo();
-    else if (id == "stepClipVelocity") toggleStepClipVelocity();
+    else if (id == "stepClipVelocity") StripEditorUpdater::toggleVelocityVisible();
     else                               ActionContext::showTranslatedBubble ("Unknown panel identifier");
 }
 

@@ -4,6 +4,7 @@
 #include "MarkerStrip.h"
 #include "MidiStrip.h"
 #include "PitchSettingStrip.h"
+#include "StepStrip.h"
 #include "StripComponent.h"
 #include "TimeSigStrip.h"
 
@@ -23,7 +24,6 @@ TrackItemComponentManager::~TrackItemComponentManager()
 
 std::unique_ptr<TrackItemComponent> TrackItemComponentManager::createComponentFor (TrackItem& item, SelectionManager& sm)
 {
-    // The step clip's strip joins this table once it is built.
     if (auto* timeSig = dynamic_cast<TimeSigSetting*> (&item))
         return std::make_unique<TimeSigStrip> (timeSig, sm);
 
@@ -43,6 +43,9 @@ std::unique_ptr<TrackItemComponent> TrackItemComponentManager::createComponentFo
     if (item.type == TrackItem::Type::midi)
         if (auto* midiClip = dynamic_cast<MidiClip*> (&item))
             return std::make_unique<MidiStrip> (*midiClip, sm);
+
+    if (auto* stepClip = dynamic_cast<StepClip*> (&item))
+        return std::make_unique<StepStrip> (*stepClip, sm);
 
     if (auto* clip = dynamic_cast<Clip*> (&item))
         return std::make_unique<StripComponent> (*clip, sm);
