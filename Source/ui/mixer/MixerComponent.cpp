@@ -74,21 +74,21 @@ void MixerComponent::scrollBarMoved (juce::ScrollBar* bar, double)
 MixerComponent::TreeWatcher::TreeWatcher (MixerComponent& m)
     : mixer (m), editState (m.edit.state)
 {
-    caller.addFunction (rebuildStrips, [this] { mixer.holder->updateStrips(); });
+    addFunction (rebuildStrips, [this] { mixer.holder->updateStrips(); });
 
-    caller.addFunction (refreshMuteSolo, [this]
+    addFunction (refreshMuteSolo, [this]
     {
         for (auto* strip : mixer.holder->getStrips())
             strip->updateMuteSolo();
     });
 
-    caller.addFunction (refreshNames, [this]
+    addFunction (refreshNames, [this]
     {
         for (auto* strip : mixer.holder->getStrips())
             strip->updateName();
     });
 
-    caller.addFunction (relayout, [this]
+    addFunction (relayout, [this]
     {
         mixer.resized();
         mixer.buttons->updateWidthToggles();
@@ -96,6 +96,15 @@ MixerComponent::TreeWatcher::TreeWatcher (MixerComponent& m)
     });
 
     editState.addListener (this);
+}
+
+void MixerComponent::TreeWatcher::addFunction (FunctionIds id, std::function<void()> f)
+{
+    caller.addFunction (id, [this, id, f = std::move (f)]
+    {
+        ++runs[(size_t) id];
+        f();
+    });
 }
 
 MixerComponent::TreeWatcher::~TreeWatcher()

@@ -6,6 +6,8 @@
 
 #include <fervaline_engine/utilities/fervaline_AsyncFunctionCaller.h>
 
+#include <array>
+
 namespace fervaline_engine
 {
     class TransportControl;
@@ -83,10 +85,16 @@ public:
     /** Runs the pending functions now (what the message loop would do next). */
     void handleUpdateNowIfNeeded()                          { caller.handleUpdateNowIfNeeded(); }
 
+    /** How often the function has run since the watcher was made. */
+    int getNumRuns (FunctionIds id) const noexcept          { return runs[(size_t) id]; }
+
 private:
     MixerComponent& mixer;
     juce::ValueTree editState;
     fervaline_engine::AsyncFunctionCaller caller;
+    std::array<int, 4> runs {};
+
+    void addFunction (FunctionIds, std::function<void()>);
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
