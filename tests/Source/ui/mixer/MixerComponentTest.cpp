@@ -484,6 +484,47 @@ TEST_F (MixerTest, AStripPaintsItsTrackColourAndItsMeterShowsMinus6dBAtItsScaleP
 
 }
 
+TEST_F (MixerTest, ThePanStripDrawsCentreInTheMiddleAndTheEndsAtTheEnds)
+{
+    open (editXml (tracks (1)));
+    mixer->setLookAndFeel (&dark);
+    auto* control = strip (0).getVolPan().getControl();
+    ASSERT_NE (control, nullptr);
+    const auto pan = control->getPanArea().reduced (1);
+    ASSERT_GT (pan.getWidth(), 20);
+
+    struct Case { float pan; float expectedX; };
+    const Case cases[] = { { 0.0f, 0.5f }, { -1.0f, 0.0f }, { 1.0f, 1.0f }, { 0.5f, 0.75f } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.pan);
+        control->setPan (c.pan);
+        auto probe = fervaline_test::PixelProbe::ofComponent (*control);
+
+        // The line is the pixel of the row nearest the glow colour.
+        int lineX = -1;
+        float best = 1.0e9f;
+        const int y = pan.getCentreY();
+
+        for (int x = pan.getX(); x < pan.getRight(); ++x)
+        {
+            auto p = probe.getPixel (x, y);
+            const auto d = std::abs (p.getFloatRed() - glow.getFloatRed()) + std::abs (p.getFloatGreen() - glow.getFloatGreen())
+                             + std::abs (p.getFloatBlue() - glow.getFloatBlue());
+
+            if (d < best)
+            {
+                best = d;
+                lineX = x;
+            }
+        }
+
+        const auto expected = (float) pan.getX() + 2.0f + (float) (pan.getWidth() - 4) * c.expectedX;
+        EXPECT_NEAR ((float) lineX, expected, 2.0f);
+    }
+}
+
 TEST_F (MixerTest, TheBigMeterScaleLabelsSitAtTheirMeterPositions)
 {
     open (editXml (tracks (1)), 600, 614);
