@@ -3,6 +3,8 @@
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 
+#include <cmath>
+
 using namespace fervaline_engine;
 
 FaderVolPanComp::FaderVolPanComp (VolumeAndPanFilter& f)
