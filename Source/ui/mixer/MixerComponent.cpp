@@ -74,7 +74,13 @@ void MixerComponent::scrollBarMoved (juce::ScrollBar* bar, double)
 MixerComponent::TreeWatcher::TreeWatcher (MixerComponent& m)
     : mixer (m), editState (m.edit.state)
 {
-    addFunction (rebuildStrips, [this] { mixer.holder->updateStrips(); });
+    addFunction (rebuildStrips, [this]
+    {
+        mixer.holder->updateStrips();
+
+        // The row's width changed with its strips.
+        mixer.updateScrollBar();
+    });
 
     addFunction (refreshMuteSolo, [this]
     {

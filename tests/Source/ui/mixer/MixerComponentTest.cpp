@@ -239,6 +239,18 @@ TEST_F (MixerTest, TheStripsFollowTracksAddedMovedAndDeletedAndANarrowStripShows
     EXPECT_EQ (holder().getStrips().size(), 0);
     EXPECT_EQ (mixer->getScrollBar().getCurrentRangeSize(), 1.0);
 
+    // Tracks added after the last one: strips at the end, and the scroll bar follows the row.
+    open (editXml (tracks (5)));
+    EXPECT_EQ (mixer->getScrollBar().getCurrentRangeSize(), 1.0);
+
+    for (int i = 0; i < 3; ++i)
+        edit->insertNewAudioTrack (nullptr, makeTrackInsertPoint (nullptr, collectAudioTracks (*edit).getLast()));
+
+    update();
+    EXPECT_EQ (holder().getStrips().size(), 8);
+    EXPECT_EQ (stripNames()[0], "t1");
+    EXPECT_NEAR (mixer->getScrollBar().getCurrentRangeSize(), 576.0 / 800.0, 1.0e-9);
+
     // A strip needs 21 pixels inside its 4-pixel inset for a name.
     open (editXml (tracks (1)));
 
