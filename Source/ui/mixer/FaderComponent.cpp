@@ -48,6 +48,12 @@ void FaderComponent::updateMeter()
     meter = std::move (newMeter);
 }
 
+void FaderComponent::updatePlugins()
+{
+    updateMeter();
+    volPan.update();
+}
+
 void FaderComponent::updateBigMeter()
 {
     if (! viewState.areBigMetersVisible())

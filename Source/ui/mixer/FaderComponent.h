@@ -29,6 +29,9 @@ public:
     /** Puts the meters on the track's level-meter plug-in (when it has one). */
     void updateMeter();
 
+    /** Follows the track's plug-in chain: the meters and the fader find their plug-ins again. */
+    void updatePlugins();
+
     /** Makes or deletes the large meter as the view state says, then lays out. */
     void updateBigMeter();
 

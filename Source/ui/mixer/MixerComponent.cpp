@@ -78,6 +78,9 @@ MixerComponent::TreeWatcher::TreeWatcher (MixerComponent& m)
     {
         mixer.holder->updateStrips();
 
+        for (auto* strip : mixer.holder->getStrips())
+            strip->updatePlugins();
+
         // The row's width changed with its strips.
         mixer.updateScrollBar();
     });
@@ -135,15 +138,16 @@ void MixerComponent::TreeWatcher::valueTreePropertyChanged (juce::ValueTree& tre
     }
 }
 
-void MixerComponent::TreeWatcher::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
+void MixerComponent::TreeWatcher::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
-    if (Track::isTrackNode (child))
+    // A track's plug-in coming or going may give its strip a fader or a meter.
+    if (Track::isTrackNode (child) || (child.hasType (IDs::FILTER) && Track::isTrackNode (parent)))
         caller.updateAsync (rebuildStrips);
 }
 
-void MixerComponent::TreeWatcher::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
+void MixerComponent::TreeWatcher::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
 {
-    if (Track::isTrackNode (child))
+    if (Track::isTrackNode (child) || (child.hasType (IDs::FILTER) && Track::isTrackNode (parent)))
         caller.updateAsync (rebuildStrips);
 }
 

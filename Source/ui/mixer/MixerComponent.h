@@ -71,7 +71,8 @@ private:
 //==============================================================================
 /**
     Follows the Edit's state tree for the mixer and defers what a change calls for, so that a
-    burst of changes is met once: 0 rebuilds the strips (tracks added, removed or reordered),
+    burst of changes is met once: 0 rebuilds the strips (tracks added, removed or reordered, a
+    track's plug-ins added or removed),
     1 refreshes mute and solo, 2 the names, 3 lays the view out again (its settings changed).
 */
 class MixerComponent::TreeWatcher  : private juce::ValueTree::Listener

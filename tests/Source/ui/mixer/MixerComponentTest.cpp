@@ -443,8 +443,18 @@ TEST_F (MixerTest, BadSavedSettingsAndTracksWithoutPluginsLeaveAUsableView)
 
     mixer->setLookAndFeel (&dark);
     auto& box = strip (0).getVolPan();
-    auto probe = fervaline_test::PixelProbe::ofComponent (box);
-    EXPECT_GT (probe.countChangedPixels(), 0);
+    EXPECT_GT (fervaline_test::PixelProbe::ofComponent (box).countChangedPixels(), 0);
+
+    // Plug-ins added later give the strip its fader and meter; the strip stays the same.
+    auto* bare = &strip (0);
+    auto node = bare->getTrack().state;
+    node.appendChild (VolumeAndPanFilter::createState(), &edit->getUndoManager());
+    node.appendChild (LevelMeterFilter::createState(), &edit->getUndoManager());
+    update();
+    EXPECT_EQ (&strip (0), bare);
+    ASSERT_NE (strip (0).getVolPan().getControl(), nullptr);
+    EXPECT_EQ (&strip (0).getVolPan().getControl()->getFilter(), strip (0).getTrack().getPluginList().getVolumeAndPanFilter());
+    ASSERT_NE (strip (0).getMeter(), nullptr);
 }
 
 //==============================================================================
