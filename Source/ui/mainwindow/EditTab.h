@@ -23,7 +23,7 @@ struct AutoSaveTimer;
     file), then shows the edit view over a strip of controls (the transport panel, or the one-row
     transport bar in the minimal layout) that slides in and out, listens to
     the Edit's transport (autosave, video) and undo manager, shows the Edit's movie in a
-    VideoWindow, autosaves through its AutoSaveTimer and writes a temporary version whenever it
+    VideoWindow and, when asked, its mixer in a MixerWindow, autosaves through its AutoSaveTimer and writes a temporary version whenever it
     is hidden. Closing it during the load
     abandons the job without waiting; the job's Edit goes to the Edit deleter.
 
