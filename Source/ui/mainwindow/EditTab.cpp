@@ -25,6 +25,7 @@
 #include "../meters/LevelMeterComponentManager.h"
 #include "../edit/trackitems/MidiStrip.h"
 #include "../midi/MidiToolStatus.h"
+#include "../mixer/MixerWindow.h"
 #include "../propertypanels/DetailComponentHolder.h"
 #include "../../misc/ApplicationState.h"
 #include "../../misc/BubbleController.h"
@@ -125,6 +126,9 @@ EditTab::~EditTab()
 
     if (propertiesHolder != nullptr)
         propertiesHolder->clearPanel();
+
+    // The mixer's strips hold the Edit's tracks.
+    mixerWindow = nullptr;
 
     // The clip components' cache belongs to the edit view's track stack and goes with it.
     editView = nullptr;
@@ -686,6 +690,35 @@ void EditTab::hideVideoWindow()
 void EditTab::deleteVideoWindow()
 {
     videoWindow = nullptr;
+}
+
+//==============================================================================
+void EditTab::showMixerWindow()
+{
+    if (edit == nullptr || transport == nullptr)
+        return;
+
+    if (mixerWindow == nullptr)
+    {
+        mixerWindow = std::make_unique<MixerWindow> (*edit, *transport, selectionManager);
+        juce::Component::SafePointer<EditTab> tab (this);
+
+        // Later: the window must not be deleted inside its own button's click.
+        mixerWindow->onCloseRequest = [tab]
+        {
+            juce::MessageManager::callAsync ([tab] { if (tab != nullptr) tab->closeMixerWindow(); });
+        };
+
+        mixerWindow->addToDesktop();
+    }
+
+    mixerWindow->setVisible (true);
+    mixerWindow->toFront (true);
+}
+
+void EditTab::closeMixerWindow()
+{
+    mixerWindow = nullptr;
 }
 
 //==============================================================================

@@ -13,6 +13,7 @@ class EmptyShapeButton;
 class SpinningWaitComponent;
 class HoverZones;
 class VideoWindow;
+class MixerWindow;
 struct AutoSaveTimer;
 
 //==============================================================================
@@ -22,7 +23,7 @@ struct AutoSaveTimer;
     file), then shows the edit view over a strip of controls (the transport panel, or the one-row
     transport bar in the minimal layout) that slides in and out, listens to
     the Edit's transport (autosave, video) and undo manager, shows the Edit's movie in a
-    VideoWindow, autosaves through its AutoSaveTimer and writes a temporary version whenever it
+    VideoWindow and, when asked, its mixer in a MixerWindow, autosaves through its AutoSaveTimer and writes a temporary version whenever it
     is hidden. Closing it during the load
     abandons the job without waiting; the job's Edit goes to the Edit deleter.
 
@@ -104,6 +105,14 @@ public:
     VideoWindow* getVideoWindow() const noexcept                            { return videoWindow.get(); }
 
     //==============================================================================
+    /** Opens the Edit's mixer in a window of its own, or brings it to the front; nothing
+        without an Edit. */
+    void showMixerWindow();
+    void closeMixerWindow();
+
+    MixerWindow* getMixerWindow() const noexcept                            { return mixerWindow.get(); }
+
+    //==============================================================================
     /** Carries out a button of the Edit menu's grid by its name; false for other names and
         while the tab has no Edit. */
     bool processMainMenuCommand (const juce::String& buttonName);
@@ -158,6 +167,7 @@ private:
     std::unique_ptr<TransportBar> transportBar;
     std::unique_ptr<TransportComponent> transportComponent;
     std::unique_ptr<VideoWindow> videoWindow;
+    std::unique_ptr<MixerWindow> mixerWindow;
     std::unique_ptr<HoverZones> hoverZones;
     std::unique_ptr<EmptyShapeButton> minimalTransportButton;
     std::unique_ptr<fervaline_engine::Edit> edit;

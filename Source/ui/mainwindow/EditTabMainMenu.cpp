@@ -56,7 +56,7 @@ namespace
     enum SaveMenuIDs        { saveID = 1, saveAsID = 2, revertID = 3, openFolderID = 4, templateID = 5 };
     enum ExportMenuIDs      { renderID = 1, archiveID = 2 };
     enum SnappingMenuIDs    { snapOnOffID = 1, snapNeighboursID = 2, snapCursorID = 3, grooveID = 4 };
-    enum TracksMenuIDs      { newTrackID = 1, fitTracksID = 2, defaultHeightID = 3, folderTrackID = 4 };
+    enum TracksMenuIDs      { newTrackID = 1, fitTracksID = 2, defaultHeightID = 3, folderTrackID = 4, mixerID = 5 };
     enum AutomationMenuIDs  { punchOutID = 20, punchOutToEndID = 21, optionsID = 10, hideAllID = 11,
                               showDefaultID = 12, mappingsID = 15 };
     enum MoviesMenuIDs      { showVideoID = 1, setVideoID = 2, videoOffsetID = 3 };
@@ -458,7 +458,7 @@ void EditTabMainMenu::showSnappingMenu (EditTab& tab)
 }
 
 //==============================================================================
-juce::PopupMenu EditTabMainMenu::createTracksMenu (const Edit& edit)
+juce::PopupMenu EditTabMainMenu::createTracksMenu (const Edit& edit, bool mixerShown)
 {
     juce::PopupMenu m;
     addPopupMenuItem (m, TRANS ("Create a new track"), newTrackID, findCommand ("insertTrack"), true);
@@ -482,6 +482,8 @@ juce::PopupMenu EditTabMainMenu::createTracksMenu (const Edit& edit)
                           defaultHeightID, findCommand ("allTracksToDefaultHeight"), true);
     }
 
+    m.addSeparator();
+    m.addItem (mixerID, TRANS ("Show the mixer"), true, mixerShown);
     return m;
 }
 
@@ -510,13 +512,27 @@ void EditTabMainMenu::handleTracksMenuResult (Edit& edit, int result)
     edit.startUndoTransactionTimer();
 }
 
+void EditTabMainMenu::handleTracksMenuResult (EditTab& tab, int result)
+{
+    if (result == mixerID)
+    {
+        if (tab.getMixerWindow() != nullptr)
+            tab.closeMixerWindow();
+        else
+            tab.showMixerWindow();
+    }
+    else if (auto* e = tab.getEdit())
+    {
+        handleTracksMenuResult (*e, result);
+    }
+}
+
 void EditTabMainMenu::showTracksMenu (EditTab& tab)
 {
     if (auto* edit = tab.getEdit())
-        showMenuFor (tab, createTracksMenu (*edit), [] (EditTab& t, int result)
+        showMenuFor (tab, createTracksMenu (*edit, tab.getMixerWindow() != nullptr), [] (EditTab& t, int result)
         {
-            if (auto* e = t.getEdit())
-                handleTracksMenuResult (*e, result);
+            handleTracksMenuResult (t, result);
         });
 }
 

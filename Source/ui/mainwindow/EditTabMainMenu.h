@@ -77,11 +77,15 @@ public:
     static void showSnappingMenu (EditTab&);
 
     //==============================================================================
-    static juce::PopupMenu createTracksMenu (const fervaline_engine::Edit&);
+    /** With mixerShown, the mixer item is ticked. */
+    static juce::PopupMenu createTracksMenu (const fervaline_engine::Edit&, bool mixerShown = false);
 
     /** Carries out the item and restarts the Edit's undo-transaction timer whatever was chosen,
         so that every track the item inserts goes into one undo step. */
     static void handleTracksMenuResult (fervaline_engine::Edit&, int result);
+
+    /** The tab's own items (the mixer window: opened or closed), then the Edit's. */
+    static void handleTracksMenuResult (EditTab&, int result);
     static void showTracksMenu (EditTab&);
 
     static constexpr int firstSeveralTracksID = 12, lastSeveralTracksID = 26;

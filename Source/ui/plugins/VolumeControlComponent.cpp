@@ -72,7 +72,7 @@ void VolumeControlComponent::paint (juce::Graphics& g)
     if (auto* lookAndFeel = FervalineLookAndFeel::getFor (this))
     {
         if (withPan)
-            lookAndFeel->drawPanBar (g, panArea.reduced (1), getPan (false));
+            lookAndFeel->drawPanBar (g, panArea.reduced (1), (getPan (false) + 1.0f) / 2.0f);   // the bar's 0 .. 1
 
         lookAndFeel->drawVolumeBar (g, faderArea.reduced (1), juce::jlimit (0.0f, 1.0f, getFaderPosition (false)));
     }

@@ -7,6 +7,7 @@
 #include "ui/edit/CommandListComponent.h"
 #include "ui/macros/FervalineCommandManager.h"
 #include "ui/midi/MidiToolStatus.h"
+#include "ui/mixer/MixerWindow.h"
 #include "ui/propertypanels/MidiClipSelectableClass.h"
 #include "ui/propertypanels/PropertyRequests.h"
 #include "misc/UserSettings.h"
@@ -349,9 +350,9 @@ TEST_F (EditTabMainMenuTest, TheTracksMenuFollowsTheNumberOfAudioTracks)
 {
     struct Case { int tracks; const char* tail; };
     const Case cases[] = {
-        { 0, "4:Create a new folder track" },
-        { 1, "4:Create a new folder track|---|2:Fit track on screen|3:Set track to default height" },
-        { 3, "4:Create a new folder track|---|2:Fit all tracks on screen|3:Set all tracks to default height" }
+        { 0, "4:Create a new folder track|---|5:Show the mixer" },
+        { 1, "4:Create a new folder track|---|2:Fit track on screen|3:Set track to default height|---|5:Show the mixer" },
+        { 3, "4:Create a new folder track|---|2:Fit all tracks on screen|3:Set all tracks to default height|---|5:Show the mixer" }
     };
 
     for (auto& c : cases)
@@ -371,6 +372,42 @@ TEST_F (EditTabMainMenuTest, TheTracksMenuFollowsTheNumberOfAudioTracks)
         EXPECT_EQ (findItem (items, 26)->text, "16 new tracks");
         EXPECT_EQ (findItem (items, 27), nullptr);
     }
+}
+
+TEST_F (EditTabMainMenuTest, TheTracksMenuOpensTheMixerOfTheTabsEditAndClosesItAgain)
+{
+    auto* tab = openEdit (editWithTracks (3));
+    auto& edit = *tab->getEdit();
+    EXPECT_EQ (tab->getMixerWindow(), nullptr);
+
+    EditTabMainMenu::handleTracksMenuResult (*tab, 5);
+    ASSERT_NE (tab->getMixerWindow(), nullptr);
+
+    auto* window = tab->getMixerWindow();
+    EXPECT_TRUE (window->isOnDesktop());
+    EXPECT_TRUE (window->isVisible());
+    auto& mixer = window->getMixer();
+    EXPECT_EQ (&mixer.getEdit(), &edit);
+    EXPECT_EQ (&mixer.getSelectionManager(), tab->getSelectionManager());
+    EXPECT_EQ (mixer.getHolder().getStrips().size(), 3);
+
+    // The menu shows it ticked; a new track gets a strip.
+    EXPECT_TRUE (findItem (flatten (EditTabMainMenu::createTracksMenu (edit, true)), 5)->isTicked);
+    edit.insertNewAudioTrack (nullptr, makeTrackInsertPoint (nullptr, collectAudioTracks (edit).getLast()));
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return mixer.getHolder().getStrips().size() == 4; }));
+
+    // Chosen again it closes; the close button closes it too.
+    EditTabMainMenu::handleTracksMenuResult (*tab, 5);
+    EXPECT_EQ (tab->getMixerWindow(), nullptr);
+
+    tab->showMixerWindow();
+    ASSERT_NE (tab->getMixerWindow(), nullptr);
+    tab->getMixerWindow()->closeButtonPressed();
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return tab->getMixerWindow() == nullptr; }));
+
+    // A window left open goes with its tab, before the Edit.
+    tab->showMixerWindow();
+    content->removeTab (tab);
 }
 
 TEST_F (EditTabMainMenuTest, SixteenNewTracksAreOneUndoStep)
