@@ -11,6 +11,7 @@
 #include <fervaline_engine/model/automation/fervaline_ParameterControlMappings.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h>
+#include <fervaline_engine/utilities/fervaline_MenuModel.h>
 
 namespace fervaline_test
 {
@@ -302,6 +303,54 @@ TEST_F (ControlSurfaceOverlayTest, TheFrameDrawsOnlyItsCorners)
         SCOPED_TRACE (juce::String (c.x) + ", " + juce::String (c.y));
         EXPECT_EQ (image.getPixelAt (c.x, c.y) == midiLearnControls, c.drawn);
     }
+}
+
+} // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+// The learn menu runs a message loop of its own: a control deleted meanwhile (its row rebuilt)
+// binds nothing when the menu returns.
+TEST_F (MidiLearnSurfaceTest, AControlDeletedWhileItsLearnMenuIsOpenBindsNothing)
+{
+    struct DeletingServices  : public fe::HeadlessApplicationServices
+    {
+        int runMenu (const fe::MenuModel& m) override
+        {
+            whileOpen();
+            return fe::HeadlessApplicationServices::runMenu (m);
+        }
+
+        std::function<void()> whileOpen;
+    };
+
+    auto& e = openEditFromXml ("<EDIT/>");
+    DeletingServices menuServices;
+    auto* previous = fe::ApplicationServices::setInstance (&menuServices);
+    menuServices.setActiveEdit (&e);
+    fe::MidiLearn::getInstance()->setActive (true);
+    auto& handler = e.getParameterChangeHandler();
+
+    struct Case { const char* name; bool deleteIt; int pending; };
+    const Case cases[] = { { "kept", false, 1200 }, { "deleted", true, -1 } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        handler.actionFunctionTriggered (-1);
+        auto button = std::make_unique<MidiLearnButton> ("MS");
+        button->addParameter ("Mute", 1100);
+        button->addParameter ("Solo", 1200);
+        menuServices.addAnswer (1200);
+        menuServices.whileOpen = [&] { if (c.deleteIt) button = nullptr; };
+
+        EXPECT_TRUE (button->triggerAssignment());
+        EXPECT_EQ (handler.getPendingActionID(), c.pending);
+    }
+
+    menuServices.setActiveEdit (nullptr);
+    fe::ApplicationServices::setInstance (previous);
 }
 
 } // namespace fervaline_test
