@@ -13,8 +13,7 @@
     Message thread only.
 */
 class MidiLearnButton  : public StandardButton,
-                         public MidiLearnOverlay,
-                         private fervaline_engine::MidiLearn::Listener
+                         public MidiLearnOverlay
 {
 public:
     /** A text button of the glow type. */
@@ -35,8 +34,5 @@ protected:
     void paintOverChildren (juce::Graphics&) override;
 
 private:
-    void midiLearnStatusChanged (bool) override     { repaint(); }
-    void midiLearnAssignmentChanged (int) override  { repaint(); }
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiLearnButton)
 };

@@ -24,6 +24,28 @@ namespace
     }
 }
 
+//==============================================================================
+struct MidiLearnOverlay::OwnerRepainter  : public fervaline_engine::MidiLearn::Listener
+{
+    explicit OwnerRepainter (MidiLearnOverlay& o)  : overlay (o) {}
+
+    void midiLearnStatusChanged (bool) override         { repaintOwner(); }
+    void midiLearnAssignmentChanged (int) override      { repaintOwner(); }
+
+    void repaintOwner()
+    {
+        if (auto* c = overlay.getOwnerComponent())
+            c->repaint();
+    }
+
+    MidiLearnOverlay& overlay;
+};
+
+MidiLearnOverlay::MidiLearnOverlay()
+    : repainter (std::make_unique<OwnerRepainter> (*this))
+{
+}
+
 MidiLearnOverlay::~MidiLearnOverlay()
 {
     getOwnedOverlays().removeFirstMatchingValue (this);

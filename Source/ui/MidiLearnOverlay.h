@@ -3,6 +3,7 @@
 #include "MidiLearnControl.h"
 #include <fervaline_engine/control_surfaces/fervaline_CustomControlSurface.h>
 #include <fervaline_engine/model/automation/fervaline_MidiAssignable.h>
+#include <fervaline_engine/model/automation/fervaline_MidiLearn.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,11 +25,12 @@
 class MidiLearnOverlay  : public fervaline_engine::MidiAssignable
 {
 public:
-    MidiLearnOverlay() = default;
+    MidiLearnOverlay();
     ~MidiLearnOverlay() override;
 
-    /** The component that shows this overlay when it is not the overlay itself (a row that
-        holds its learnable as a member); null for none. */
+    /** The component that shows this overlay: repainted when MIDI learn goes on or off and
+        when assignments change. A row that holds its learnable as a member names itself, so
+        that the control-surface overlay finds the learnable through it. Null for none. */
     void setOwnerComponent (juce::Component*);
     juce::Component* getOwnerComponent() const noexcept     { return owner.getComponent(); }
 
@@ -89,6 +91,9 @@ private:
     fervaline_engine::CustomControlSurface::ActionID action = fervaline_engine::CustomControlSurface::none;
     juce::String actionName;
     juce::Component::SafePointer<juce::Component> owner;
+
+    struct OwnerRepainter;
+    std::unique_ptr<OwnerRepainter> repainter;
 
     /** The action the boxes list: a track's control adds its fader index, none outside the bank. */
     int getShownAction();

@@ -28,6 +28,7 @@ namespace
 MasterVolumeHolder::MasterVolume::MasterVolume (fervaline_engine::Edit& e)
     : VolumeControlComponent (true), edit (e)
 {
+    setOwnerComponent (this);
     using Action = fervaline_engine::CustomControlSurface::ActionID;
     // One control, two things a surface can learn: the menu offers each (listed before the
     // single assignment, which adds no second entry for the volume).

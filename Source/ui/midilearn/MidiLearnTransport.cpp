@@ -459,6 +459,7 @@ MidiLearnTransport::SelectedFilter::SelectedFilter()
     : StandardFilterDrawComponent (&glow)
 {
     setName (TRANS ("Selected Plugin"));
+    setOwnerComponent (this);
     addParameter (TRANS ("Quick control parameter"), Action::quickParam);
     addParameter (TRANS ("Automatable parameters"), fervaline_engine::MidiAssignable::automatableParametersAction);
 }

@@ -141,8 +141,7 @@ private:
 //==============================================================================
 /** A plain learnable control, named by its component name. */
 class MidiLearnTransport::MidiLearnComp  : public juce::Component,
-                                           public MidiLearnOverlay,
-                                           private fervaline_engine::MidiLearn::Listener
+                                           public MidiLearnOverlay
 {
 public:
     explicit MidiLearnComp (const juce::String& name);
@@ -151,10 +150,6 @@ public:
     void paintOverChildren (juce::Graphics& g) override { paintOverlay (g, getLocalBounds()); }
     juce::MouseCursor getMouseCursor() override         { return juce::MouseCursor::PointingHandCursor; }
     void mouseDown (const juce::MouseEvent&) override   { triggerAssignment(); }
-
-private:
-    void midiLearnStatusChanged (bool) override         { repaint(); }
-    void midiLearnAssignmentChanged (int) override      { repaint(); }
 };
 
 /** Mark-In ("I") or Mark-Out ("O"): a bar with a flag along one side. */
@@ -180,8 +175,7 @@ public:
 
 /** The selected plug-in: a plug-in block that learns its quick control or its parameters. */
 class MidiLearnTransport::SelectedFilter  : public StandardFilterDrawComponent,
-                                            public MidiLearnOverlay,
-                                            private fervaline_engine::MidiLearn::Listener
+                                            public MidiLearnOverlay
 {
 public:
     SelectedFilter();
@@ -191,8 +185,4 @@ public:
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override   { triggerAssignment(); }
     juce::MouseCursor getMouseCursor() override         { return juce::MouseCursor::PointingHandCursor; }
-
-private:
-    void midiLearnStatusChanged (bool) override         { repaint(); }
-    void midiLearnAssignmentChanged (int) override      { repaint(); }
 };
