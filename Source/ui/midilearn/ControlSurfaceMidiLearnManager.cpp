@@ -131,7 +131,14 @@ void ControlSurfaceMidiLearnManager::poll (juce::ModifierKeys mods, juce::Point<
         target = candidate;
 
         if (auto* o = getOverlay())
+        {
+            // The window under the mouse may not have the focus yet (just made, or no window
+            // manager to activate it).
+            if (auto* host = findHost (candidate); host != nullptr && o->getParentComponent() != host)
+                host->addChildComponent (o);
+
             o->setTarget (candidate);
+        }
     }
 }
 
