@@ -284,6 +284,27 @@ TEST_F (ControlSurfaceOverlayTest, AShiftClickOnABoxRemovesItsMappingAndTheFrame
     services.setActiveEdit (nullptr);
 }
 
+// A target deleted between polls: the overlay lists nothing and hides at its next rebuild,
+// and the next poll finds nothing there.
+TEST_F (ControlSurfaceOverlayTest, ATargetDeletedBetweenPollsHidesTheOverlay)
+{
+    fe::MidiLearn::getInstance()->setActive (true);
+    auto doomed = std::make_unique<MidiLearnButton> ("Gone");
+    doomed->setSingleAssignment (Action::abort);
+    host.addAndMakeVisible (*doomed);
+    doomed->setBounds (10, 200, 60, 30);
+    overlay().setTarget (doomed.get());
+    ASSERT_TRUE (overlay().isVisible());
+
+    doomed = nullptr;
+    EXPECT_EQ (learnManager->getTarget(), nullptr);
+    overlay().rebuild();
+    EXPECT_FALSE (overlay().isVisible());
+    EXPECT_EQ (overlay().getAssignments().getNumRows(), 0);
+    learnManager->poll ({}, host.getScreenPosition() + juce::Point<int> (40, 215));
+    EXPECT_EQ (learnManager->getTarget(), nullptr);
+}
+
 // Corner brackets: 12-pixel arms at each corner in the MIDI-learn colour, nothing along the
 // middle of the sides or inside.
 TEST_F (ControlSurfaceOverlayTest, TheFrameDrawsOnlyItsCorners)

@@ -105,6 +105,18 @@ TEST_F (MidiLearnTransportTest, TheStatusLineFollowsWhatWaitsAndWhatWasAssigned)
     EXPECT_EQ (statusAfterChange(), "Listening...");
 }
 
+// The handler's change message still on its way when the panel goes reaches nothing.
+TEST_F (MidiLearnTransportTest, AChangeSentWhileThePanelGoesReachesNothing)
+{
+    handler().actionFunctionTriggered (Action::jog);
+    transport = nullptr;
+    handler().dispatchPendingMessages();
+
+    transport = std::make_unique<MidiLearnTransport> (handler());
+    EXPECT_EQ (transport->getStatus().getText(), "Control waiting to be assigned: "
+                                                   + fe::CustomControlSurface::getNameForActionID (Action::jog));
+}
+
 // Every control learns its own surface action, named as the panel shows it.
 TEST_F (MidiLearnTransportTest, EveryControlIsBoundToItsAction)
 {
