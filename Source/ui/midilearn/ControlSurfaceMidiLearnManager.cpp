@@ -144,13 +144,11 @@ void ControlSurfaceMidiLearnManager::poll (juce::ModifierKeys mods, juce::Point<
 
 void ControlSurfaceMidiLearnManager::hideOverlay()
 {
+    // No rebuild: that would dismiss the learn menu that the mouse has just moved onto.
     target = nullptr;
 
     if (auto* o = getOverlay())
-    {
         o->setVisible (false);
-        o->setTarget (nullptr);
-    }
 }
 
 //==============================================================================
