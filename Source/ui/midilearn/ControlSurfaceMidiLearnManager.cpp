@@ -250,10 +250,11 @@ MidiLearnOverlay* ControlSurfaceMidiLearnManager::OverlayComponent::getTargetOve
 
 void ControlSurfaceMidiLearnManager::OverlayComponent::rebuild()
 {
-    juce::PopupMenu::dismissAllActiveMenus();
-
+    // Outside a main window there is nothing to show, and no menu of ours to close.
     if (getParentComponent() == nullptr || manager.findHost (this) != getParentComponent())
         return;
+
+    juce::PopupMenu::dismissAllActiveMenus();
 
     assignments->clearItems();
 
