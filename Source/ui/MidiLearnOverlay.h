@@ -56,8 +56,9 @@ public:
     /** The assignment's name; controls of a track give their own. */
     juce::String getAssignableName() override       { return actionName; }
 
-    /** Makes the action the control's only assignment; an empty name takes the action's name
-        from the custom surface's action list. */
+    /** Makes the action the control's assignment (its mapping boxes list that action's rows)
+        and a learnable entry unless one has its id; an empty name takes the action's name from
+        the custom surface's action list. */
     void setSingleAssignment (fervaline_engine::CustomControlSurface::ActionID, const juce::String& name = {});
 
     fervaline_engine::CustomControlSurface::ActionID getAssignedAction() const noexcept   { return action; }
