@@ -13,18 +13,26 @@
     Message thread only.
 */
 class MidiLearnButton  : public StandardButton,
-                         public MidiLearnOverlay,
-                         private fervaline_engine::MidiLearn::Listener
+                         public MidiLearnOverlay
 {
 public:
-    using StandardButton::StandardButton;
+    /** A text button of the glow type. */
+    explicit MidiLearnButton (const juce::String& name);
+
+    /** A button without icons. */
+    MidiLearnButton (const juce::String& name, const juce::String& tooltip, float iconScale);
+
+    /** A button that owns its path icon (which may be null). */
+    MidiLearnButton (const juce::String& name, juce::Path* iconPath, int buttonType,
+                     const juce::String& tooltip, float iconScale);
+
+    /** A text button. */
+    MidiLearnButton (const juce::String& name, int buttonType, const juce::String& tooltip);
 
 protected:
     void clicked() override;
     void paintOverChildren (juce::Graphics&) override;
 
 private:
-    void midiLearnStatusChanged (bool) override     { repaint(); }
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiLearnButton)
 };

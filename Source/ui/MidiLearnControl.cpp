@@ -11,7 +11,12 @@
 using namespace fervaline_engine;
 
 MidiLearnControl::MidiLearnControl()
-    : overlayColour (midiLearnControls.withAlpha (0.3f))
+    : MidiLearnControl (midiLearnControls.withAlpha (0.3f))
+{
+}
+
+MidiLearnControl::MidiLearnControl (juce::Colour colour)
+    : overlayColour (colour)
 {
 }
 
@@ -36,8 +41,13 @@ juce::Array<MidiLearnControl::Mapping> MidiLearnControl::getAllMappings() const
     if (actionId != -1)
         if (auto* manager = ExternalControllerManager::getInstanceWithoutCreating())
             for (auto& m : manager->getAllCustomMappings (actionId))
-                if (m.channel != 0 && (m.note != -1 || m.id != -1))
-                    mappings.add ({ m.colour, m.channel, m.note, m.id, nullptr, m.controllerName });
+            {
+                // A surface row without a controller holds id 0.
+                const auto controller = m.id > 0 ? m.id : -1;
+
+                if (m.channel != 0 && (m.note != -1 || controller != -1))
+                    mappings.add ({ m.colour, m.channel, m.note, controller, nullptr, m.controllerName, m.controller });
+            }
 
     if (parameter != nullptr)
     {
@@ -76,8 +86,8 @@ juce::String MidiLearnControl::getControllerText (int controller)
 {
     if (controller < 0)           return {};
     if (controller < 0x20000)     return juce::String (controller & 0x7f);
-    if (controller < 0x30000)     return "RPN #" + juce::String (controller & 0x7fff);
-    if (controller < 0x40000)     return "NRPN #" + juce::String (controller & 0x7fff);
+    if (controller < 0x30000)     return "NRPN #" + juce::String (controller & 0x7fff);
+    if (controller < 0x40000)     return "RPN #" + juce::String (controller & 0x7fff);
     return "CP";
 }
 
@@ -133,7 +143,6 @@ bool MidiLearnControl::removeAssignmentAtPoint (juce::Rectangle<int> area, int x
 {
     const auto mappings = getAllMappings();
     const auto boxes = getBoxes (area, mappings.size());
-    auto* learn = MidiLearn::getInstance();
 
     for (int i = 0; i < boxes.size(); ++i)
     {
@@ -141,34 +150,38 @@ bool MidiLearnControl::removeAssignmentAtPoint (juce::Rectangle<int> area, int x
             continue;
 
         const auto& m = mappings.getReference (i);
+        bool removed = false;
 
         if (m.parameter != nullptr)
-        {
-            const bool removed = m.parameter->getEdit().getParameterControlMappings().removeParameterMapping (*m.parameter);
-            learn->notifyListeners (1);
-            return removed;
-        }
+            removed = m.parameter->getEdit().getParameterControlMappings().removeParameterMapping (*m.parameter);
+        else if (auto* surface = actionId != -1 ? findSurface (m) : nullptr)
+            removed = surface->removeMapping (actionId, m.controller == -1 ? 0 : m.controller, m.note, m.channel);
+        else
+            continue;   // the surface has gone since the list was made
 
-        if (actionId != -1 && m.deviceName.isNotEmpty())
-        {
-            if (auto* manager = ExternalControllerManager::getInstanceWithoutCreating())
-            {
-                for (auto* controller : manager->getControllers())
-                {
-                    if (controller->getName() != m.deviceName)
-                        continue;
+        // Only a real removal is news: the status line reports it as made.
+        if (removed)
+            handleMidiLearnEvent (MidiLearn::Listener::removed);
 
-                    if (auto* surface = dynamic_cast<CustomControlSurface*> (controller->getSurface()))
-                    {
-                        const bool removed = surface->removeMapping (actionId, m.controller, m.note, m.channel);
-                        learn->notifyListeners (1);
-                        return removed;
-                    }
-                }
-            }
-        }
+        return removed;
     }
 
-    learn->notifyListeners (1);
+    handleMidiLearnEvent (MidiLearn::Listener::unchanged);
     return false;
+}
+
+CustomControlSurface* MidiLearnControl::findSurface (const Mapping& m)
+{
+    if (auto* manager = ExternalControllerManager::getInstanceWithoutCreating())
+        for (auto* controller : manager->getControllers())
+            if (controller == m.device)
+                return dynamic_cast<CustomControlSurface*> (controller->getSurface());
+
+    return nullptr;
+}
+
+//==============================================================================
+void handleMidiLearnEvent (int state)
+{
+    MidiLearn::getInstance()->notifyListeners (state);
 }

@@ -14,6 +14,74 @@ juce::String MidiLearnOverlay::getTrackPrefix (const fervaline_engine::Track& t)
     return TRANS ("Track") + " #" + juce::String (number) + ": ";
 }
 
+namespace
+{
+    // The overlays whose control is another component, found by their owners.
+    juce::Array<MidiLearnOverlay*>& getOwnedOverlays()
+    {
+        static juce::Array<MidiLearnOverlay*> overlays;
+        return overlays;
+    }
+}
+
+//==============================================================================
+struct MidiLearnOverlay::OwnerRepainter  : public fervaline_engine::MidiLearn::Listener
+{
+    explicit OwnerRepainter (MidiLearnOverlay& o)  : overlay (o) {}
+
+    void midiLearnStatusChanged (bool) override         { repaintOwner(); }
+    void midiLearnAssignmentChanged (int) override      { repaintOwner(); }
+
+    void repaintOwner()
+    {
+        if (auto* c = overlay.getOwnerComponent())
+            c->repaint();
+    }
+
+    MidiLearnOverlay& overlay;
+};
+
+MidiLearnOverlay::MidiLearnOverlay()
+    : repainter (std::make_unique<OwnerRepainter> (*this))
+{
+}
+
+MidiLearnOverlay::~MidiLearnOverlay()
+{
+    getOwnedOverlays().removeFirstMatchingValue (this);
+}
+
+void MidiLearnOverlay::setOwnerComponent (juce::Component* c)
+{
+    owner = c;
+    getOwnedOverlays().removeFirstMatchingValue (this);
+
+    if (c != nullptr && dynamic_cast<MidiLearnOverlay*> (c) != this)
+        getOwnedOverlays().add (this);
+}
+
+MidiLearnOverlay* MidiLearnOverlay::findOverlayOf (juce::Component* c)
+{
+    if (c == nullptr)
+        return nullptr;
+
+    if (auto* o = dynamic_cast<MidiLearnOverlay*> (c))
+        return o;
+
+    for (auto* o : getOwnedOverlays())
+        if (o->getOwnerComponent() == c)
+            return o;
+
+    return nullptr;
+}
+
+bool MidiLearnOverlay::isLearnable()
+{
+    return fervaline_engine::MidiLearn::getInstance()->isActive()
+            && ! getEntries().isEmpty()
+            && (getTrack() == nullptr || getFaderIndex() != -1);
+}
+
 bool MidiLearnOverlay::isAssignable()
 {
     return fervaline_engine::MidiLearn::getInstance()->isActive() && ! getEntries().isEmpty();
@@ -24,6 +92,7 @@ void MidiLearnOverlay::setSingleAssignment (fervaline_engine::CustomControlSurfa
 {
     action = newAction;
     actionName = name.isNotEmpty() ? name : fervaline_engine::CustomControlSurface::getNameForActionID (newAction);
+    addParameter (actionName, (int) newAction);
     learnControl.setAction ((int) newAction);
 }
 
@@ -52,7 +121,13 @@ bool MidiLearnOverlay::triggerAssignment()
         else
             buildMenu (menu);
 
-        handleMenuResult (fervaline_engine::ApplicationServices::get().runMenu (menu));
+        // The menu runs a message loop: the control may be deleted before it returns.
+        juce::WeakReference<MidiLearnOverlay> self (this);
+        const auto result = fervaline_engine::ApplicationServices::get().runMenu (menu);
+
+        if (self != nullptr)
+            handleMenuResult (result);
+
         return true;
     }
 
@@ -83,20 +158,33 @@ bool MidiLearnOverlay::hasCustomControllerMapping()
     return false;
 }
 
+int MidiLearnOverlay::getShownAction()
+{
+    if (action == fervaline_engine::CustomControlSurface::none)
+        return -1;
+
+    if (getTrack() == nullptr)
+        return (int) action;
+
+    const auto faderIndex = getFaderIndex();
+    return faderIndex >= 0 ? (int) action + faderIndex : -1;
+}
+
 void MidiLearnOverlay::paintOverlay (juce::Graphics& g, juce::Rectangle<int> area)
 {
     if (! fervaline_engine::MidiLearn::getInstance()->isActive())
         return;
 
-    // The label shows for every learnable control while learning (a track row outside the
-    // controller's bank too: what it learns does not depend on the bank).
-    if (action != fervaline_engine::CustomControlSurface::none)
+    // Every learnable or assigned control shows while learning (a track row outside the
+    // controller's bank too: what it learns does not depend on the bank; it lists nothing).
+    if (isLearnable() || action != fervaline_engine::CustomControlSurface::none)
     {
-        g.setColour (glow.withAlpha (0.3f));
-        g.fillRect (area);
-        g.setColour (::textColour);
-        g.setFont (juce::Font (12.0f));
-        g.drawFittedText (actionName, area.reduced (2), juce::Justification::centred, 2);
+        const auto shown = getShownAction();
+
+        if (shown != learnControl.getAction() && action != fervaline_engine::CustomControlSurface::none)
+            learnControl.setAction (shown);
+
+        learnControl.drawAssignments (g, area);
     }
 
     if (isShowingOverlay() && hasCustomControllerMapping())

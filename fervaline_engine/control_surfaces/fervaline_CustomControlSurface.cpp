@@ -286,7 +286,7 @@ void CustomControlSurface::addMappingsForAction (int targetId, juce::Array<Mappi
         auto& m = *mappings.getUnchecked (i);
 
         if (m.function == targetId)
-            records.add ({ targetId, m.id, m.note, m.channel, controller->getSelectionColour(), controller->getName() });
+            records.add ({ targetId, m.id, m.note, m.channel, controller->getSelectionColour(), controller->getName(), controller });
     }
 }
 

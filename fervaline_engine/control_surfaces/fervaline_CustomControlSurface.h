@@ -151,13 +151,15 @@ public:
         }
     };
 
-    /** A row driving a target, as the MIDI-learn overlays list it. */
+    /** A row driving a target, as the MIDI-learn overlays list it. The controller, not its
+        name, says whose row it is: two surfaces may have the same name. */
     struct MappingRecord
     {
         int targetId = 0;
         int id = 0, note = -1, channel = 0;
         juce::Colour colour;
         juce::String controllerName;
+        const ExternalController* controller = nullptr;
     };
 
     /** The key the surface looks its rows up by, with the message's channel and value. */

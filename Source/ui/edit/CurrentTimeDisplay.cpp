@@ -9,6 +9,7 @@ CurrentTimeDisplay::CurrentTimeDisplay (fervaline_engine::EditViewState& viewSta
       transport (tc),
       cursorPosition (viewState.getCursorPositionAsValue())
 {
+    setOwnerComponent (this);
     setSingleAssignment (fervaline_engine::CustomControlSurface::toggleBeatsSecondsMode,
                          TRANS ("Toggle beats/seconds mode"));
     cursorPosition.addListener (this);

@@ -7,6 +7,7 @@
 InputDeviceComponent::RecButton::RecButton (InputDeviceComponent& o)
     : juce::Button ("Record"), owner (o)
 {
+    setOwnerComponent (this);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setWantsKeyboardFocus (false);
     setTooltip (TRANS ("Click to enable/disable recording from this input device"));

@@ -28,12 +28,13 @@ namespace
 MasterVolumeHolder::MasterVolume::MasterVolume (fervaline_engine::Edit& e)
     : VolumeControlComponent (true), edit (e)
 {
+    setOwnerComponent (this);
     using Action = fervaline_engine::CustomControlSurface::ActionID;
-    setSingleAssignment (Action::masterVolume, TRANS ("Master Vol/Pan"));
-
-    // One control, two things a surface can learn: the menu offers each.
+    // One control, two things a surface can learn: the menu offers each (listed before the
+    // single assignment, which adds no second entry for the volume).
     addParameter (TRANS ("Master Volume"), Action::masterVolume);
     addParameter (TRANS ("Master Pan"), Action::masterPan);
+    setSingleAssignment (Action::masterVolume, TRANS ("Master Vol/Pan"));
 }
 
 void MasterVolumeHolder::MasterVolume::applyVolume (float position)

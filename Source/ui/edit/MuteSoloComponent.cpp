@@ -16,6 +16,7 @@ using namespace fervaline_engine;
 MuteSoloComponent::MuteSoloComponent (Track& t)
     : track (&t)
 {
+    setOwnerComponent (this);
 
     addParameter (TRANS ("Mute"), 1100);
     addParameter (TRANS ("Solo"), 1200);

@@ -13,7 +13,7 @@
 #include "ZoomComponent.h"
 #include "../macros/BuiltInCommandTable.h"
 #include "../ColourVariables.h"
-#include "../MidiLearnTransport.h"
+#include "../midilearn/MidiLearnTransport.h"
 #include "../mainwindow/EditTab.h"
 #include "../mainwindow/HoverZones.h"
 #include "filtercomponents/PluginSelector.h"
@@ -543,7 +543,7 @@ void StripWindow::midiLearnStatusChanged (bool isActive)
 
     if (isActive)
     {
-        midiLearnTransport = std::make_unique<MidiLearnTransport> (transport);
+        midiLearnTransport = std::make_unique<MidiLearnTransport> (edit.getParameterChangeHandler());
         addAndMakeVisible (*midiLearnTransport);
     }
 

@@ -92,6 +92,8 @@ TrackComponent::TrackComponent (Track& t, EditViewState& v, SelectionManager& sm
     updateFilterComponents();
     updateLFOComponents();
     selectLearnable = std::make_unique<TrackSelectLearnable> (*track);
+    selectLearnable->setOwnerComponent (this);
+    selectLearnable->getHeaderWidth = [this] { return getLearnableHeaderWidth(); };
 
     depth = computeDepth();
     shownName = track->getName();
@@ -671,8 +673,13 @@ void TrackComponent::paintOverChildren (juce::Graphics& g)
         }
     }
 
+    selectLearnable->paintOverlay (g, getLocalBounds().withWidth (getLearnableHeaderWidth()));
+}
+
+int TrackComponent::getLearnableHeaderWidth() const
+{
     auto* stack = findTrackStack();
-    selectLearnable->paintOverlay (g, getLocalBounds().withWidth (stack != nullptr ? stack->getHeaderWidth() : lane->getX()));
+    return stack != nullptr ? stack->getHeaderWidth() : lane->getX();
 }
 
 juce::String TrackComponent::getTooltip()

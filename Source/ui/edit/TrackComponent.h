@@ -308,6 +308,9 @@ private:
     bool layoutRefreshMissed = true;
 
     TrackComponentHolder* findTrackStack() const;
+
+    /** The header's width, which the row's MIDI-learn overlay covers. */
+    int getLearnableHeaderWidth() const;
     void layoutInputArea (int headerWidth, bool showInputs);
     void layoutPluginArea (int clipAreaRight, int pluginAreaWidth, bool showPlugins);
     void userPressedMouse (const juce::MouseEvent&);

@@ -11,3 +11,13 @@ juce::String TrackSelectLearnable::getAssignableName()
 {
     return getTrackPrefix (track) + TRANS ("Select");
 }
+
+juce::Rectangle<int> TrackSelectLearnable::getPreferredOverlaySize()
+{
+    auto* row = getOwnerComponent();
+
+    if (row == nullptr || getHeaderWidth == nullptr)
+        return {};
+
+    return { getHeaderWidth(), row->getHeight() };
+}

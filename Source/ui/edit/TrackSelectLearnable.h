@@ -2,6 +2,8 @@
 
 #include "ui/MidiLearnOverlay.h"
 
+#include <functional>
+
 //==============================================================================
 /**
     What MIDI learn can bind to a track row: "Select" (1400), which selects the row's track,
@@ -19,6 +21,10 @@ public:
 
     fervaline_engine::Track* getTrack() override        { return &track; }
     juce::String getAssignableName() override;
+
+    /** The header of the row: what the control-surface overlay frames. */
+    std::function<int()> getHeaderWidth;
+    juce::Rectangle<int> getPreferredOverlaySize() override;
 
 private:
     fervaline_engine::Track& track;

@@ -8,6 +8,7 @@
 #include "EditTab.h"
 #include "TabBase.h"
 #include "../plugins/PluginWindowBase.h"
+#include "../midilearn/ControlSurfaceMidiLearnManager.h"
 
 #include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -107,6 +108,9 @@ void WindowManager::restoreWindows (bool reloadEdits)
 
     if (windows.isEmpty())
         addWindowToDesktop (*createNewWindow (nullptr, reloadEdits));
+
+    // The overlay that frames learnable controls follows the MIDI-learn switch from now on.
+    ControlSurfaceMidiLearnManager::getInstance();
 
     auto* first = windows.getFirst();
     ensureProjectsAndSettingsTabs (*first);

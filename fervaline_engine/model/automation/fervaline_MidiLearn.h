@@ -37,7 +37,8 @@ public:
         enum ChangeType
         {
             added = 0,
-            removed = 1
+            removed = 1,
+            unchanged = 2       // nothing changed; what draws assignments repaints
         };
 
         virtual void midiLearnAssignmentChanged (int /*changeType*/) {}
@@ -51,7 +52,7 @@ public:
     void setActive (bool shouldBeActive);
 
     /** Tells every listener (the last registered first) that an assignment was made (0) or
-        removed (1). */
+        removed (1), or asks them to repaint (2). */
     void notifyListeners (int changeType);
 
     int getNumListeners() const noexcept    { return listeners.size(); }

@@ -16,8 +16,9 @@ TEST_F (MidiLearnControlTest, MappingsAreLabelledByChannelAndNoteControllerOrPre
     {
         { 1, -1, 7,                  "1/7" },
         { 1, -1, 0x87,               "1/7" },          // the low seven bits of a plain controller
-        { 1, -1, 0x20005,            "1/RPN #5" },
-        { 1, -1, 0x30000 + 258,      "1/NRPN #258" },
+        // As the controller parser numbers them: 0x20000 + NRPN, 0x30000 + RPN.
+        { 1, -1, 0x30005,            "1/RPN #5" },
+        { 1, -1, 0x20000 + 258,      "1/NRPN #258" },
         { 1, -1, 0x40000,            "1/CP" },
         { 1, -1, -1,                 "1/CP" },
         { 2, 60, -1,                 "2/C4" },

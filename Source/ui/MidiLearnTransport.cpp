@@ -1,8 +1,0 @@
-#include "MidiLearnTransport.h"
-
-MidiLearnTransport::MidiLearnTransport (fervaline_engine::TransportControl& t)  : transport (t)
-{
-    setInterceptsMouseClicks (false, true);
-}
-
-MidiLearnTransport::~MidiLearnTransport() = default;
