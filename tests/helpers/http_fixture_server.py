@@ -54,6 +54,8 @@ WIKI_PAGES = {
     "Brazilian_Portuguese": wiki_page('<pre id="translation">language: Brazilian Portuguese\ncountries: br\n</pre>',
                                       "This page was last modified on 2025-12-31, at 23:59"),
     "Espanol": wiki_page('<pre>language: Espanol</pre>', "Last changed some time ago"),
+    # Not in the list: a page whose translation block holds no translation file.
+    "Broken": wiki_page('<pre id="translation">&lt;p&gt;just some words&lt;/p&gt;</pre>'),
 }
 
 state_lock = threading.Lock()

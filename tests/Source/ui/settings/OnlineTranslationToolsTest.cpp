@@ -273,4 +273,123 @@ TEST_F (OnlineTranslationToolsTest, TheStatusCheckDownloadsANewerPageOfTheUsersL
     EXPECT_FALSE (log.contains ("Downloading language file"));
 }
 
+TEST_F (OnlineTranslationToolsTest, WikiNamesBecomeSafeFileNamesAndOnlyRealTranslationsAreKept)
+{
+    struct Name { const char* wiki; const char* safe; };
+
+    for (auto n : { Name { "Deutsch", "Deutsch" }, Name { "../x", "x" }, Name { "a/b", "ab" }, Name { "..\\..\\c", "c" },
+                    Name { "....", "" }, Name { " Brazilian Portuguese ", "Brazilian Portuguese" } })
+    {
+        SCOPED_TRACE (n.wiki);
+        EXPECT_EQ (OnlineTranslationTools::makeSafeLanguageName (n.wiki), n.safe);
+    }
+
+    struct Text { juce::String text; bool usable; };
+
+    const Text texts[] =
+    {
+        { "language: Deutsch\ncountries: de\n\"Cancel\" = \"Abbrechen\"\n", true },
+        { "<html><body><p>just some words</p></body></html>", false },
+        { "", false },
+        { "language: Big\n" + juce::String::repeatedString ("\"a\" = \"b\"\n", (int) (OnlineTranslationTools::maxReplyBytes / 10) + 1), false },
+    };
+
+    for (auto& t : texts)
+    {
+        SCOPED_TRACE (t.text.substring (0, 40));
+        EXPECT_EQ (OnlineTranslationTools::isUsableTranslation (t.text), t.usable);
+    }
+}
+
+TEST_F (OnlineTranslationToolsTest, TheLanguageMenuListsTheWikisLanguagesAndAChoiceIsSavedAndMadeCurrent)
+{
+    GlobalFunctions::setUserSetting (SettingKeys::language, "English");
+    auto names = OnlineTranslationTools::getInstance()->getAvailableTranslations (nullptr);
+    ASSERT_TRUE (names.contains ("Deutsch"));
+
+    services.addAnswer (names.indexOf ("Deutsch") + 1);
+    juce::WeakReference<OnlineTranslationTools::UpdatingTranslationMenu> menu (OnlineTranslationTools::showTranslationsMenu());
+    ASSERT_NE (menu.get(), nullptr);
+
+    ASSERT_TRUE (pumpUntil ([&] { return menu == nullptr && getLanguageFileList().findByName ("Deutsch") != nullptr; }, 30000));
+
+    // The wiki's path-like name is listed as the safe name it is saved under.
+    auto listed = services.getLastMenu().describe();
+    EXPECT_TRUE (listed.contains ("Deutsch") && listed.contains ("Brazilian Portuguese") && listed.contains ("evil")) << listed;
+    EXPECT_FALSE (listed.contains ("../")) << listed;
+
+    EXPECT_TRUE (getTranslationsFolder().getChildFile ("deutsch.lang").existsAsFile());
+    EXPECT_EQ (getUserLanguage(), "Deutsch");
+    EXPECT_EQ (TRANS ("Cancel"), "Abbrechen");
+
+    juce::StringArray warnings;
+
+    for (auto& item : services.getShownItems())
+        if (item.kind == "warning")
+            warnings.add (item.title);
+
+    EXPECT_EQ (warnings.joinIntoString ("|"), "Downloading Language");
+}
+
+TEST_F (OnlineTranslationToolsTest, TheLanguageMenuSaysWhyWhenTheWikiGivesNothing)
+{
+    struct Case { juce::String repliedAddress; const char* messageStart; };
+
+    const Case cases[] =
+    {
+        { server.url ("/notxml").toString (true),               "Couldn't find any translation files online" },
+        { server.url ("/error").toString (true),                "Couldn't find any translation files online" },
+        { "http://translations.example.com/wiki/index.php",     "There appears to be a problem contacting" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.repliedAddress);
+        OnlineTranslationTools::resetForTests();
+        setRepliedAddress (c.repliedAddress);
+        services.clearShownItems();
+
+        juce::WeakReference<OnlineTranslationTools::UpdatingTranslationMenu> menu (OnlineTranslationTools::showTranslationsMenu());
+        ASSERT_TRUE (pumpUntil ([&] { return menu == nullptr; }, 30000));
+
+        auto shown = services.getShownItems();
+        ASSERT_FALSE (shown.empty());
+        EXPECT_EQ (shown.back().title, "Unable to Find Language Files");
+        EXPECT_TRUE (shown.back().text.startsWith (c.messageStart)) << shown.back().text;
+        EXPECT_EQ (getTranslationsFolder().findChildFiles (juce::File::findFiles, false).size(), 0);
+    }
+
+    // Without a requests server the feature is off and says so; nothing is asked.
+    GlobalFunctions::setSettingValue (SettingKeys::appRequestsHost, juce::String());
+    services.clearShownItems();
+    EXPECT_EQ (OnlineTranslationTools::showTranslationsMenu(), nullptr);
+    ASSERT_EQ (services.getShownItems().size(), 1u);
+    EXPECT_EQ (services.getShownItems()[0].kind, "bubble");
+    EXPECT_TRUE (services.getShownItems()[0].text.contains ("appRequestsHost"));
+}
+
+TEST_F (OnlineTranslationToolsTest, ADownloadThatIsNoTranslationSavesNothingAndSaysSo)
+{
+    struct Case { const char* page; bool saved; bool warned; };
+
+    for (auto c : { Case { "Broken", false, true }, Case { "Espanol", false, false }, Case { "Nowhere", false, false },
+                    Case { "Brazilian Portuguese", true, false } })
+    {
+        SCOPED_TRACE (c.page);
+        services.clearShownItems();
+        auto info = OnlineTranslationTools::TranslationInfo::fromName (c.page);
+        BackgroundJobManager::getInstance()->addJob (new OnlineTranslationTools::DownloadTranslationJob (info, false), true);
+
+        ASSERT_TRUE (pumpUntil ([] { return BackgroundJobManager::getInstance()->getPool().getNumJobs() == 0; }, 30000));
+        deliverPendingMessages();
+
+        EXPECT_EQ (getTranslationsFolder().getChildFile (info.fileName).existsAsFile(), c.saved);
+        auto shown = services.getShownItems();
+        EXPECT_EQ (! shown.empty() && shown.back().title == "Unable to Download Language File", c.warned);
+    }
+
+    // Not made current when not asked.
+    EXPECT_EQ (getUserLanguage(), "English");
+}
+
 } // namespace fervaline_test
