@@ -1,8 +1,12 @@
+#include "../PixelProbe.h"
 #include "support/fervaline_ServicesTest.h"
 
 #include "misc/UserSettings.h"
 #include "ui/propertypanels/PropertyComp.h"
+#include "ui/ColourScheme.h"
+#include "ui/propertypanels/UIPropertyPanel.h"
 #include "ui/settings/GeneralSettingsPanel.h"
+#include "ui/settings/SettingsPanel.h"
 
 #include <fervaline_engine/audio_files/fervaline_AudioFileCache.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
@@ -397,6 +401,37 @@ TEST_F (GeneralSettingsPageTest, TheEncoderLocationTakesOnlyAProgramThatRuns)
     page->setProperty ("LAME Location", "$browse");
     EXPECT_EQ (shown ("LAME Location"), program.getFullPathName());
     EXPECT_EQ (shownOfKind ("file").joinIntoString ("|"), "MP3 Encoder: lame");
+}
+
+TEST_F (GeneralSettingsPageTest, ScrolledToTheEndTheLastRowShowsItsValueReadably)
+{
+    applyColourScheme (ColourScheme());
+    SelectableClass::Registrations registrations;
+    SettingsPanel::registerSelectableClasses (registrations);
+    page = std::make_unique<GeneralSettingsPanel>();
+    page->setBounds (0, 0, 900, 400);
+
+    auto* viewport = page->getViewport();
+    ASSERT_NE (viewport, nullptr);
+    auto* panel = page->getPropertyPanel();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getHeight(), 35 * 23);
+    viewport->setViewPosition (0, panel->getHeight());
+
+    auto* last = page->getPropertySet().findComponent ("Comping X-Fade Time");
+    ASSERT_NE (last, nullptr);
+    auto area = page->getLocalArea (last, last->getLocalBounds());
+    EXPECT_TRUE (viewport->getBounds().contains (area)) << area.toString();
+
+    // The rows read the page through its class.
+    EXPECT_EQ (last->getValue(), page->getProperty ("Comping X-Fade Time"));
+    EXPECT_EQ (page->getPropertySet().findComponent ("Default Drag X-Fade")->getValue().toString(), "Off by default");
+
+    auto probe = PixelProbe::ofComponent (*page);
+    EXPECT_GE (probe.getTextContrast (area), 4.5);
+
+    if (auto shot = juce::SystemStats::getEnvironmentVariable ("FERVALINE_SHOTS", {}); shot.isNotEmpty())
+        juce::PNGImageFormat().writeImageToStream (probe.getImage(), *juce::File (shot).getChildFile ("general-page-end.png").createOutputStream());
 }
 
 } // namespace fervaline_test
