@@ -1,7 +1,11 @@
 #include "../PixelProbe.h"
 #include "support/fervaline_ServicesTest.h"
 
+#include "misc/LanguageFileList.h"
+#include "misc/Translations.h"
 #include "misc/UserSettings.h"
+#include "ui/FervalineLookAndFeel.h"
+#include "ui/LookAndFeelInstances.h"
 #include "ui/propertypanels/PropertyComp.h"
 #include "ui/ColourScheme.h"
 #include "ui/propertypanels/UIPropertyPanel.h"
@@ -432,6 +436,55 @@ TEST_F (GeneralSettingsPageTest, ScrolledToTheEndTheLastRowShowsItsValueReadably
 
     if (auto shot = juce::SystemStats::getEnvironmentVariable ("FERVALINE_SHOTS", {}); shot.isNotEmpty())
         juce::PNGImageFormat().writeImageToStream (probe.getImage(), *juce::File (shot).getChildFile ("general-page-end.png").createOutputStream());
+}
+
+TEST_F (GeneralSettingsPageTest, LanguageFontDetailAndImportRowsActOnTheRunningProgram)
+{
+    // A language: chosen, stored and in force at once; English, which has no file, stays on offer.
+    LanguageFileList::deleteInstance();
+    ASSERT_TRUE (getTranslationsFolder().createDirectory());
+    ASSERT_TRUE (getTranslationsFolder().getChildFile ("deutsch.lang")
+                   .replaceWithText ("language: Deutsch\ncountries: de\n\n\"Cancel\" = \"Abbrechen\"\n"));
+    page = std::make_unique<GeneralSettingsPanel>();
+
+    page->setProperty ("Language", "Deutsch");
+    EXPECT_EQ (getUserLanguage(), "Deutsch");
+    EXPECT_EQ (TRANS ("Cancel"), "Abbrechen");
+
+    page->setProperty ("Language", "English");
+    EXPECT_EQ (getUserLanguage(), "English");
+    EXPECT_EQ (TRANS ("Cancel"), "Cancel");
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    LanguageFileList::deleteInstance();
+
+    // The font menu's choice becomes the look-and-feels' font.
+    auto& lookAndFeels = *LookAndFeelInstances::getInstance();
+    lookAndFeels.setInstalledTypefaceNames ({ "Alpha Sans", "Beta Serif" });
+    services.addAnswer (2);
+    page->setProperty ("Font", "$browse");
+    EXPECT_EQ (lookAndFeels.getUserFont(), "Beta Serif");
+    EXPECT_EQ (GlobalFunctions::getUserSetting (SettingKeys::userFont).toString(), "Beta Serif");
+    EXPECT_EQ (shown ("Font"), "Beta Serif");
+
+    services.addAnswer (GeneralSettingsPanel::defaultFontItemId);
+    page->setProperty ("Font", "$browse");
+    EXPECT_EQ (lookAndFeels.getUserFont(), "");
+    EXPECT_EQ (shown ("Font"), "Default");
+    lookAndFeels.setInstalledTypefaceNames ({});
+
+    // Low detail drawing switches for every view at once.
+    page->setProperty ("Use Low Detail Interface", true);
+    EXPECT_TRUE (FervalineLookAndFeel::renderLowDetail);
+    EXPECT_TRUE ((bool) GlobalFunctions::getUserSetting (SettingKeys::renderLowDetail));
+    page->setProperty ("Use Low Detail Interface", false);
+    EXPECT_FALSE (FervalineLookAndFeel::renderLowDetail);
+
+    // A settings file of another kind is refused with the loader's message.
+    auto foreign = appDataFolder.getChildFile ("foreign.fvlnsettings");
+    ASSERT_TRUE (foreign.replaceWithText ("<OTHERSETTINGS><SETTING name=\"userName\"/></OTHERSETTINGS>"));
+    services.addFileAnswer (foreign);
+    page->setProperty ("Import User Settings...", {});
+    EXPECT_EQ (shownOfKind ("warning").joinIntoString ("|"), "Load User Settings: Couldn't load this file");
 }
 
 } // namespace fervaline_test
