@@ -129,7 +129,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             elif url.path == "/translations-requests":
                 with state_lock:
                     self.reply(200, ('<COUNT n="%d"/>' % state["translations_requests"]).encode("utf-8"))
-            elif url.path == "/wiki/index.php":
+            elif url.path in ("/wiki/index.php", "/slowwiki/index.php"):
+                if url.path.startswith("/slow"):
+                    time.sleep(1.5)
                 title = urllib.parse.parse_qs(url.query).get("title", [""])[0]
                 if title in WIKI_PAGES:
                     self.reply(200, WIKI_PAGES[title])

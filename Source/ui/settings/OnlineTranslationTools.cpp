@@ -544,7 +544,7 @@ OnlineTranslationTools::UpdatingTranslationMenu::WaitMenu::~WaitMenu()
     juce::PopupMenu::dismissAllActiveMenus();
 }
 
-OnlineTranslationTools::UpdatingTranslationMenu::UpdatingTranslationMenu()
+OnlineTranslationTools::UpdatingTranslationMenu::UpdatingTranslationMenu (bool withWaitMenu)
     : listJob (std::make_unique<GetTranslationsJob> (list))
 {
     auto& desktop = juce::Desktop::getInstance();
@@ -558,7 +558,7 @@ OnlineTranslationTools::UpdatingTranslationMenu::UpdatingTranslationMenu()
     if (auto* jobs = fervaline_engine::BackgroundJobManager::getInstance())
         jobs->addJob (listJob.get(), false);
 
-    if (desktop.getDisplays().getPrimaryDisplay() != nullptr)
+    if (withWaitMenu && desktop.getDisplays().getPrimaryDisplay() != nullptr)
         waitMenu = std::make_unique<WaitMenu> (*this, targetArea);
 }
 

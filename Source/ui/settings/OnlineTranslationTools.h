@@ -184,7 +184,9 @@ public:
                                      private juce::ChangeListener
     {
     public:
-        UpdatingTranslationMenu();
+        /** Starts reading the list; the wait menu shows (when there is a display) unless not
+            asked for. */
+        explicit UpdatingTranslationMenu (bool withWaitMenu = true);
         ~UpdatingTranslationMenu() override;
 
         /** A pop-up holding a spinner; deleting it closes every open pop-up menu. */

@@ -307,9 +307,9 @@ TEST_F (OnlineTranslationToolsTest, TheLanguageMenuListsTheWikisLanguagesAndACho
     auto names = OnlineTranslationTools::getInstance()->getAvailableTranslations (nullptr);
     ASSERT_TRUE (names.contains ("Deutsch"));
 
+    // (Without the wait menu: its pop-up would take the display's focus from other tests.)
     services.addAnswer (names.indexOf ("Deutsch") + 1);
-    juce::WeakReference<OnlineTranslationTools::UpdatingTranslationMenu> menu (OnlineTranslationTools::showTranslationsMenu());
-    ASSERT_NE (menu.get(), nullptr);
+    juce::WeakReference<OnlineTranslationTools::UpdatingTranslationMenu> menu (new OnlineTranslationTools::UpdatingTranslationMenu (false));
 
     ASSERT_TRUE (pumpUntil ([&] { return menu == nullptr && getLanguageFileList().findByName ("Deutsch") != nullptr; }, 30000));
 
@@ -349,7 +349,7 @@ TEST_F (OnlineTranslationToolsTest, TheLanguageMenuSaysWhyWhenTheWikiGivesNothin
         setRepliedAddress (c.repliedAddress);
         services.clearShownItems();
 
-        juce::WeakReference<OnlineTranslationTools::UpdatingTranslationMenu> menu (OnlineTranslationTools::showTranslationsMenu());
+        juce::WeakReference<OnlineTranslationTools::UpdatingTranslationMenu> menu (new OnlineTranslationTools::UpdatingTranslationMenu (false));
         ASSERT_TRUE (pumpUntil ([&] { return menu == nullptr; }, 30000));
 
         auto shown = services.getShownItems();
@@ -390,6 +390,31 @@ TEST_F (OnlineTranslationToolsTest, ADownloadThatIsNoTranslationSavesNothingAndS
 
     // Not made current when not asked.
     EXPECT_EQ (getUserLanguage(), "English");
+}
+
+// Runs with the input-focus tests (scripts/test): the wait menu is a real pop-up window.
+TEST_F (OnlineTranslationToolsTest, TheWaitMenuDismissedEarlyStillLetsTheLanguageMenuComeWhenTheListArrives)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs a display for the wait menu");
+
+    // The list page takes 1.5 s, so the user closes the wait menu before it comes.
+    setRepliedAddress (server.getBaseAddress() + "/slowwiki/index.php");
+    services.addAnswer (0);
+    juce::WeakReference<OnlineTranslationTools::UpdatingTranslationMenu> menu (OnlineTranslationTools::showTranslationsMenu());
+    ASSERT_NE (menu.get(), nullptr);
+    EXPECT_TRUE (menu->isWaitMenuShowing());
+
+    // The user closes it (as a click outside it would).
+    ASSERT_TRUE (pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return menu == nullptr || ! menu->isWaitMenuShowing(); }, 5000));
+    ASSERT_NE (menu.get(), nullptr) << "the list came before the wait menu was closed";
+    EXPECT_TRUE (services.getLastMenu().getItems().empty());
+
+    ASSERT_TRUE (pumpUntil ([&] { return menu == nullptr; }, 30000));
+    auto listed = services.getLastMenu().describe();
+    EXPECT_TRUE (listed.contains ("Deutsch")) << listed;
+    EXPECT_EQ (getTranslationsFolder().findChildFiles (juce::File::findFiles, false).size(), 0) << "dismissed: nothing chosen";
 }
 
 } // namespace fervaline_test
