@@ -14,6 +14,7 @@
 #include "../../misc/LanguageFileList.h"
 #include "../../misc/Translations.h"
 #include "../../misc/UserSettings.h"
+#include "../../misc/WebAccess.h"
 
 #include <fervaline_engine/audio_files/fervaline_AudioFileCache.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
@@ -301,7 +302,7 @@ void GeneralSettingsPanel::setProperty (const juce::String& name, const juce::va
 
         // "Now" is an action, not a setting: the row shows the stored choice again.
         if (index == 2)
-            OnlineTranslationTools::checkTranslationStatus();
+            checkLanguageNow();
         else
             setUser (SettingKeys::languageUpdate, index);
 
@@ -426,6 +427,23 @@ void GeneralSettingsPanel::setProperty (const juce::String& name, const juce::va
     {
         setUser (SettingKeys::compCrossfadeMs, juce::jlimit (0.0, 500.0, (double) value));
     }
+}
+
+void GeneralSettingsPanel::checkLanguageNow()
+{
+    if (getUserLanguage() == "English")
+        return;
+
+    // Without the requests server the check cannot run: say so rather than fail in the log.
+    juce::URL requests;
+
+    if (auto found = WebAccess::getAppRequestsURL (requests); found.failed())
+    {
+        GlobalFunctions::showBubbleMessage (found.getErrorMessage());
+        return;
+    }
+
+    OnlineTranslationTools::checkTranslationStatus();
 }
 
 //==============================================================================

@@ -97,6 +97,7 @@ private:
     void browseForTempFolder();
     void browseForLame();
     void showFontMenu();
+    void checkLanguageNow();
     void setUndoLevels (double entered);
     void setSidePanelPosition (int);
     void layOutWindowAgain();

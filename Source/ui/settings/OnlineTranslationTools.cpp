@@ -229,7 +229,13 @@ juce::Time OnlineTranslationTools::getTranslationTime (const juce::XmlElement* p
     // Fixed places: "yyyy-mm-dd, at hh:mm:ss"; a field without a number counts 0.
     auto field = [&date] (int start, int end) { return date.substring (start, end).getIntValue(); };
 
-    return juce::Time (field (0, 4), field (5, 7) - 1, field (8, 10), field (15, 17), field (18, 20), field (21, 23), 0, true);
+    const int year = field (0, 4), month = field (5, 7), day = field (8, 10);
+
+    // Without a date there is no time: zeros would make a date two thousand years back.
+    if (year <= 0 || month < 1 || month > 12 || day < 1 || day > 31)
+        return juce::Time (0);
+
+    return juce::Time (year, month - 1, day, field (15, 17), field (18, 20), field (21, 23), 0, true);
 }
 
 bool OnlineTranslationTools::saveTranslationToFile (TranslationInfo& info, const juce::String& content)

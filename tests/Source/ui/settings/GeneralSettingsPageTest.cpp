@@ -231,6 +231,15 @@ TEST_F (GeneralSettingsPageTest, LanguageUpdateNowIsAnActionAndTheSidePanelMoves
     page->setProperty ("Check For Language Updates", "Now");
     EXPECT_EQ ((int) GlobalFunctions::getUserSetting (SettingKeys::languageUpdate), 1);
     EXPECT_EQ (shown ("Check For Language Updates"), "At startup");
+    EXPECT_TRUE (services.getShownItems().empty());
+
+    // Another language without the requests server: the feature says it is off.
+    GlobalFunctions::setUserSetting (SettingKeys::language, "Deutsch");
+    GlobalFunctions::setSettingValue (SettingKeys::appRequestsHost, juce::String());
+    page->setProperty ("Check For Language Updates", "Now");
+    EXPECT_TRUE (shownOfKind ("bubble").joinIntoString ("|").contains ("appRequestsHost"));
+    EXPECT_EQ (shown ("Check For Language Updates"), "At startup");
+    GlobalFunctions::setUserSetting (SettingKeys::language, "English");
 
     // The window holding the page lays everything out again, so the side panels move.
     struct Counting  : public juce::Component

@@ -417,4 +417,33 @@ TEST_F (OnlineTranslationToolsTest, TheWaitMenuDismissedEarlyStillLetsTheLanguag
     EXPECT_EQ (getTranslationsFolder().findChildFiles (juce::File::findFiles, false).size(), 0) << "dismissed: nothing chosen";
 }
 
+TEST_F (OnlineTranslationToolsTest, ThePageTimeIsReadAtItsFixedPlaces)
+{
+    struct Case { const char* footer; juce::Time time; };
+
+    const Case cases[] =
+    {
+        { "This page was last modified on 2026-03-04, at 05:06:07.",    juce::Time (2026, 2, 4, 5, 6, 7, 0, true) },
+        { "  This page was last modified on 2019/12/31 xxx 23h59m58"  , juce::Time (2019, 11, 31, 23, 59, 58, 0, true) },
+        { "This page was last modified on 2026-03-04",                  juce::Time (2026, 2, 4, 0, 0, 0, 0, true) },   // a short text
+        { "This page was last modified on 2026-03-04, at 05:06",        juce::Time (2026, 2, 4, 5, 6, 0, 0, true) },
+        { "This page was last modified on garbage of no date at all",   juce::Time (0) },
+        { "This page was last modified on 2026-13-04, at 05:06:07.",    juce::Time (0) },
+        { "This page was last modified on ",                            juce::Time (0) },
+        { "Last changed on 2026-03-04, at 05:06:07",                    juce::Time (0) },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.footer);
+        auto page = OutsideXml::parseXml ("<html><div id='footer-info-lastmod'>" + juce::String (c.footer) + "</div></html>", "page");
+        ASSERT_NE (page, nullptr);
+        EXPECT_EQ (OnlineTranslationTools::getTranslationTime (page.get(), nullptr).toMilliseconds(), c.time.toMilliseconds());
+    }
+
+    auto noFooter = OutsideXml::parseXml ("<html><p>nothing</p></html>", "page");
+    EXPECT_EQ (OnlineTranslationTools::getTranslationTime (noFooter.get(), nullptr).toMilliseconds(), 0);
+    EXPECT_EQ (OnlineTranslationTools::getTranslationTime (nullptr, nullptr).toMilliseconds(), 0);
+}
+
 } // namespace fervaline_test
