@@ -357,6 +357,10 @@ juce::ThreadPoolJob::JobStatus OnlineTranslationTools::GetTranslationsJob::runJo
     auto names = getInstance()->getAvailableTranslations (this);
     progress = 0.75f;
 
+    // Its owner is waiting to take it out of the pool: the list may be going.
+    if (shouldExit())
+        return jobHasFinished;
+
     for (auto& wikiName : names)
     {
         // The names come from outside and become file names.
@@ -412,6 +416,13 @@ juce::ThreadPoolJob::JobStatus OnlineTranslationTools::GetTranslationTimeJob::ru
 }
 
 //==============================================================================
+struct OnlineTranslationTools::DownloadTranslationJob::Installation
+{
+    TranslationInfo info;
+    bool saved = false, makeCurrent = false;
+    juce::WaitableEvent done;
+};
+
 OnlineTranslationTools::DownloadTranslationJob::DownloadTranslationJob (const TranslationInfo& i, bool current)
     : ThreadPoolJobWithProgress (TRANS ("Downloading Translation")), info (i), makeCurrent (current)
 {
@@ -419,7 +430,6 @@ OnlineTranslationTools::DownloadTranslationJob::DownloadTranslationJob (const Tr
 
 OnlineTranslationTools::DownloadTranslationJob::~DownloadTranslationJob()
 {
-    cancelPendingUpdate();
     removeFromManager();
 }
 
@@ -439,15 +449,21 @@ juce::ThreadPoolJob::JobStatus OnlineTranslationTools::DownloadTranslationJob::r
         {
             juce::Logger::writeToLog ("Downloading language file: " + info.name);
 
+            auto installation = std::make_shared<Installation>();
+            installation->makeCurrent = makeCurrent;
+
             // The text will replace what the interface says: only a real translation is kept.
             if (isUsableTranslation (content))
-                saved = saveTranslationToFile (info, content);
+                installation->saved = saveTranslationToFile (info, content);
             else
                 fervaline_engine::logError ("The downloaded text of " + info.name + " is not a translation file");
 
-            triggerAsyncUpdate();
+            installation->info = info;
 
-            while (! installed.wait (500))
+            // The call holds the installation too: a job told to stop may end before it runs.
+            juce::MessageManager::callAsync ([installation] { install (*installation); });
+
+            while (! installation->done.wait (500))
                 if (shouldExit())
                     break;
         }
@@ -457,15 +473,15 @@ juce::ThreadPoolJob::JobStatus OnlineTranslationTools::DownloadTranslationJob::r
     return jobHasFinished;
 }
 
-void OnlineTranslationTools::DownloadTranslationJob::handleAsyncUpdate()
+void OnlineTranslationTools::DownloadTranslationJob::install (Installation& installation)
 {
-    if (saved)
-        addLanguageFile (juce::File (info.localFile), makeCurrent);
+    if (installation.saved)
+        addLanguageFile (juce::File (installation.info.localFile), installation.makeCurrent);
     else
         fervaline_engine::ApplicationServices::get().showWarningMessage (TRANS ("Unable to Download Language File"),
                                                                          TRANS ("There was a problem downloading the language file, please try again later"));
 
-    installed.signal();
+    installation.done.signal();
 }
 
 //==============================================================================

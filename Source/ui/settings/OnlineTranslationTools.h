@@ -134,9 +134,9 @@ public:
 
     /** Downloads one language's page and saves its text; the message thread then installs it
         (and makes it current when asked), or says that the download failed. The job waits
-        for that before it ends. */
-    class DownloadTranslationJob  : public fervaline_engine::ThreadPoolJobWithProgress,
-                                    private juce::AsyncUpdater
+        for that before it ends; the installing call owns its data with the job, so a job told
+        to stop meanwhile may go first. */
+    class DownloadTranslationJob  : public fervaline_engine::ThreadPoolJobWithProgress
     {
     public:
         DownloadTranslationJob (const TranslationInfo&, bool makeCurrent);
@@ -150,10 +150,9 @@ public:
     private:
         const bool makeCurrent;
         std::atomic<float> progress { 0.0f };
-        std::atomic<bool> saved { false };
-        juce::WaitableEvent installed;
 
-        void handleAsyncUpdate() override;
+        struct Installation;
+        static void install (Installation&);
     };
 
     /** The update check of one language: lists the wiki's languages (an inner job it owns),
