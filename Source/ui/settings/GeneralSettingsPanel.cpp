@@ -469,7 +469,12 @@ void GeneralSettingsPanel::setUndoLevels (double entered)
         for (auto* window : windows->getWindows())
             if (auto* content = window->getContent())
                 if (auto* edit = content->getCurrentEdit())
-                    edit->getUndoManager().setMaxNumberOfStoredUnits (juce::jmax (1, levels * 1000), juce::jmax (1, levels));
+                    applyUndoLevels (edit->getUndoManager(), levels);
+}
+
+void GeneralSettingsPanel::applyUndoLevels (juce::UndoManager& undoManager, int levels)
+{
+    undoManager.setMaxNumberOfStoredUnits (juce::jmax (1, levels * 1000), juce::jmax (1, levels));
 }
 
 int GeneralSettingsPanel::getAutoSaveChoiceIndex (double minutes)

@@ -39,6 +39,10 @@ public:
     /** What "Undo Levels" stores for an entered number: 0 the default 30, others 5 .. 500. */
     static int getUndoLevelsToStore (double entered);
 
+    /** Gives an undo manager the depth of that many levels: at most levels x 1000 units and at
+        least levels transactions. */
+    static void applyUndoLevels (juce::UndoManager&, int levels);
+
     /** The choice shown for an auto-save interval in minutes (index into the six choices). */
     static int getAutoSaveChoiceIndex (double minutes);
 

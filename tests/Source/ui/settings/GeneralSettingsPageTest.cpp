@@ -496,4 +496,41 @@ TEST_F (GeneralSettingsPageTest, LanguageFontDetailAndImportRowsActOnTheRunningP
     EXPECT_EQ (shownOfKind ("warning").joinIntoString ("|"), "Load User Settings: Couldn't load this file");
 }
 
+TEST_F (GeneralSettingsPageTest, AnEditsUndoDepthFollowsTheLevels)
+{
+    struct Heavy  : public juce::UndoableAction
+    {
+        bool perform() override             { return true; }
+        bool undo() override                { return true; }
+        int getSizeInUnits() override       { return 1000; }
+    };
+
+    auto keptAfterTwenty = [] (juce::UndoManager& undoManager)
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            undoManager.beginNewTransaction();
+            undoManager.perform (new Heavy());
+        }
+
+        int kept = 0;
+
+        while (undoManager.undo())
+            ++kept;
+
+        return kept;
+    };
+
+    juce::UndoManager plain;
+    EXPECT_EQ (keptAfterTwenty (plain), 20);     // control: the default depth keeps them all
+
+    juce::UndoManager five;
+    GeneralSettingsPanel::applyUndoLevels (five, 5);
+    EXPECT_EQ (keptAfterTwenty (five), 5);
+
+    juce::UndoManager ten;
+    GeneralSettingsPanel::applyUndoLevels (ten, GeneralSettingsPanel::getUndoLevelsToStore (10));
+    EXPECT_EQ (keptAfterTwenty (ten), 10);
+}
+
 } // namespace fervaline_test
