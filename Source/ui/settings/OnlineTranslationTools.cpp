@@ -280,8 +280,22 @@ bool OnlineTranslationTools::saveTranslationToFile (TranslationInfo& info, const
 
 void OnlineTranslationTools::showTranslationsWebsite()
 {
+    // The maker's site, else the requests server, whose host is the maker's too.
     auto site = WebAccess::getWebsiteAddress();
-    WebAccess::openWebsite (site.isNotEmpty() ? site.trimCharactersAtEnd ("/") + "/translations" : site);
+    WebAccess::Server server;
+
+    if (site.isEmpty()
+         && WebAccess::parseServer (fervaline_engine::GlobalFunctions::getSettingValue (fervaline_engine::SettingKeys::appRequestsHost).toString(),
+                                    server).wasOk())
+        site = server.getBaseAddress();
+
+    if (site.isEmpty())
+    {
+        fervaline_engine::GlobalFunctions::showBubbleMessage (WebAccess::getNotSetMessage (fervaline_engine::SettingKeys::appRequestsHost));
+        return;
+    }
+
+    WebAccess::openWebsite (site.trimCharactersAtEnd ("/") + "/translations");
 }
 
 juce::String OnlineTranslationTools::checkTranslationStatus()

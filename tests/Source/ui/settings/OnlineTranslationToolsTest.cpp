@@ -446,4 +446,51 @@ TEST_F (OnlineTranslationToolsTest, ThePageTimeIsReadAtItsFixedPlaces)
     EXPECT_EQ (OnlineTranslationTools::getTranslationTime (nullptr, nullptr).toMilliseconds(), 0);
 }
 
+TEST_F (OnlineTranslationToolsTest, TheWikiOpensOnTheMakersSiteOrTheRequestsServerAndSaysWhenNeitherIsSet)
+{
+    // A stand-in browser that records what it was asked to open.
+    auto bin = appDataFolder.getChildFile ("bin");
+    ASSERT_TRUE (bin.createDirectory());
+    ASSERT_TRUE (getTestSourceFolder().getChildFile ("helpers/fake-xdg-open").createSymbolicLink (bin.getChildFile ("xdg-open"), true));
+    auto opened = appDataFolder.getChildFile ("opened.log");
+    struct Environment
+    {
+        Environment (const juce::File& bin, const juce::File& log)
+        {
+            ::setenv ("PATH", (bin.getFullPathName() + ":" + path).toRawUTF8(), 1);
+            ::setenv ("FERVALINE_FAKE_XDG_OPEN_LOG", log.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~Environment()
+        {
+            ::setenv ("PATH", path.toRawUTF8(), 1);
+            ::unsetenv ("FERVALINE_FAKE_XDG_OPEN_LOG");
+        }
+
+        const juce::String path { juce::SystemStats::getEnvironmentVariable ("PATH", {}) };
+    } environment (bin, opened);
+
+    auto openedLines = [&] (int count)
+    {
+        juce::StringArray lines;
+        pumpUntil ([&] { lines.clear(); lines.addLines (opened.loadFileAsString()); lines.removeEmptyStrings(); return lines.size() >= count; }, 10000);
+        return lines;
+    };
+
+    GlobalFunctions::setSettingValue (SettingKeys::websiteAddress, juce::String ("https://example.org/"));
+    OnlineTranslationTools::showTranslationsWebsite();
+    EXPECT_EQ (openedLines (1).joinIntoString ("|"), "[\"https://example.org/translations\"]");
+
+    GlobalFunctions::setSettingValue (SettingKeys::websiteAddress, juce::String());
+    OnlineTranslationTools::showTranslationsWebsite();
+    EXPECT_EQ (openedLines (2)[1], "[\"" + server.getBaseAddress() + "/translations\"]");
+
+    GlobalFunctions::setSettingValue (SettingKeys::appRequestsHost, juce::String());
+    services.clearShownItems();
+    OnlineTranslationTools::showTranslationsWebsite();
+    ASSERT_EQ (services.getShownItems().size(), 1u);
+    EXPECT_TRUE (services.getShownItems()[0].text.contains ("appRequestsHost"));
+    EXPECT_EQ (openedLines (2).size(), 2);
+}
+
 } // namespace fervaline_test
