@@ -129,6 +129,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             elif url.path == "/translations-requests":
                 with state_lock:
                     self.reply(200, ('<COUNT n="%d"/>' % state["translations_requests"]).encode("utf-8"))
+            elif url.path == "/deep":
+                depth = int(self.number(url.query, "n", 20000))
+                self.reply(200, ("<html>" + "<div>" * depth + "x" + "</div>" * depth + "</html>").encode("utf-8"))
+            elif url.path == "/bigwiki/index.php":
+                items = "".join('<li><a href="?title=L%d">Language %05d</a></li>' % (i, i) for i in range(10000))
+                self.reply(200, wiki_page('<h2><span id="Select_Your_Language">Select</span></h2><ul>%s</ul>' % items))
             elif url.path in ("/wiki/index.php", "/slowwiki/index.php"):
                 if url.path.startswith("/slow"):
                     time.sleep(1.5)

@@ -493,4 +493,25 @@ TEST_F (OnlineTranslationToolsTest, TheWikiOpensOnTheMakersSiteOrTheRequestsServ
     EXPECT_EQ (openedLines (2).size(), 2);
 }
 
+TEST_F (OnlineTranslationToolsTest, AHugeListAndAPageNestedTooDeepAreHandledWithoutHarm)
+{
+    // Ten thousand languages: all listed in one menu.
+    setRepliedAddress (server.getBaseAddress() + "/bigwiki/index.php");
+    services.addAnswer (0);
+    juce::WeakReference<OnlineTranslationTools::UpdatingTranslationMenu> menu (new OnlineTranslationTools::UpdatingTranslationMenu (false));
+    ASSERT_TRUE (pumpUntil ([&] { return menu == nullptr; }, 60000));
+
+    auto items = services.getLastMenu().getItems();
+    ASSERT_EQ (items.size(), 10000u);
+    EXPECT_EQ (items.front().text, "Language 00000");
+    EXPECT_EQ (items.back().text, "Language 09999");
+    EXPECT_EQ (getTranslationsFolder().findChildFiles (juce::File::findFiles, false).size(), 0) << "dismissed: nothing chosen";
+
+    // Twenty thousand levels deep: refused by the reader, logged, no crash.
+    LogCapture log;
+    EXPECT_EQ (OnlineTranslationTools::getInstance()->readPage (server.url ("/deep?n=20000"), nullptr), nullptr);
+    EXPECT_TRUE (log.hasError());
+    EXPECT_NE (OnlineTranslationTools::getInstance()->readPage (server.url ("/deep?n=50"), nullptr), nullptr);
+}
+
 } // namespace fervaline_test
