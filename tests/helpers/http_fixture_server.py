@@ -54,6 +54,8 @@ WIKI_PAGES = {
     "Brazilian_Portuguese": wiki_page('<pre id="translation">language: Brazilian Portuguese\ncountries: br\n</pre>',
                                       "This page was last modified on 2025-12-31, at 23:59"),
     "Espanol": wiki_page('<pre>language: Espanol</pre>', "Last changed some time ago"),
+    # Not in the list: a page whose translation block holds no translation file.
+    "Broken": wiki_page('<pre id="translation">&lt;p&gt;just some words&lt;/p&gt;</pre>'),
 }
 
 state_lock = threading.Lock()
@@ -127,7 +129,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             elif url.path == "/translations-requests":
                 with state_lock:
                     self.reply(200, ('<COUNT n="%d"/>' % state["translations_requests"]).encode("utf-8"))
-            elif url.path == "/wiki/index.php":
+            elif url.path == "/deep":
+                depth = int(self.number(url.query, "n", 20000))
+                self.reply(200, ("<html>" + "<div>" * depth + "x" + "</div>" * depth + "</html>").encode("utf-8"))
+            elif url.path == "/bigwiki/index.php":
+                items = "".join('<li><a href="?title=L%d">Language %05d</a></li>' % (i, i) for i in range(10000))
+                self.reply(200, wiki_page('<h2><span id="Select_Your_Language">Select</span></h2><ul>%s</ul>' % items))
+            elif url.path in ("/wiki/index.php", "/slowwiki/index.php"):
+                if url.path.startswith("/slow"):
+                    time.sleep(1.5)
                 title = urllib.parse.parse_qs(url.query).get("title", [""])[0]
                 if title in WIKI_PAGES:
                     self.reply(200, WIKI_PAGES[title])

@@ -4,9 +4,14 @@
 #include "../../misc/WebAccess.h"
 
 #include "../../misc/LanguageFileList.h"
+#include "../../misc/SpinningWaitComponent.h"
+#include "../StandardButton.h"
 
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
+#include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_SettingKeys.h>
 
 #include <algorithm>
 
@@ -54,6 +59,23 @@ namespace
     juce::String getNestedText (const juce::XmlElement& e)
     {
         return e.getAllSubText();
+    }
+
+    /** Takes an owned list job out of the pool before it goes; one still running after 30 s is
+        left behind rather than deleted under the pool's feet. */
+    template <typename Job>
+    void removeListJob (std::unique_ptr<Job>& job)
+    {
+        auto* jobs = fervaline_engine::BackgroundJobManager::getInstanceWithoutCreating();
+
+        if (job == nullptr || jobs == nullptr || ! jobs->getPool().contains (job.get()))
+            return;
+
+        if (! jobs->getPool().removeJob (job.get(), true, 30000))
+        {
+            fervaline_engine::logError ("A translations list job did not stop within 30 s");
+            job.release();
+        }
     }
 
     AsyncURLCaller::Limits getPageLimits()
@@ -207,7 +229,13 @@ juce::Time OnlineTranslationTools::getTranslationTime (const juce::XmlElement* p
     // Fixed places: "yyyy-mm-dd, at hh:mm:ss"; a field without a number counts 0.
     auto field = [&date] (int start, int end) { return date.substring (start, end).getIntValue(); };
 
-    return juce::Time (field (0, 4), field (5, 7) - 1, field (8, 10), field (15, 17), field (18, 20), field (21, 23), 0, true);
+    const int year = field (0, 4), month = field (5, 7), day = field (8, 10);
+
+    // Without a date there is no time: zeros would make a date two thousand years back.
+    if (year <= 0 || month < 1 || month > 12 || day < 1 || day > 31)
+        return juce::Time (0);
+
+    return juce::Time (year, month - 1, day, field (15, 17), field (18, 20), field (21, 23), 0, true);
 }
 
 bool OnlineTranslationTools::saveTranslationToFile (TranslationInfo& info, const juce::String& content)
@@ -252,8 +280,22 @@ bool OnlineTranslationTools::saveTranslationToFile (TranslationInfo& info, const
 
 void OnlineTranslationTools::showTranslationsWebsite()
 {
+    // The maker's site, else the requests server, whose host is the maker's too.
     auto site = WebAccess::getWebsiteAddress();
-    WebAccess::openWebsite (site.isNotEmpty() ? site.trimCharactersAtEnd ("/") + "/translations" : site);
+    WebAccess::Server server;
+
+    if (site.isEmpty()
+         && WebAccess::parseServer (fervaline_engine::GlobalFunctions::getSettingValue (fervaline_engine::SettingKeys::appRequestsHost).toString(),
+                                    server).wasOk())
+        site = server.getBaseAddress();
+
+    if (site.isEmpty())
+    {
+        fervaline_engine::GlobalFunctions::showBubbleMessage (WebAccess::getNotSetMessage (fervaline_engine::SettingKeys::appRequestsHost));
+        return;
+    }
+
+    WebAccess::openWebsite (site.trimCharactersAtEnd ("/") + "/translations");
 }
 
 juce::String OnlineTranslationTools::checkTranslationStatus()
@@ -274,44 +316,378 @@ juce::String OnlineTranslationTools::checkTranslationStatus()
 }
 
 //==============================================================================
-OnlineTranslationTools::CheckTranslationSatusJob::CheckTranslationSatusJob (const juce::String& language)
-    : ThreadPoolJobWithProgress (TRANS ("Checking Current Language For Updates")), languageName (language)
+juce::String OnlineTranslationTools::makeSafeLanguageName (const juce::String& wikiName)
 {
+    auto name = juce::File::createLegalFileName (wikiName.trim()).removeCharacters ("/\\");
+
+    while (name.contains (".."))
+        name = name.replace ("..", {});
+
+    return name.trim();
+}
+
+bool OnlineTranslationTools::isUsableTranslation (const juce::String& content)
+{
+    if (content.isEmpty() || (size_t) content.getNumBytesAsUTF8() > maxReplyBytes)
+        return false;
+
+    auto strings = parseTranslationText (content);
+    return strings != nullptr && strings->getLanguageName().trim().isNotEmpty();
+}
+
+OnlineTranslationTools::UpdatingTranslationMenu* OnlineTranslationTools::showTranslationsMenu()
+{
+    juce::URL requests;
+
+    if (auto found = WebAccess::getAppRequestsURL (requests); found.failed())
+    {
+        fervaline_engine::GlobalFunctions::showBubbleMessage (found.getErrorMessage());
+        return nullptr;
+    }
+
+    return new UpdatingTranslationMenu();
+}
+
+//==============================================================================
+OnlineTranslationTools::GetTranslationsJob::GetTranslationsJob (InfoList& l)
+    : ThreadPoolJobWithProgress (TRANS ("Finding Translations")), list (l)
+{
+}
+
+OnlineTranslationTools::GetTranslationsJob::~GetTranslationsJob()
+{
+    removeFromManager();
+}
+
+juce::ThreadPoolJob::JobStatus OnlineTranslationTools::GetTranslationsJob::runJob()
+{
+    progress = 0.25f;
+    juce::StringArray localNames;
+
+    for (auto& f : getTranslationsFolder().findChildFiles (juce::File::findFiles, false, "*.lang"))
+        localNames.add (f.getFileName());
+
+    progress = 0.5f;
+    auto names = getInstance()->getAvailableTranslations (this);
+    progress = 0.75f;
+
+    // Its owner is waiting to take it out of the pool: the list may be going.
+    if (shouldExit())
+        return jobHasFinished;
+
+    for (auto& wikiName : names)
+    {
+        // The names come from outside and become file names.
+        auto name = makeSafeLanguageName (wikiName);
+
+        if (name.isEmpty())
+            continue;
+
+        auto info = TranslationInfo::fromName (name);
+
+        if (localNames.contains (info.fileName))
+            info.localFile = getTranslationsFolder().getChildFile (info.fileName).getFullPathName();
+
+        const juce::ScopedLock sl (list.lock);
+        list.infos.add (info);
+    }
+
+    progress = 1.0f;
+    sendChangeMessage();
+    return jobHasFinished;
+}
+
+//==============================================================================
+OnlineTranslationTools::GetTranslationTimeJob::GetTranslationTimeJob (const TranslationInfo& i, bool download)
+    : ThreadPoolJobWithProgress (TRANS ("Looking for Updated Translations")), info (i), downloadIfNewer (download)
+{
+}
+
+OnlineTranslationTools::GetTranslationTimeJob::~GetTranslationTimeJob()
+{
+    removeFromManager();
+}
+
+juce::ThreadPoolJob::JobStatus OnlineTranslationTools::GetTranslationTimeJob::runJob()
+{
+    progress = 0.25f;
+    auto* tools = getInstance();
+    auto page = tools->readPage (tools->getTranslationPageUrl (info), this);
+    progress = 0.5f;
+
+    if (page != nullptr)
+        info.onlineTime = getTranslationTime (page.get(), this).toMilliseconds();
+
+    progress = 0.75f;
+    auto localTime = info.localFile.isNotEmpty() ? juce::File (info.localFile).getLastModificationTime().toMilliseconds() : 0;
+
+    if (downloadIfNewer && ! shouldExit() && info.onlineTime > localTime)
+        if (auto* jobs = fervaline_engine::BackgroundJobManager::getInstance())
+            jobs->addJob (new DownloadTranslationJob (info, true), true);
+
+    progress = 1.0f;
+    return jobHasFinished;
+}
+
+//==============================================================================
+struct OnlineTranslationTools::DownloadTranslationJob::Installation
+{
+    TranslationInfo info;
+    bool saved = false, makeCurrent = false;
+    juce::WaitableEvent done;
+};
+
+OnlineTranslationTools::DownloadTranslationJob::DownloadTranslationJob (const TranslationInfo& i, bool current)
+    : ThreadPoolJobWithProgress (TRANS ("Downloading Translation")), info (i), makeCurrent (current)
+{
+}
+
+OnlineTranslationTools::DownloadTranslationJob::~DownloadTranslationJob()
+{
+    removeFromManager();
+}
+
+juce::ThreadPoolJob::JobStatus OnlineTranslationTools::DownloadTranslationJob::runJob()
+{
+    progress = 0.25f;
+    auto* tools = getInstance();
+    auto page = tools->readPage (tools->getTranslationPageUrl (info), this);
+
+    if (page != nullptr && ! shouldExit())
+    {
+        progress = 0.5f;
+        auto content = getTranslationContent (page.get(), this);
+        progress = 0.75f;
+
+        if (content.isNotEmpty())
+        {
+            juce::Logger::writeToLog ("Downloading language file: " + info.name);
+
+            auto installation = std::make_shared<Installation>();
+            installation->makeCurrent = makeCurrent;
+
+            // The text will replace what the interface says: only a real translation is kept.
+            if (isUsableTranslation (content))
+                installation->saved = saveTranslationToFile (info, content);
+            else
+                fervaline_engine::logError ("The downloaded text of " + info.name + " is not a translation file");
+
+            installation->info = info;
+
+            // The call holds the installation too: a job told to stop may end before it runs.
+            juce::MessageManager::callAsync ([installation] { install (*installation); });
+
+            while (! installation->done.wait (500))
+                if (shouldExit())
+                    break;
+        }
+    }
+
+    progress = 1.0f;
+    return jobHasFinished;
+}
+
+void OnlineTranslationTools::DownloadTranslationJob::install (Installation& installation)
+{
+    if (installation.saved)
+        addLanguageFile (juce::File (installation.info.localFile), installation.makeCurrent);
+    else
+        fervaline_engine::ApplicationServices::get().showWarningMessage (TRANS ("Unable to Download Language File"),
+                                                                         TRANS ("There was a problem downloading the language file, please try again later"));
+
+    installation.done.signal();
+}
+
+//==============================================================================
+OnlineTranslationTools::CheckTranslationSatusJob::CheckTranslationSatusJob (const juce::String& language)
+    : ThreadPoolJobWithProgress (TRANS ("Checking Current Language For Updates")), languageName (language),
+      listJob (std::make_unique<GetTranslationsJob> (list))
+{
+    if (auto* jobs = fervaline_engine::BackgroundJobManager::getInstance())
+        jobs->addJob (listJob.get(), false);
 }
 
 OnlineTranslationTools::CheckTranslationSatusJob::~CheckTranslationSatusJob()
 {
+    removeListJob (listJob);
     removeFromManager();
 }
 
 juce::ThreadPoolJob::JobStatus OnlineTranslationTools::CheckTranslationSatusJob::runJob()
 {
-    auto* tools = getInstance();
-
-    if (tools == nullptr || ! tools->getAvailableTranslations (this).contains (languageName))
-        return jobHasFinished;
-
     progress = 0.25f;
-    auto info = TranslationInfo::fromName (languageName);
-    auto page = tools->readPage (tools->getTranslationPageUrl (info), this);
-    info.onlineTime = getTranslationTime (page.get(), this).toMilliseconds();
 
-    auto localFile = getTranslationsFolder().getChildFile (info.fileName);
+    if (auto* jobs = fervaline_engine::BackgroundJobManager::getInstance(); jobs != nullptr && jobs->getPool().contains (listJob.get()))
+    {
+        if (shouldExit())
+            return jobHasFinished;
+
+        // The pool runs a job that asks again at once: a short pause keeps this one from spinning.
+        juce::Thread::sleep (20);
+        return jobNeedsRunningAgain;
+    }
+
     progress = 0.5f;
 
-    if (page == nullptr || shouldExit()
-         || (localFile.existsAsFile() && info.onlineTime <= localFile.getLastModificationTime().toMilliseconds()))
-        return jobHasFinished;
-
-    juce::Logger::writeToLog ("Downloading language file: " + info.name);
-
-    if (saveTranslationToFile (info, getTranslationContent (page.get(), this)))
-    {
-        juce::MessageManager::callAsync ([file = juce::File (info.localFile)] { addLanguageFile (file, true); });
-    }
+    for (auto& info : list.getCopy())
+        if (info.name == languageName)
+            if (auto* jobs = fervaline_engine::BackgroundJobManager::getInstance())
+                jobs->addJob (new GetTranslationTimeJob (info, true), true);
 
     progress = 1.0f;
     return jobHasFinished;
+}
+
+//==============================================================================
+namespace
+{
+    /** The wait menu's one item: a spinner. */
+    struct SpinnerItem  : public juce::PopupMenu::CustomComponent
+    {
+        SpinnerItem() : juce::PopupMenu::CustomComponent (false)
+        {
+            addAndMakeVisible (spinner);
+        }
+
+        void getIdealSize (int& w, int& h) override     { w = 160; h = 40; }
+        void resized() override                         { spinner.setBounds (getLocalBounds().withSizeKeepingCentre (30, 30)); }
+
+        SpinningWaitComponent spinner;
+    };
+}
+
+OnlineTranslationTools::UpdatingTranslationMenu::WaitMenu::WaitMenu (UpdatingTranslationMenu& o, juce::Rectangle<int> area)
+    : owner (o)
+{
+    menu.addCustomItem (1, std::make_unique<SpinnerItem>(), nullptr, TRANS ("Finding Translations"));
+
+    auto options = area.isEmpty() ? juce::PopupMenu::Options().withMousePosition()
+                                  : juce::PopupMenu::Options().withTargetScreenArea (area);
+
+    juce::Component::SafePointer<WaitMenu> self (this);
+
+    menu.showMenuAsync (options, [self] (int)
+    {
+        // Closed by the user (a wait menu we deleted ourselves has no one left to tell).
+        if (auto* w = self.getComponent(); w != nullptr && ! w->closing)
+            w->owner.waitMenuClosedByUser();
+    });
+}
+
+OnlineTranslationTools::UpdatingTranslationMenu::WaitMenu::~WaitMenu()
+{
+    closing = true;
+    juce::PopupMenu::dismissAllActiveMenus();
+}
+
+OnlineTranslationTools::UpdatingTranslationMenu::UpdatingTranslationMenu (bool withWaitMenu)
+    : listJob (std::make_unique<GetTranslationsJob> (list))
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    if (auto* under = desktop.getMainMouseSource().getComponentUnderMouse())
+        if (auto* button = dynamic_cast<StandardButton*> (under))
+            targetArea = button->getScreenBounds();
+
+    listJob->addChangeListener (this);
+
+    if (auto* jobs = fervaline_engine::BackgroundJobManager::getInstance())
+        jobs->addJob (listJob.get(), false);
+
+    if (withWaitMenu && desktop.getDisplays().getPrimaryDisplay() != nullptr)
+        waitMenu = std::make_unique<WaitMenu> (*this, targetArea);
+}
+
+OnlineTranslationTools::UpdatingTranslationMenu::~UpdatingTranslationMenu()
+{
+    listJob->removeChangeListener (this);
+    removeListJob (listJob);
+    waitMenu = nullptr;
+}
+
+void OnlineTranslationTools::UpdatingTranslationMenu::waitMenuClosedByUser()
+{
+    // The list still comes; its menu shows when it arrives.
+    juce::MessageManager::callAsync ([self = juce::WeakReference<UpdatingTranslationMenu> (this)]
+    {
+        if (self != nullptr)
+            self->waitMenu = nullptr;
+    });
+}
+
+void OnlineTranslationTools::UpdatingTranslationMenu::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    waitMenu = nullptr;
+
+    if (list.getCopy().isEmpty())
+    {
+        auto host = WebAccess::getWebsiteDisplayName();
+
+        if (host.isEmpty())
+            host = fervaline_engine::GlobalFunctions::getSettingValue (fervaline_engine::SettingKeys::appRequestsHost).toString();
+
+        auto message = getInstance()->getTranslationsListUrl().isEmpty()
+                         ? TRANS ("There appears to be a problem contacting XZZX. Please verify you are connected to the Internet and try again")
+                         : TRANS ("Couldn't find any translation files online, please check online at XZZX for more details");
+
+        fervaline_engine::ApplicationServices::get().showWarningMessage (TRANS ("Unable to Find Language Files"), message.replace ("XZZX", host));
+        deleteSoon();
+        return;
+    }
+
+    showMenu();
+}
+
+void OnlineTranslationTools::UpdatingTranslationMenu::showMenu()
+{
+    juce::PopupMenu menu;
+    int id = 0;
+
+    for (auto& info : list.getCopy())
+        menu.addItem (++id, info.name);
+
+    // On a later turn: the list job's message must finish first, and the menu answers by weak
+    // reference, as the object may have gone by then.
+    juce::MessageManager::callAsync ([self = juce::WeakReference<UpdatingTranslationMenu> (this), menu]
+    {
+        if (self == nullptr)
+            return;
+
+        auto result = fervaline_engine::ApplicationServices::get().showMenu (menu);
+
+        if (self != nullptr)
+            self->performPopupMenuAction (result);
+    });
+}
+
+void OnlineTranslationTools::UpdatingTranslationMenu::performPopupMenuAction (int result)
+{
+    auto infos = list.getCopy();
+
+    if (result >= 1 && result - 1 < infos.size())
+    {
+        if (auto* jobs = fervaline_engine::BackgroundJobManager::getInstance())
+            jobs->addJob (new DownloadTranslationJob (infos.getReference (result - 1), true), true);
+
+        fervaline_engine::ApplicationServices::get().showWarningMessage (TRANS ("Downloading Language"),
+            TRANS ("The selected will be applied once the download has completed.\r\n"
+                   "Fervaline language files are automatically generated by machine translation, however, they are constantly being "
+                   "improved and updated online. You can make sure you stay up to date by setting the \"Check For Language Updates\" "
+                   "option to \"At startup\".\r\n"
+                   "Additionally you can help improve the language files yourself by clicking the \"Go to Translations Wiki\" button "
+                   "in the \"User Interface\" settings and editing the page for your required language. Simply search for the phrase "
+                   "you want to change and save the changes. Fervaline will then download the updates the next time it starts up."));
+    }
+
+    deleteSoon();
+}
+
+void OnlineTranslationTools::UpdatingTranslationMenu::deleteSoon()
+{
+    juce::MessageManager::callAsync ([self = juce::WeakReference<UpdatingTranslationMenu> (this)]
+    {
+        delete self.get();
+    });
 }
 
 //==============================================================================

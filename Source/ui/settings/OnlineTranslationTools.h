@@ -5,6 +5,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <mutex>
 
 //==============================================================================
@@ -72,10 +74,89 @@ public:
         built-in language, is never checked. The language checked, or empty. */
     static juce::String checkTranslationStatus();
 
+    /** A wiki language name made safe as a file name: legal characters only, without "/",
+        "\\" and ".." (empty when nothing is left). */
+    static juce::String makeSafeLanguageName (const juce::String& wikiName);
+
+    /** Whether a downloaded text may be kept as a translation: under the reply size limit and
+        read as a translation file that names its language. */
+    static bool isUsableTranslation (const juce::String& content);
+
+    /** Opens the menu of the languages on the wiki at the button under the mouse (it deletes
+        itself); without a requests server a bubble says the feature is off. */
+    class UpdatingTranslationMenu;
+    static UpdatingTranslationMenu* showTranslationsMenu();
+
     //==============================================================================
-    /** The update check of one language: when the wiki offers it and its page changed after the
-        local file, downloads it ("Downloading language file: " in the log), saves it and, back on
-        the message thread, makes it the language in use. */
+    /** The translations a job found, shared with whoever waits for them. */
+    struct InfoList
+    {
+        juce::CriticalSection lock;
+        juce::Array<TranslationInfo> infos;
+
+        juce::Array<TranslationInfo> getCopy() const    { const juce::ScopedLock sl (lock); return infos; }
+    };
+
+    /** Lists the wiki's languages into the list (the local file of each, when there is one)
+        and then broadcasts a change. */
+    class GetTranslationsJob  : public fervaline_engine::ThreadPoolJobWithProgress,
+                                public juce::ChangeBroadcaster
+    {
+    public:
+        explicit GetTranslationsJob (InfoList&);
+        ~GetTranslationsJob() override;
+
+        JobStatus runJob() override;
+        float getProgress() override        { return progress; }
+
+    private:
+        InfoList& list;
+        std::atomic<float> progress { 0.0f };
+    };
+
+    /** Reads when a language's page changed and, when asked and it is newer than the local
+        file, starts its download (made current). */
+    class GetTranslationTimeJob  : public fervaline_engine::ThreadPoolJobWithProgress
+    {
+    public:
+        GetTranslationTimeJob (const TranslationInfo&, bool downloadIfNewer);
+        ~GetTranslationTimeJob() override;
+
+        JobStatus runJob() override;
+        float getProgress() override        { return progress; }
+
+        TranslationInfo info;
+
+    private:
+        const bool downloadIfNewer;
+        std::atomic<float> progress { 0.0f };
+    };
+
+    /** Downloads one language's page and saves its text; the message thread then installs it
+        (and makes it current when asked), or says that the download failed. The job waits
+        for that before it ends; the installing call owns its data with the job, so a job told
+        to stop meanwhile may go first. */
+    class DownloadTranslationJob  : public fervaline_engine::ThreadPoolJobWithProgress
+    {
+    public:
+        DownloadTranslationJob (const TranslationInfo&, bool makeCurrent);
+        ~DownloadTranslationJob() override;
+
+        JobStatus runJob() override;
+        float getProgress() override        { return progress; }
+
+        TranslationInfo info;
+
+    private:
+        const bool makeCurrent;
+        std::atomic<float> progress { 0.0f };
+
+        struct Installation;
+        static void install (Installation&);
+    };
+
+    /** The update check of one language: lists the wiki's languages (an inner job it owns),
+        then, when the wiki offers the language, checks its page's time with download-if-newer. */
     class CheckTranslationSatusJob  : public fervaline_engine::ThreadPoolJobWithProgress
     {
     public:
@@ -88,7 +169,57 @@ public:
         const juce::String languageName;
 
     private:
+        InfoList list;
+        std::unique_ptr<GetTranslationsJob> listJob;
         std::atomic<float> progress { 0.0f };
+    };
+
+    //==============================================================================
+    /** The language menu: while the wiki's list is read, a wait menu with a spinner shows at
+        the button; then the languages in a menu, and the chosen one is downloaded and made
+        current. Lives from the request until its choice or its error is handled, then deletes
+        itself. Message thread. */
+    class UpdatingTranslationMenu  : public juce::Component,
+                                     private juce::ChangeListener
+    {
+    public:
+        /** Starts reading the list; the wait menu shows (when there is a display) unless not
+            asked for. */
+        explicit UpdatingTranslationMenu (bool withWaitMenu = true);
+        ~UpdatingTranslationMenu() override;
+
+        /** A pop-up holding a spinner; deleting it closes every open pop-up menu. */
+        class WaitMenu  : public juce::Component
+        {
+        public:
+            WaitMenu (UpdatingTranslationMenu&, juce::Rectangle<int> targetArea);
+            ~WaitMenu() override;
+
+        private:
+            UpdatingTranslationMenu& owner;
+            juce::PopupMenu menu;
+            bool closing = false;
+        };
+
+        bool isWaitMenuShowing() const noexcept     { return waitMenu != nullptr; }
+        juce::Rectangle<int> getTargetArea() const  { return targetArea; }
+
+        /** Acts on the language menu's answer: 1 .. n downloads that language. Then the object
+            deletes itself. */
+        void performPopupMenuAction (int result);
+
+    private:
+        juce::Rectangle<int> targetArea;
+        InfoList list;
+        std::unique_ptr<GetTranslationsJob> listJob;
+        std::unique_ptr<WaitMenu> waitMenu;
+
+        void changeListenerCallback (juce::ChangeBroadcaster*) override;
+        void showMenu();
+        void waitMenuClosedByUser();
+        void deleteSoon();
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (UpdatingTranslationMenu)
     };
 
     //==============================================================================

@@ -1,6 +1,7 @@
 #include "SettingsPanel.h"
 #include "DevicesSettingsPanel.h"
 #include "DevicesSettingsPanelSelectableClass.h"
+#include "GeneralSettingsPanel.h"
 #include "KeySettingsPanel.h"
 #include "PluginSettingsPanel.h"
 #include "PropertySetSettingsPanelSelectableClass.h"
@@ -37,7 +38,6 @@ juce::String SettingsPanel::getPendingPageText (const juce::String& pageName)
 {
     if (pageName == "Keyboard Shortcuts")   return TRANS ("The keys of every command will be listed here, to change.");
     if (pageName == "MIDI Devices")         return TRANS ("The MIDI inputs and outputs will be listed here, to enable and set up.");
-    if (pageName == "General Behaviour")    return TRANS ("The program's general options (saving, undo, display) will be set here.");
     if (pageName == "Loop Database")        return TRANS ("The loop folders and how they are scanned will be set here.");
     if (pageName == "Control Surfaces")     return TRANS ("Control surfaces and MIDI controllers will be set up here.");
     if (pageName == "Marketplace")          return TRANS ("Your marketplace account and downloads will be shown here.");
@@ -69,6 +69,8 @@ SettingsPanel::SettingsPanel()
 
         if (name == "Audio Devices")
             addChildComponent (pages.add (new DevicesSettingsPanel()));
+        else if (name == GeneralSettingsPanel::pageName)
+            addChildComponent (pages.add (new GeneralSettingsPanel()));
         else if (name == "Plugins")
             addChildComponent (pages.add (new PluginSettingsPanel()));
         else if (name == KeySettingsPanel::pageName && commands != nullptr)

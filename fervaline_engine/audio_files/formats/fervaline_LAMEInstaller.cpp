@@ -30,6 +30,11 @@ namespace
     }
 }
 
+bool LAMEInstaller::canRunProgram (const juce::File& f)
+{
+    return canRun (f);
+}
+
 juce::File LAMEInstaller::getLameEncoderLocation()
 {
     auto path = GlobalFunctions::getSettingValue (SettingKeys::lameEncoder).toString();

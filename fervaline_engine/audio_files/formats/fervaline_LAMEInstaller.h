@@ -29,6 +29,9 @@ struct LAMEInstaller
     /** The setting's program, or when the setting is empty the first "lame" on the PATH. */
     static juce::File findLameEncoder();
 
+    /** True for an existing file that this process may run. */
+    static bool canRunProgram (const juce::File&);
+
     /** True when findLameEncoder names a program that can be run and whose name contains "lame"
         (ignoring case): a folder, a stale path or a file without execute permission counts as missing. */
     static bool isLameEncoderInstalled();

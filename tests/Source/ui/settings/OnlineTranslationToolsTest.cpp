@@ -273,4 +273,245 @@ TEST_F (OnlineTranslationToolsTest, TheStatusCheckDownloadsANewerPageOfTheUsersL
     EXPECT_FALSE (log.contains ("Downloading language file"));
 }
 
+TEST_F (OnlineTranslationToolsTest, WikiNamesBecomeSafeFileNamesAndOnlyRealTranslationsAreKept)
+{
+    struct Name { const char* wiki; const char* safe; };
+
+    for (auto n : { Name { "Deutsch", "Deutsch" }, Name { "../x", "x" }, Name { "a/b", "ab" }, Name { "..\\..\\c", "c" },
+                    Name { "....", "" }, Name { " Brazilian Portuguese ", "Brazilian Portuguese" } })
+    {
+        SCOPED_TRACE (n.wiki);
+        EXPECT_EQ (OnlineTranslationTools::makeSafeLanguageName (n.wiki), n.safe);
+    }
+
+    struct Text { juce::String text; bool usable; };
+
+    const Text texts[] =
+    {
+        { "language: Deutsch\ncountries: de\n\"Cancel\" = \"Abbrechen\"\n", true },
+        { "<html><body><p>just some words</p></body></html>", false },
+        { "", false },
+        { "language: Big\n" + juce::String::repeatedString ("\"a\" = \"b\"\n", (int) (OnlineTranslationTools::maxReplyBytes / 10) + 1), false },
+    };
+
+    for (auto& t : texts)
+    {
+        SCOPED_TRACE (t.text.substring (0, 40));
+        EXPECT_EQ (OnlineTranslationTools::isUsableTranslation (t.text), t.usable);
+    }
+}
+
+TEST_F (OnlineTranslationToolsTest, TheLanguageMenuListsTheWikisLanguagesAndAChoiceIsSavedAndMadeCurrent)
+{
+    GlobalFunctions::setUserSetting (SettingKeys::language, "English");
+    auto names = OnlineTranslationTools::getInstance()->getAvailableTranslations (nullptr);
+    ASSERT_TRUE (names.contains ("Deutsch"));
+
+    // (Without the wait menu: its pop-up would take the display's focus from other tests.)
+    services.addAnswer (names.indexOf ("Deutsch") + 1);
+    juce::WeakReference<OnlineTranslationTools::UpdatingTranslationMenu> menu (new OnlineTranslationTools::UpdatingTranslationMenu (false));
+
+    ASSERT_TRUE (pumpUntil ([&] { return menu == nullptr && getLanguageFileList().findByName ("Deutsch") != nullptr; }, 30000));
+
+    // The wiki's path-like name is listed as the safe name it is saved under.
+    auto listed = services.getLastMenu().describe();
+    EXPECT_TRUE (listed.contains ("Deutsch") && listed.contains ("Brazilian Portuguese") && listed.contains ("evil")) << listed;
+    EXPECT_FALSE (listed.contains ("../")) << listed;
+
+    EXPECT_TRUE (getTranslationsFolder().getChildFile ("deutsch.lang").existsAsFile());
+    EXPECT_EQ (getUserLanguage(), "Deutsch");
+    EXPECT_EQ (TRANS ("Cancel"), "Abbrechen");
+
+    juce::StringArray warnings;
+
+    for (auto& item : services.getShownItems())
+        if (item.kind == "warning")
+            warnings.add (item.title);
+
+    EXPECT_EQ (warnings.joinIntoString ("|"), "Downloading Language");
+}
+
+TEST_F (OnlineTranslationToolsTest, TheLanguageMenuSaysWhyWhenTheWikiGivesNothing)
+{
+    struct Case { juce::String repliedAddress; const char* messageStart; };
+
+    const Case cases[] =
+    {
+        { server.url ("/notxml").toString (true),               "Couldn't find any translation files online" },
+        { server.url ("/error").toString (true),                "Couldn't find any translation files online" },
+        { "http://translations.example.com/wiki/index.php",     "There appears to be a problem contacting" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.repliedAddress);
+        OnlineTranslationTools::resetForTests();
+        setRepliedAddress (c.repliedAddress);
+        services.clearShownItems();
+
+        juce::WeakReference<OnlineTranslationTools::UpdatingTranslationMenu> menu (new OnlineTranslationTools::UpdatingTranslationMenu (false));
+        ASSERT_TRUE (pumpUntil ([&] { return menu == nullptr; }, 30000));
+
+        auto shown = services.getShownItems();
+        ASSERT_FALSE (shown.empty());
+        EXPECT_EQ (shown.back().title, "Unable to Find Language Files");
+        EXPECT_TRUE (shown.back().text.startsWith (c.messageStart)) << shown.back().text;
+        EXPECT_EQ (getTranslationsFolder().findChildFiles (juce::File::findFiles, false).size(), 0);
+    }
+
+    // Without a requests server the feature is off and says so; nothing is asked.
+    GlobalFunctions::setSettingValue (SettingKeys::appRequestsHost, juce::String());
+    services.clearShownItems();
+    EXPECT_EQ (OnlineTranslationTools::showTranslationsMenu(), nullptr);
+    ASSERT_EQ (services.getShownItems().size(), 1u);
+    EXPECT_EQ (services.getShownItems()[0].kind, "bubble");
+    EXPECT_TRUE (services.getShownItems()[0].text.contains ("appRequestsHost"));
+}
+
+TEST_F (OnlineTranslationToolsTest, ADownloadThatIsNoTranslationSavesNothingAndSaysSo)
+{
+    struct Case { const char* page; bool saved; bool warned; };
+
+    for (auto c : { Case { "Broken", false, true }, Case { "Espanol", false, false }, Case { "Nowhere", false, false },
+                    Case { "Brazilian Portuguese", true, false } })
+    {
+        SCOPED_TRACE (c.page);
+        services.clearShownItems();
+        auto info = OnlineTranslationTools::TranslationInfo::fromName (c.page);
+        BackgroundJobManager::getInstance()->addJob (new OnlineTranslationTools::DownloadTranslationJob (info, false), true);
+
+        ASSERT_TRUE (pumpUntil ([] { return BackgroundJobManager::getInstance()->getPool().getNumJobs() == 0; }, 30000));
+        deliverPendingMessages();
+
+        EXPECT_EQ (getTranslationsFolder().getChildFile (info.fileName).existsAsFile(), c.saved);
+        auto shown = services.getShownItems();
+        EXPECT_EQ (! shown.empty() && shown.back().title == "Unable to Download Language File", c.warned);
+    }
+
+    // Not made current when not asked.
+    EXPECT_EQ (getUserLanguage(), "English");
+}
+
+// Runs with the input-focus tests (scripts/test): the wait menu is a real pop-up window.
+TEST_F (OnlineTranslationToolsTest, TheWaitMenuDismissedEarlyStillLetsTheLanguageMenuComeWhenTheListArrives)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs a display for the wait menu");
+
+    // The list page takes 1.5 s, so the user closes the wait menu before it comes.
+    setRepliedAddress (server.getBaseAddress() + "/slowwiki/index.php");
+    services.addAnswer (0);
+    juce::WeakReference<OnlineTranslationTools::UpdatingTranslationMenu> menu (OnlineTranslationTools::showTranslationsMenu());
+    ASSERT_NE (menu.get(), nullptr);
+    EXPECT_TRUE (menu->isWaitMenuShowing());
+
+    // The user closes it (as a click outside it would).
+    ASSERT_TRUE (pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return menu == nullptr || ! menu->isWaitMenuShowing(); }, 5000));
+    ASSERT_NE (menu.get(), nullptr) << "the list came before the wait menu was closed";
+    EXPECT_TRUE (services.getLastMenu().getItems().empty());
+
+    ASSERT_TRUE (pumpUntil ([&] { return menu == nullptr; }, 30000));
+    auto listed = services.getLastMenu().describe();
+    EXPECT_TRUE (listed.contains ("Deutsch")) << listed;
+    EXPECT_EQ (getTranslationsFolder().findChildFiles (juce::File::findFiles, false).size(), 0) << "dismissed: nothing chosen";
+}
+
+TEST_F (OnlineTranslationToolsTest, ThePageTimeIsReadAtItsFixedPlaces)
+{
+    struct Case { const char* footer; juce::Time time; };
+
+    const Case cases[] =
+    {
+        { "This page was last modified on 2026-03-04, at 05:06:07.",    juce::Time (2026, 2, 4, 5, 6, 7, 0, true) },
+        { "  This page was last modified on 2019/12/31 xxx 23h59m58"  , juce::Time (2019, 11, 31, 23, 59, 58, 0, true) },
+        { "This page was last modified on 2026-03-04",                  juce::Time (2026, 2, 4, 0, 0, 0, 0, true) },   // a short text
+        { "This page was last modified on 2026-03-04, at 05:06",        juce::Time (2026, 2, 4, 5, 6, 0, 0, true) },
+        { "This page was last modified on garbage of no date at all",   juce::Time (0) },
+        { "This page was last modified on 2026-13-04, at 05:06:07.",    juce::Time (0) },
+        { "This page was last modified on ",                            juce::Time (0) },
+        { "Last changed on 2026-03-04, at 05:06:07",                    juce::Time (0) },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.footer);
+        auto page = OutsideXml::parseXml ("<html><div id='footer-info-lastmod'>" + juce::String (c.footer) + "</div></html>", "page");
+        ASSERT_NE (page, nullptr);
+        EXPECT_EQ (OnlineTranslationTools::getTranslationTime (page.get(), nullptr).toMilliseconds(), c.time.toMilliseconds());
+    }
+
+    auto noFooter = OutsideXml::parseXml ("<html><p>nothing</p></html>", "page");
+    EXPECT_EQ (OnlineTranslationTools::getTranslationTime (noFooter.get(), nullptr).toMilliseconds(), 0);
+    EXPECT_EQ (OnlineTranslationTools::getTranslationTime (nullptr, nullptr).toMilliseconds(), 0);
+}
+
+TEST_F (OnlineTranslationToolsTest, TheWikiOpensOnTheMakersSiteOrTheRequestsServerAndSaysWhenNeitherIsSet)
+{
+    // A stand-in browser that records what it was asked to open.
+    auto bin = appDataFolder.getChildFile ("bin");
+    ASSERT_TRUE (bin.createDirectory());
+    ASSERT_TRUE (getTestSourceFolder().getChildFile ("helpers/fake-xdg-open").createSymbolicLink (bin.getChildFile ("xdg-open"), true));
+    auto opened = appDataFolder.getChildFile ("opened.log");
+    struct Environment
+    {
+        Environment (const juce::File& bin, const juce::File& log)
+        {
+            ::setenv ("PATH", (bin.getFullPathName() + ":" + path).toRawUTF8(), 1);
+            ::setenv ("FERVALINE_FAKE_XDG_OPEN_LOG", log.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~Environment()
+        {
+            ::setenv ("PATH", path.toRawUTF8(), 1);
+            ::unsetenv ("FERVALINE_FAKE_XDG_OPEN_LOG");
+        }
+
+        const juce::String path { juce::SystemStats::getEnvironmentVariable ("PATH", {}) };
+    } environment (bin, opened);
+
+    auto openedLines = [&] (int count)
+    {
+        juce::StringArray lines;
+        pumpUntil ([&] { lines.clear(); lines.addLines (opened.loadFileAsString()); lines.removeEmptyStrings(); return lines.size() >= count; }, 10000);
+        return lines;
+    };
+
+    GlobalFunctions::setSettingValue (SettingKeys::websiteAddress, juce::String ("https://example.org/"));
+    OnlineTranslationTools::showTranslationsWebsite();
+    EXPECT_EQ (openedLines (1).joinIntoString ("|"), "[\"https://example.org/translations\"]");
+
+    GlobalFunctions::setSettingValue (SettingKeys::websiteAddress, juce::String());
+    OnlineTranslationTools::showTranslationsWebsite();
+    EXPECT_EQ (openedLines (2)[1], "[\"" + server.getBaseAddress() + "/translations\"]");
+
+    GlobalFunctions::setSettingValue (SettingKeys::appRequestsHost, juce::String());
+    services.clearShownItems();
+    OnlineTranslationTools::showTranslationsWebsite();
+    ASSERT_EQ (services.getShownItems().size(), 1u);
+    EXPECT_TRUE (services.getShownItems()[0].text.contains ("appRequestsHost"));
+    EXPECT_EQ (openedLines (2).size(), 2);
+}
+
+TEST_F (OnlineTranslationToolsTest, AHugeListAndAPageNestedTooDeepAreHandledWithoutHarm)
+{
+    // Ten thousand languages: all listed in one menu.
+    setRepliedAddress (server.getBaseAddress() + "/bigwiki/index.php");
+    services.addAnswer (0);
+    juce::WeakReference<OnlineTranslationTools::UpdatingTranslationMenu> menu (new OnlineTranslationTools::UpdatingTranslationMenu (false));
+    ASSERT_TRUE (pumpUntil ([&] { return menu == nullptr; }, 60000));
+
+    auto items = services.getLastMenu().getItems();
+    ASSERT_EQ (items.size(), 10000u);
+    EXPECT_EQ (items.front().text, "Language 00000");
+    EXPECT_EQ (items.back().text, "Language 09999");
+    EXPECT_EQ (getTranslationsFolder().findChildFiles (juce::File::findFiles, false).size(), 0) << "dismissed: nothing chosen";
+
+    // Twenty thousand levels deep: refused by the reader, logged, no crash.
+    LogCapture log;
+    EXPECT_EQ (OnlineTranslationTools::getInstance()->readPage (server.url ("/deep?n=20000"), nullptr), nullptr);
+    EXPECT_TRUE (log.hasError());
+    EXPECT_NE (OnlineTranslationTools::getInstance()->readPage (server.url ("/deep?n=50"), nullptr), nullptr);
+}
+
 } // namespace fervaline_test

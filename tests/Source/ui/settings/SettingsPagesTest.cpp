@@ -168,7 +168,8 @@ TEST_F (SettingsPagesTest, TheScreenListsThePagesAndShowsTheChosenOnesHelpText)
 
     screen.showPage ("general behaviour");
     EXPECT_EQ (screen.getCurrentPage()->getName(), "General Behaviour");
-    EXPECT_EQ (screen.getHelpLabel().getText(), "General Behaviour:\r\n");
+    EXPECT_EQ (screen.getHelpLabel().getText(),
+               "General Behaviour:\r\n\r\nThis section contains a range of options for user-interface behaviours and user settings.");
     EXPECT_FALSE (screen.findPage ("Audio Devices")->isVisible());
 
 }
@@ -180,7 +181,7 @@ TEST_F (SettingsPagesTest, EmptyPagesSayInOneLineWhatTheyWillHold)
     SettingsPanel screen;
     screen.setBounds (0, 0, 1200, 800);
     // Keyboard Shortcuts needs the command manager, which this test has not made.
-    const juce::StringArray filled { "Audio Devices", "Plugins" };
+    const juce::StringArray filled { "Audio Devices", "Plugins", "General Behaviour" };
 
     for (auto& name : SettingsPanel::getPageNames())
     {

@@ -53,3 +53,52 @@ TEST (SettingsScreenEndToEnd, AClickOnAPageNameInTheListShowsThatPageJack)
 
     EXPECT_EQ (run.quit(), 0);
 }
+
+// "General Behaviour" is reached from the list in the running program, and its grid scrolls
+// with the wheel down to its last row.
+TEST (SettingsScreenEndToEnd, TheGeneralBehaviourPageOpensFromTheListAndScrollsToItsLastRowJack)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server");
+
+    fervaline_test::EndToEndRunner::Options options;
+    options.ownDisplay = true;
+    fervaline_test::EndToEndRunner run (options);
+    ASSERT_TRUE (run.start().wasOk());
+
+    const auto window = run.waitForSizedMainWindow (1200, 800);
+    ASSERT_FALSE (window.isEmpty()) << "no window of 1200 x 800: " << run.getProgramOutput();
+
+    auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
+    auto click = [&] (juce::Point<int> p) { return run.clickAt (at (p)); };
+
+    constexpr int listTop = 40, rowHeight = 30, generalRow = 3;
+    const juce::Point<int> settingsTab (147, 16);
+    auto rowPoint = [&] (int row, int x) { return juce::Point<int> (x, listTop + row * rowHeight + rowHeight / 2); };
+    auto rowHighlighted = [&] (int row) { return isHighlighted (run.readPixel (at (rowPoint (row, 400)))); };
+
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { click (settingsTab); return rowHighlighted (0); }, 30000))
+        << "the Settings tab did not show its page list";
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { click (rowPoint (generalRow, 300)); return rowHighlighted (generalRow); }, 20000))
+        << "the click on \"General Behaviour\" did not select it";
+
+    // The page's top rows, then the same place after the wheel has scrolled the grid to its end.
+    // The wheel goes to the scroll bar: over a number row it would change the number.
+    const juce::Rectangle<int> topRows (at ({ 450, 40 }), at ({ 1100, 120 }));
+    run.moveMouseTo (at ({ 1141, 400 }));
+    const auto before = run.readPixels (topRows);
+    run.takeScreenshot ("general-behaviour-1-top");
+
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        run.xdotool ({ "click", "--repeat", "10", "5" });
+        return run.readPixels (topRows) != before;
+    }, 20000)) << "the wheel did not scroll the page";
+
+    run.xdotool ({ "click", "--repeat", "60", "5" });
+    juce::Thread::sleep (500);
+    run.takeScreenshot ("general-behaviour-2-last-row");
+
+    EXPECT_FALSE (run.readLog().contains ("*** ERROR")) << run.readLog();
+    EXPECT_EQ (run.quit(), 0);
+}
