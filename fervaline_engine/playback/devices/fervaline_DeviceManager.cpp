@@ -727,6 +727,13 @@ juce::String DeviceManager::createVirtualMidiDevice (const juce::String& name)
     if (listed.contains (name))
         return TRANS ("Name is already in use!");
 
+    // The saved list drops blank entries and splits at ";": such a name would not come back.
+    if (name.trim().isEmpty())
+        return TRANS ("Please enter a name for the virtual MIDI device");
+
+    if (name.containsChar (';'))
+        return TRANS ("A virtual MIDI device's name can't contain a semicolon");
+
     releaseAllContextDeviceLists();
 
     auto device = std::make_unique<VirtualMidiInputDevice> (name, InputDevice::virtualMidiDevice);
