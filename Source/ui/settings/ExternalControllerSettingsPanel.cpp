@@ -43,6 +43,7 @@ ExternalControllerSettingsPanel::ExternalControllerSettingsPanel()
     surfaceList = std::make_unique<juce::ListBox> (TRANS ("Devices"), this);
     surfaceList->setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     surfaceList->setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
+    surfaceList->updateContent();
 
     listFrame = std::make_unique<FramedComponent>();
     listFrame->setContentComponent (surfaceList.get(), 6);

@@ -3,6 +3,7 @@
 #include "fervaline_VirtualMidiInputDevice.h"
 #include "../fervaline_TransportControl.h"
 #include "../audionodes/fervaline_MixerAudioNode.h"
+#include "../../control_surfaces/fervaline_ExternalControllerManager.h"
 #include "../../selection/fervaline_SelectionManager.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
@@ -692,6 +693,11 @@ void DeviceManager::initialiseMidi()
     }
 
     rebuildAllContextDeviceLists();
+
+    // The controllers held the devices just replaced; while the new ones were switched on
+    // they were not listed yet, so the controllers attach to them only now.
+    if (auto* controllers = ExternalControllerManager::getInstanceWithoutCreating())
+        controllers->midiInOutDevicesChanged();
 }
 
 void DeviceManager::rescanMidiDeviceList (bool forceRescan)
