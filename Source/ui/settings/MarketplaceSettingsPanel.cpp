@@ -22,6 +22,26 @@ namespace
     /** The plug-in formats whose downloads go to the folder: VST modules are LV2 ones here. */
     const char* const scanFormats[] = { "LV2", "VST3" };
 
+    /** The toolkit's write-access test, and for a folder that exists a file made and removed
+        in it: the toolkit answers yes for root whatever the folder (immutable, on a read-only
+        mount), and downloads would then fail later. */
+    bool canWriteInto (const juce::File& folder)
+    {
+        if (! folder.hasWriteAccess())
+            return false;
+
+        if (! folder.isDirectory())
+            return true;
+
+        auto probe = folder.getNonexistentChildFile (".fervaline-write-test", {}, false);
+
+        if (! probe.create().wasOk())
+            return false;
+
+        probe.deleteFile();
+        return true;
+    }
+
     /** Where the format looks by itself: what a scan path starts from before the user set one. */
     juce::FileSearchPath getDefaultLocations (const juce::String& formatName)
     {
@@ -103,7 +123,7 @@ void MarketplaceSettingsPanel::setDownloadFolder (Kind kind, const juce::var& va
             folder = folder.getParentDirectory();
     }
 
-    if (folder != juce::File() && ! folder.hasWriteAccess())
+    if (folder != juce::File() && ! canWriteInto (folder))
     {
         GlobalFunctions::showWarningMessage (TRANS ("Unable to Write to Folder"),
                                              TRANS ("The selected folder doesn't have write access. Please choose another folder which does."));
