@@ -144,6 +144,9 @@ void DeviceManager::rebuildAllContextDeviceLists()
         c->clearNodesCreatedFlag();
         c->releaseDeviceList();
         c->rebuildDeviceList();
+
+        // A device switched on meanwhile gets the track and arming its Edit stored for it.
+        c->updateInputDevicesFromEdit();
     }
 }
 
