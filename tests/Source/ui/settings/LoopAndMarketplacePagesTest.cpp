@@ -5,6 +5,9 @@
 #include "misc/SetupTaskManager.h"
 #include "projects/LibraryManager.h"
 #include "ui/ColourScheme.h"
+#include "ui/propertypanels/FilePropComp.h"
+#include "ui/propertypanels/FilePropertyComp.h"
+#include "ui/propertypanels/PathBoxPropertyComp.h"
 #include "ui/propertypanels/PropertyComp.h"
 #include "ui/propertypanels/UIPropertyPanel.h"
 #include "ui/settings/LoopSettingsPanel.h"
@@ -355,6 +358,13 @@ TEST_F (LoopAndMarketplacePagesTest, ThePagesHaveTheirHelpTexts)
                                     "'Scan for Loops' to make them available from the loop-browser.");
     EXPECT_EQ (marketplace.getHelpText(), "Marketplace:\r\n\r\nHere you can set Marketplace preferences and login information.");
     EXPECT_EQ (loops.getPropertySet().getNumComponents(), 8);
+
+    // The folder list stands right of its label, as the other labelled rows do.
+    loops.setBounds (0, 0, 800, 600);
+    auto* folders = dynamic_cast<PathBoxPropertyComp*> (row (loops, "Loop Directories"));
+    ASSERT_NE (folders, nullptr);
+    EXPECT_GT (folders->getPathBox().getX(), 100);
+    EXPECT_EQ (folders->getPathBox().getX(), dynamic_cast<FilePropertyComp*> (row (loops, "User Loops Path"))->getPathBox().getX());
     EXPECT_EQ (marketplace.getPropertySet().getNumComponents(), 4);
 }
 
