@@ -60,6 +60,11 @@ protected:
 
     void TearDown() override
     {
+        // The octave and the timing switch are kept process-wide: later tests expect the defaults.
+        GlobalFunctions::setMiddleCOctave (4);
+        GlobalFunctions::setAlternateTiming (true);
+        GlobalFunctions::rereadCachedSettings();
+
         ExternalControllerManager::deleteInstance();
         devices->clearAllDevices();
         devices->setMidiPortBackend (nullptr);
