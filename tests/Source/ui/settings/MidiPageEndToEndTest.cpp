@@ -167,7 +167,7 @@ TEST (MidiPageEndToEnd, AJackMidiPortIsListedEnabledThereAndItsNoteRecordedOnThe
     EXPECT_TRUE (fervaline_test::pumpUntil ([&]
     {
         const auto shown = pixelsOf (timeDisplay);
-        fervaline_test::pumpFor (300);      // a running display moves its ticks in far less
+        fervaline_test::pumpFor (1000);     // a running display moves its ticks in far less
         return pixelsOf (timeDisplay) == shown;
     }, 20000)) << "the recording did not stop";
     stopFile.create();
