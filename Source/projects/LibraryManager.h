@@ -5,7 +5,7 @@
 
 #include "ui/plugins/PluginLibrary.h"
 
-#include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
 //==============================================================================
 /**
@@ -39,13 +39,45 @@ public:
     }
 
     /** The user setting that orders the libraries for the search page. */
-    static constexpr const char* libraryOrderSetting = "libraryOrder";
+    static inline const fervaline_engine::UserSetting libraryOrderSetting { "libraryOrder", "loop preset plugin" };
 
     /** The user's order of the libraries: names separated by white space. */
     static juce::StringArray getLibraryOrder()
     {
-        const auto order = fervaline_engine::ApplicationServices::get().getUserSetting (libraryOrderSetting, "loop preset plugin").toString();
-        return juce::StringArray::fromTokens (order, false);
+        return juce::StringArray::fromTokens (fervaline_engine::GlobalFunctions::getUserSetting (libraryOrderSetting).toString(), false);
+    }
+
+    /** Stores the order with each library name it lacks appended ("loop", "preset", "plugin");
+        only a stored change is announced (a change message, so the search page rebuilds). */
+    void setLibraryOrder (juce::StringArray order)
+    {
+        for (auto* name : { "loop", "preset", "plugin" })
+            if (! order.contains (name))
+                order.add (name);
+
+        const auto text = order.joinIntoString (" ");
+
+        if (text == fervaline_engine::GlobalFunctions::getUserSetting (libraryOrderSetting).toString())
+            return;
+
+        fervaline_engine::GlobalFunctions::setUserSetting (libraryOrderSetting, text);
+        sendChangeMessage();
+    }
+
+    /** The library names of the order, each once, followed by those it lacks: words that name
+        no library (a hand-edited setting) are passed over rather than hiding a library. */
+    static juce::StringArray getLibrariesInOrder (const juce::StringArray& order)
+    {
+        juce::StringArray names;
+
+        for (auto& word : order)
+            if (word == "loop" || word == "preset" || word == "plugin")
+                names.addIfNotAlreadyThere (word);
+
+        for (auto* name : { "loop", "preset", "plugin" })
+            names.addIfNotAlreadyThere (name);
+
+        return names;
     }
 
 private:

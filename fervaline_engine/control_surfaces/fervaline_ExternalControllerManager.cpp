@@ -606,6 +606,10 @@ ExternalController* ExternalControllerManager::addController (std::unique_ptr<Co
 
 bool ExternalControllerManager::createCustomController (const juce::String& name)
 {
+    // A controller's settings are kept under its name: a second of the same name would share them.
+    if (name.trim().isEmpty() || getAllControllerNames().contains (name))
+        return false;
+
     return addController (std::make_unique<CustomControlSurface> (*this, name)) != nullptr;
 }
 

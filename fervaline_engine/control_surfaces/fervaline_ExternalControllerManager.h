@@ -154,7 +154,8 @@ public:
     /** Appends a controller for the surface; the manager owns it from now on. */
     ExternalController* addController (std::unique_ptr<ControlSurface>);
 
-    /** Makes a new custom MIDI surface of that name and a controller for it. */
+    /** Makes a new custom MIDI surface of that name and a controller for it; false for a blank
+        name or one a controller has already (a controller's settings are kept under its name). */
     bool createCustomController (const juce::String& name);
 
     /** Deletes a controller of the list (nothing for one that is not in it). */

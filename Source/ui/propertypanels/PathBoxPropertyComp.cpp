@@ -4,5 +4,6 @@ PathBoxPropertyComp::PathBoxPropertyComp (const juce::String& newTooltip, const 
                                           float width)
     : LabeledPropertyComp ("Loop Directories", newTooltip, newSelection, width)
 {
+    showLabel = true;
     setEditor (pathBox = new PathBoxComp());
 }

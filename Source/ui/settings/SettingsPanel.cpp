@@ -1,8 +1,13 @@
 #include "SettingsPanel.h"
 #include "DevicesSettingsPanel.h"
 #include "DevicesSettingsPanelSelectableClass.h"
+#include "ExternalControllerSettingsPanel.h"
 #include "GeneralSettingsPanel.h"
 #include "KeySettingsPanel.h"
+#include "LoopSettingsPanel.h"
+#include "MarketplaceSettingsPanel.h"
+#include "MidiSettingsPanel.h"
+#include "MidiSettingsPanelSelectableSelectableClass.h"
 #include "PluginSettingsPanel.h"
 #include "PropertySetSettingsPanelSelectableClass.h"
 #include "../ColourVariables.h"
@@ -37,10 +42,6 @@ namespace
 juce::String SettingsPanel::getPendingPageText (const juce::String& pageName)
 {
     if (pageName == "Keyboard Shortcuts")   return TRANS ("The keys of every command will be listed here, to change.");
-    if (pageName == "MIDI Devices")         return TRANS ("The MIDI inputs and outputs will be listed here, to enable and set up.");
-    if (pageName == "Loop Database")        return TRANS ("The loop folders and how they are scanned will be set here.");
-    if (pageName == "Control Surfaces")     return TRANS ("Control surfaces and MIDI controllers will be set up here.");
-    if (pageName == "Marketplace")          return TRANS ("Your marketplace account and downloads will be shown here.");
 
     return TRANS ("The settings of this page will be shown here.");
 }
@@ -49,6 +50,16 @@ PendingPageNote* SettingsPanel::findPendingNote (const juce::String& pageName) c
 {
     if (auto* page = dynamic_cast<PageStillToCome*> (findPage (pageName)))
         return &page->note;
+
+    return nullptr;
+}
+
+SettingsPanelComponent* SettingsPanel::createDevicesAndLibraryPage (const juce::String& name)
+{
+    if (name == "MIDI Devices")         return new MidiSettingsPanel();
+    if (name == "Loop Database")        return new LoopSettingsPanel();
+    if (name == "Control Surfaces")     return new ExternalControllerSettingsPanel();
+    if (name == "Marketplace")          return new MarketplaceSettingsPanel();
 
     return nullptr;
 }
@@ -75,6 +86,8 @@ SettingsPanel::SettingsPanel()
             addChildComponent (pages.add (new PluginSettingsPanel()));
         else if (name == KeySettingsPanel::pageName && commands != nullptr)
             addChildComponent (pages.add (new KeySettingsPanel (*commands)));
+        else if (auto* page = createDevicesAndLibraryPage (name))
+            addChildComponent (pages.add (page));
         else
             addChildComponent (pages.add (new PageStillToCome (name)));
     }
@@ -111,6 +124,7 @@ juce::StringArray SettingsPanel::getPageNames()
 void SettingsPanel::registerSelectableClasses (fervaline_engine::SelectableClass::Registrations& registrations)
 {
     DevicesSettingsPanelSelectableClass::registerWith (registrations);
+    MidiSettingsPanelSelectableSelectableClass::registerWith (registrations);
     PropertySetSettingsPanelSelectableClass::registerWith (registrations);
 }
 

@@ -83,6 +83,9 @@ private:
     void selectedRowsChanged (int lastRowSelected) override;
     juce::MouseCursor getMouseCursorForRow (int) override      { return juce::MouseCursor::PointingHandCursor; }
 
+    /** The MIDI, loop, control-surface or marketplace page of that name, or null. */
+    static SettingsPanelComponent* createDevicesAndLibraryPage (const juce::String& name);
+
     /** The embedded typeface draws small: its texts are scaled up by this factor. */
     static float typefaceScale (float factor);
 

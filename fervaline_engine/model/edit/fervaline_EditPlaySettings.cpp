@@ -312,11 +312,13 @@ void Edit::PlaySettings::writeInputDevicesToState()
         return;
 
     juce::ValueTree newState (IDs::DEVICESEX);
+    juce::StringArray liveNames;
 
     for (auto* instance : getAllInputDevices())
     {
         auto& device = instance->getInputDevice();
         auto* target = instance->findTargetTrack();
+        liveNames.add (getStoredNameOf (device));
 
         if (device.isTrackDevice() && target == nullptr)
             continue;
@@ -331,6 +333,14 @@ void Edit::PlaySettings::writeInputDevicesToState()
         entry.setProperty (IDs::armed, instance->isRecordingEnabled(), nullptr);
         newState.appendChild (entry, nullptr);
     }
+
+    // A device that is off or unplugged now has no instance: its stored choice stays for when
+    // it is back.
+    if (edit.inputDeviceState.isValid())
+        for (const auto& old : edit.inputDeviceState)
+            if (const auto name = old[IDs::name].toString();
+                old.hasType (IDs::INPUTDEVICE) && name.isNotEmpty() && ! liveNames.contains (name))
+                newState.appendChild (old.createCopy(), nullptr);
 
     if (! edit.inputDeviceState.isValid())
         edit.inputDeviceState = edit.state.getOrCreateChildWithName (IDs::DEVICESEX, nullptr);

@@ -79,8 +79,9 @@ public:
     juce::Array<InputDeviceInstance*> getAllInputDevices() const;
     InputDeviceInstance* getCurrentInstanceForInputDevice (const InputDevice*) const;
 
-    /** Rebuilds DEVICESEX from the live instances; an unchanged state writes nothing, and
-        neither does a call while the instances are being given their stored tracks. */
+    /** Rebuilds DEVICESEX from the live instances, keeping the entries of devices that have none
+        now (off or unplugged); an unchanged state writes nothing, and neither does a call while
+        the instances are being given their stored tracks. */
     void writeInputDevicesToState();
 
     /** Gives the live instances the tracks, slots and armed flags of DEVICESEX; an Edit that

@@ -3,6 +3,7 @@
 #include "fervaline_VirtualMidiInputDevice.h"
 #include "../fervaline_TransportControl.h"
 #include "../audionodes/fervaline_MixerAudioNode.h"
+#include "../../control_surfaces/fervaline_ExternalControllerManager.h"
 #include "../../selection/fervaline_SelectionManager.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
@@ -143,6 +144,9 @@ void DeviceManager::rebuildAllContextDeviceLists()
         c->clearNodesCreatedFlag();
         c->releaseDeviceList();
         c->rebuildDeviceList();
+
+        // A device switched on meanwhile gets the track and arming its Edit stored for it.
+        c->updateInputDevicesFromEdit();
     }
 }
 
@@ -692,6 +696,11 @@ void DeviceManager::initialiseMidi()
     }
 
     rebuildAllContextDeviceLists();
+
+    // The controllers held the devices just replaced; while the new ones were switched on
+    // they were not listed yet, so the controllers attach to them only now.
+    if (auto* controllers = ExternalControllerManager::getInstanceWithoutCreating())
+        controllers->midiInOutDevicesChanged();
 }
 
 void DeviceManager::rescanMidiDeviceList (bool forceRescan)
@@ -726,6 +735,13 @@ juce::String DeviceManager::createVirtualMidiDevice (const juce::String& name)
 
     if (listed.contains (name))
         return TRANS ("Name is already in use!");
+
+    // The saved list drops blank entries and splits at ";": such a name would not come back.
+    if (name.trim().isEmpty())
+        return TRANS ("Please enter a name for the virtual MIDI device");
+
+    if (name.containsChar (';'))
+        return TRANS ("A virtual MIDI device's name can't contain a semicolon");
 
     releaseAllContextDeviceLists();
 

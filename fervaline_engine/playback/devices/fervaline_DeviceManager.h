@@ -83,7 +83,8 @@ public:
     /** Under the context lock, every context deletes its device instances. */
     void releaseAllContextDeviceLists();
 
-    /** Under the context lock, every context makes its device instances (and graphs) afresh. */
+    /** Under the context lock, every context makes its device instances (and graphs) afresh
+        and gives them the input choices its Edit stored. */
     void rebuildAllContextDeviceLists();
 
     /** Guards the contexts: held by the audio callback while they render, and by anyone who
@@ -201,7 +202,8 @@ public:
     const MidiInputNoteCallback& getMidiInputNoteCallback() const noexcept  { return midiInputNoteCallback; }
 
     /** Makes the MIDI devices afresh from the ports and the virtual inputs, opens the enabled
-        ones, and on the very first run enables the first input and output. */
+        ones, and on the very first run enables the first input and output; then the control
+        surfaces attach to the new devices. */
     void initialiseMidi();
 
     /** initialiseMidi when the ports differ from the last scan, or when forced. */
@@ -210,7 +212,8 @@ public:
     const juce::StringArray& getMidiInputNames() const noexcept     { return midiInputNames; }
     const juce::StringArray& getMidiOutputNames() const noexcept    { return midiOutputNames; }
 
-    /** "Name is already in use!" when listed already, else makes, enables and lists the
+    /** "Name is already in use!" when listed already, an error text too for a blank name or
+        one with ";" (the saved list could not hold it), else makes, enables and lists the
         virtual input and returns an empty text. */
     juce::String createVirtualMidiDevice (const juce::String& name);
     void deleteVirtualMidiDevice (MidiInputDevice*);

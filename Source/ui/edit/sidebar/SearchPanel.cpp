@@ -53,10 +53,8 @@ void SearchPanel::rebuildSections()
     while (model.getNumSections() > 0)
         model.removeSection (model.getSectionTree (0));
 
-    const auto order = LibraryManager::getLibraryOrder();
-
-    for (int i = 0; i < 3; ++i)
-        if (auto* library = libraries->getLibrary (order[i]))
+    for (auto& name : LibraryManager::getLibrariesInOrder (LibraryManager::getLibraryOrder()))
+        if (auto* library = libraries->getLibrary (name))
             model.addSection (library->getState(), -1);
 
     applyDisabledLibraries();

@@ -181,7 +181,7 @@ TEST_F (SettingsPagesTest, EmptyPagesSayInOneLineWhatTheyWillHold)
     SettingsPanel screen;
     screen.setBounds (0, 0, 1200, 800);
     // Keyboard Shortcuts needs the command manager, which this test has not made.
-    const juce::StringArray filled { "Audio Devices", "Plugins", "General Behaviour" };
+    const juce::StringArray filled { "Audio Devices", "MIDI Devices", "Plugins", "General Behaviour", "Loop Database", "Control Surfaces" };
 
     for (auto& name : SettingsPanel::getPageNames())
     {

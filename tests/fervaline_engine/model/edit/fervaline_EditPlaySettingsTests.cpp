@@ -434,6 +434,35 @@ TEST_F (PlaySettingsTest, StoredInputsAreAppliedAndBadEntriesLeaveTheDeviceUnass
     }
 }
 
+// A MIDI input switched on while the Edit's context lives (the settings page's list) takes the
+// track and arming the Edit stored for it, as it would have had it been on from the start; the
+// state written while it was off keeps that choice.
+TEST_F (PlaySettingsTest, AnInputSwitchedOnWhileTheContextLivesTakesItsStoredTrackAndArming)
+{
+    addInputs();
+    pads->setEnabled (false);
+    openWith ("<TRACK mediaId=\"1234/a\"/><TRACK mediaId=\"1234/b\"/>"
+              "<DEVICESEX><INPUTDEVICE name=\"Pads\" targetTrack=\"1234/b\" targetIndex=\"0\" armed=\"1\"/></DEVICESEX>", 0);
+
+    edit->getTransport().updatePlaybackContext (false);
+    ASSERT_NE (edit->getCurrentPlaybackContext(), nullptr);
+    EXPECT_EQ (edit->getCurrentInstanceForInputDevice (pads), nullptr);
+
+    // The state written meanwhile (another input's change, a save) keeps the absent one's choice.
+    edit->writeInputDevicesToState();
+    EXPECT_EQ (edit->inputDeviceState.getChildWithProperty (IDs::name, "Pads")[IDs::targetTrack].toString(), "1234/b");
+
+    devices->releaseAllContextDeviceLists();
+    pads->setEnabled (true);
+    devices->rebuildAllContextDeviceLists();
+
+    auto* instance = edit->getCurrentInstanceForInputDevice (pads);
+    ASSERT_NE (instance, nullptr);
+    ASSERT_NE (instance->findTargetTrack(), nullptr);
+    EXPECT_EQ (instance->findTargetTrack()->itemID.toString(), "1234/b");
+    EXPECT_TRUE (instance->isRecordingEnabled());
+}
+
 TEST_F (PlaySettingsTest, WritingTheInputStateTwiceLeavesTheEditUnchanged)
 {
     addInputs();
