@@ -240,7 +240,7 @@ juce::var StepClipPatternSelectableClass::getProperty (const GetPropertyRequest&
             text << " (" << withNumber ("123 Bars", bars) << ")";
         }
 
-        return text;
+        return makeQuotedTextAndValueVar (text, (float) pattern.getNumNotes());
     }
 
     return {};

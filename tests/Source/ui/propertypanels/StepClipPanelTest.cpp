@@ -403,8 +403,8 @@ TEST_F (StepClipPanelTest, SectionRowsReadThePatternAndRefuseLengthsOffTheTable)
 
     struct Case { int section; const char* pattern; const char* length; const char* steps; };
     const Case cases[] = {
-        { 0, "Pattern 1", "1/4 beat", "16 (1 Bars)" },
-        { 2, "Pattern 3", "",         "8 (0 Bars)" },     // 0.3 beats is not in the table
+        { 0, "Pattern 1", "1/4 beat", "16\"16 (1 Bars)\"" },
+        { 2, "Pattern 3", "",         "8\"8 (0 Bars)\"" },     // 0.3 beats is not in the table
     };
 
     for (auto& c : cases)
@@ -467,7 +467,7 @@ TEST_F (StepClipPanelTest, LengthSetUpsAndPatternMenusChangeThePatternsOfTheSect
     set (sectionsOf (s, { 0 }), "Common Pattern Length Setups", true);
     EXPECT_EQ (s.getPattern (0).getNumNotes(), 16);
     EXPECT_DOUBLE_EQ (s.getPattern (0).getNoteLength(), 0.5);
-    EXPECT_EQ (get (sectionsOf (s, { 0 }), "Number of Steps").toString(), "16 (2 Bars)");
+    EXPECT_EQ (get (sectionsOf (s, { 0 }), "Number of Steps").toString(), "16\"16 (2 Bars)\"");
     EXPECT_TRUE (services.getLastMenu().describe().contains ("2 Bars, 8 Steps Per Bar")) << services.getLastMenu().describe();
 
     // The active pattern of sections 1 and 3 becomes pattern 3; the same positions stay selected.
