@@ -15,6 +15,7 @@
 #include <fervaline_engine/model/clips/fervaline_MidiClip.h>
 #include <fervaline_engine/model/clips/fervaline_StepClip.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/tempo/fervaline_GrooveTemplateManager.h>
 #include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
@@ -538,6 +539,38 @@ TEST_F (StepClipPanelTest, SectionsAreInsertedAppendedRemovedAndRandomisedInPatt
     set (sectionsOf (s, { 0, 1, 2 }), "Remove Section", true);
     EXPECT_EQ (sequenceOf (s), "");
     EXPECT_TRUE (s.getPatternInstances().isEmpty());
+}
+
+TEST_F (StepClipPanelTest, AGrooveGoesToEveryChannelAndSectionsOfOneClipAreSelectedTogether)
+{
+    open ({ stepClip ("S", 0) + stepClip ("U", 4) });
+    auto& s = step ("S");
+    auto& u = step ("U");
+    auto& grooves = *GrooveTemplateManager::getInstance();
+    ASSERT_GT (grooves.getNumTemplates(), 0);
+
+    services.addAnswer (1);
+    set (sectionsOf (s, { 1 }), "Apply Common Groove", true);
+    const auto menu = services.getLastMenu().describe();
+    EXPECT_TRUE (menu.contains ("Edit groove templates...")) << menu;
+
+    for (auto* c : s.getChannels())
+        EXPECT_EQ (c->grooveTemplate.get(), grooves.getTemplateName (0));
+
+    EXPECT_TRUE (u.getChannels()[0]->grooveTemplate.get().isEmpty()) << "control: the other clip keeps its channels' groove";
+
+    // Dismissed, nothing changes; the editor item says it cannot open yet.
+    services.addAnswer (0);
+    set (sectionsOf (u, { 0 }), "Apply Common Groove", true);
+    EXPECT_TRUE (u.getChannels()[0]->grooveTemplate.get().isEmpty());
+
+    auto& sections = *dynamic_cast<StepClipPatternSelectableClass*> (&classFor (s.getPatternInstances()[0].get()));
+    EXPECT_TRUE (sections.canBeSelectedTogether (s.getPatternInstances()[0].get(), s.getPatternInstances()[2].get()));
+    EXPECT_FALSE (sections.canBeSelectedTogether (s.getPatternInstances()[0].get(), u.getPatternInstances()[0].get()));
+
+    // Deleting selected sections removes them, as "Remove Section" does.
+    sections.deleteSelected (sectionsOf (u, { 1, 3 }), false);
+    EXPECT_EQ (sequenceOf (u), "0,2");
 }
 
 } // namespace fervaline_test
