@@ -9,6 +9,8 @@
 #include "MarkerClipSelectableClass.h"
 #include "CollectionClipSelectableClass.h"
 #include "MidiClipSelectableClass.h"
+#include "StepClipPatternSelectableClass.h"
+#include "StepClipSelectableClass.h"
 #include "ProjectItemSelectableClass.h"
 #include "ProjectSelectableClass.h"
 #include "PitchSettingSelectableClass.h"
@@ -49,6 +51,8 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     // MIDI clips and the groups.
     WaveAudioClipSelectableClass::registerWith (registrations);
     MidiClipSelectableClass::registerWith (registrations);
+    StepClipSelectableClass::registerWith (registrations);
+    StepClipPatternSelectableClass::registerWith (registrations);
     CollectionClipSelectableClass::registerWith (registrations);
 
     // Edit clips and markers (their own panels, before the class of every clip).

@@ -159,6 +159,20 @@ void StepClip::setMuted (bool b)
         mute = b;
 }
 
+void StepClip::setRepeatSequence (bool b)
+{
+    if (repeatSequence.get() != b)
+        repeatSequence = b;
+}
+
+void StepClip::setVolumeDb (float db)
+{
+    db = juce::jlimit (-100.0f, 0.0f, db);
+
+    if (volumeDb.get() != db)
+        volumeDb = db;
+}
+
 //==============================================================================
 void StepClip::insertNewChannel (int index)
 {

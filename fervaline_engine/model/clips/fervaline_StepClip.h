@@ -88,7 +88,11 @@ public:
     public:
         Pattern (StepClip&, const juce::ValueTree&);
 
+        static constexpr int minNumNotes = 2, maxNumNotes = 128;
+
         int getNumNotes() const;
+
+        /** Clamped to 2 .. 128: typed text and macros bypass the panel's range. */
         void setNumNotes (int);
         double getNoteLength() const;
         void setNoteLength (double beats);
@@ -221,6 +225,11 @@ public:
 
     int getTimeSigNumeratorAtStart() const;
     bool getRepeatSequence() const                  { return repeatSequence.get(); }
+    void setRepeatSequence (bool);
+
+    /** The level applied to the velocities of the notes it plays: -100 .. 0 dB. */
+    float getVolumeDb() const                       { return volumeDb.get(); }
+    void setVolumeDb (float);
 
     //==============================================================================
     /** The Edit beat each walked section starts at, in walk order, up to the clip's end. A

@@ -57,7 +57,7 @@ juce::ValueTree StepClip::Pattern::getRow (int channel) const
 
 int StepClip::Pattern::getNumNotes() const          { return state[IDs::numNotes]; }
 double StepClip::Pattern::getNoteLength() const     { return state[IDs::noteLength]; }
-void StepClip::Pattern::setNumNotes (int n)         { state.setProperty (IDs::numNotes, n, clip.getUndoManager()); }
+void StepClip::Pattern::setNumNotes (int n)         { state.setProperty (IDs::numNotes, juce::jlimit (minNumNotes, maxNumNotes, n), clip.getUndoManager()); }
 void StepClip::Pattern::setNoteLength (double l)    { state.setProperty (IDs::noteLength, l, clip.getUndoManager()); }
 
 juce::BigInteger StepClip::Pattern::getChannelPattern (int channel) const
