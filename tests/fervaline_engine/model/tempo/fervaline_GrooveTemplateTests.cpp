@@ -153,7 +153,7 @@ TEST (GrooveTemplate, WritesShiftsUpToTheLastLateSlotRoundedToThousandths)
         SCOPED_TRACE (c.delta);
         auto xml = makeGroove (4, 2, { c.shift, 0.0f }).createXml();
         ASSERT_EQ (xml->getNumChildElements(), 1);
-        EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("delta"), c.delta);
+        EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("delta"), juce::String (c.delta));
     }
 
     // Only the slots up to the last late one: slot 3 of 16 gives four.
