@@ -101,6 +101,28 @@ void GrooveEditorComp::setTemplate (int index)
 
 void GrooveEditorComp::rebuild()
 {
+    // Resizing the editor can show the viewport's scroll bar, which resizes the parent and
+    // asks for a rebuild from inside this one: that one runs after, not inside.
+    if (rebuilding)
+    {
+        rebuildAgain = true;
+        return;
+    }
+
+    const juce::ScopedValueSetter<bool> guard (rebuilding, true);
+
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        rebuildAgain = false;
+        rebuildBars();
+
+        if (! rebuildAgain)
+            break;
+    }
+}
+
+void GrooveEditorComp::rebuildBars()
+{
     bars.clear();
     auto* parent = getParentComponent();
 

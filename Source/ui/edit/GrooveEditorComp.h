@@ -76,6 +76,9 @@ private:
     int templateIndex = -1;
     fervaline_engine::GrooveTemplate grooveTemplate;
     juce::OwnedArray<GrooveLevelAdjuster> bars;
+    bool rebuilding = false, rebuildAgain = false;
+
+    void rebuildBars();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrooveEditorComp)
 };
