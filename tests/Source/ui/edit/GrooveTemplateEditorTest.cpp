@@ -9,6 +9,9 @@
 #include "ui/ColourVariables.h"
 #include "ui/StandardDialogueBoxSelectableClass.h"
 #include "ui/edit/GrooveTemplateEditor.h"
+#include "ui/mainwindow/EditTabMainMenu.h"
+#include "ui/propertypanels/QuantisationChooserHolder.h"
+#include "ui/propertypanels/SelectedNoteTools.h"
 #include "ui/propertypanels/ButtonPropertyComp.h"
 #include "ui/propertypanels/ButtonComp.h"
 
@@ -457,6 +460,54 @@ TEST_F (GrooveTemplateEditorTest, BarLinesAndTheSelectedRowAreDrawnInGlow)
 
     EXPECT_TRUE (rowProbe (true).hasColourAt (190, 9, glow.withAlpha (0.8f), 6));
     EXPECT_TRUE (rowProbe (false).isUntouchedAt (190, 9));
+}
+
+// The three "Edit groove templates" entries open the window, modal and on the desktop.
+TEST_F (GrooveTemplateEditorTest, TheGrooveEntriesOfTheMenusOpenTheWindow)
+{
+    auto findOpenWindow = []() -> GrooveTemplateEditor*
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* w = dynamic_cast<GrooveTemplateEditor*> (desktop.getComponent (i)))
+                return w;
+
+        return nullptr;
+    };
+
+    auto& viewState = openEditFromXml ("<EDIT><TRACK mediaId=\"1234/1\"/></EDIT>").getViewState();
+    fe::SelectableList nothing;
+    QuantisationChooserHolder::QuantisationChooserComponent chooser (nothing, QuantisationChooserHolder::Mode::groove);
+    chooser.setBounds (0, 0, 100, 20);
+
+    struct Case { const char* entry; std::function<void()> choose; };
+    const Case cases[] = {
+        { "the Snapping menu", [&] { EditTabMainMenu::handleSnappingMenuResult (viewState, 4); } },
+        { "the selected notes' groove menu", [] { SelectedNoteTools::applyGrooveChoice (SelectedNoteTools::editGroovesId, {}); } },
+        { "the Quantise box's groove item", [&]
+          {
+              services.addAnswer (QuantisationChooserHolder::editGroovesId);
+              MouseDriver (chooser, &services).click ({ 10.0f, 10.0f });
+          } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.entry);
+        ASSERT_EQ (findOpenWindow(), nullptr);
+        services.clearShownItems();
+        c.choose();
+
+        std::unique_ptr<GrooveTemplateEditor> window (findOpenWindow());
+        ASSERT_NE (window, nullptr);
+        EXPECT_TRUE (window->isVisible());
+        EXPECT_TRUE (window->isCurrentlyModal());
+        EXPECT_EQ (window->getList().getListBox().getSelectedRow (0), 0);
+
+        for (auto& item : services.getShownItems())
+            EXPECT_NE (item.kind, "bubble") << item.text;
+    }
 }
 
 // A choice that leaves the template as it was stores nothing, so a recording goes on; a real
