@@ -151,9 +151,10 @@ TEST_F (GrooveTemplateEditorTest, RowsSitAtTheirCellsAndOpeningShowsTheFirstTemp
     EXPECT_EQ (d.getHolder().getNoteLengthBox().getSelectedId(), 2);
     EXPECT_TRUE (d.getHolder().getPatternLengthBox().isVisible());
 
-    // Showing another template, and the boxes following it, store nothing.
-    select (1);
+    // Showing another template (the list's down key), and the boxes following it, store nothing.
+    pressKey (d.getList().getListBox(), juce::KeyPress (juce::KeyPress::downKey));
     deliverPendingMessages();
+    EXPECT_EQ (selectedRow(), 1);
     EXPECT_EQ (editor().getNumBars(), 2);
     EXPECT_EQ (d.getHolder().getPatternLengthBox().getSelectedId(), 2);
     EXPECT_FALSE (listWasSaved());
