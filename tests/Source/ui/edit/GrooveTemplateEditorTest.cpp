@@ -256,9 +256,16 @@ TEST_F (GrooveTemplateEditorTest, ResetAndDeleteAskFirst)
     EXPECT_EQ (manager().getTemplateName (1), "Swing");
     EXPECT_EQ (editor().getTemplateCopy().getLatenessProportion (1), 0.0f);
 
+    // The row's own button asks the question; Cancel keeps the template.
     select (0);
+    auto* deleteRow = dynamic_cast<ButtonPropertyComp*> (dialog->getPropertySet().findComponent ("Delete Template"));
+    ASSERT_NE (deleteRow, nullptr);
+    services.clearShownItems();
     services.addAnswer (0);
-    press ("Delete Template");
+    deleteRow->getButton().triggerClick();
+    deliverPendingMessages();
+    ASSERT_FALSE (services.getShownItems().empty());
+    EXPECT_EQ (services.getShownItems().back().title, "Delete groove template");
     EXPECT_EQ (manager().getNumTemplates(), 2);
 
     services.addAnswer (1);
@@ -509,6 +516,15 @@ TEST_F (GrooveTemplateEditorTest, TheGrooveEntriesOfTheMenusOpenTheWindow)
         for (auto& item : services.getShownItems())
             EXPECT_NE (item.kind, "bubble") << item.text;
     }
+
+    // "Done" closes it and it deletes itself.
+    showGrooveTemplateEditor();
+    auto* window = findOpenWindow();
+    ASSERT_NE (window, nullptr);
+    window->buttonPressed (0);
+    EXPECT_FALSE (window->isCurrentlyModal());
+    deliverPendingMessages();
+    EXPECT_EQ (findOpenWindow(), nullptr);
 }
 
 // A choice that leaves the template as it was stores nothing, so a recording goes on; a real
