@@ -8,6 +8,7 @@
 #include "../edit/ClickTrackVolComp.h"
 #include "../edit/CommandListComponent.h"
 #include "../edit/GeneralExporter.h"
+#include "../edit/GrooveTemplateEditor.h"
 #include "../edit/TimeCodeComponent.h"
 #include "../workspace/FileImport.h"
 #include "../macros/BuiltInCommandTable.h"
@@ -442,7 +443,7 @@ void EditTabMainMenu::handleSnappingMenuResult (EditViewState& viewState, int re
         case snapOnOffID:       viewState.setSnapToTimecode (! viewState.isSnapping()); break;
         case snapNeighboursID:  settings->setSnapToNeighbouringClips (! settings->getSnapToNeighbouringClips()); break;
         case snapCursorID:      settings->setSnapCursor (! settings->getSnapCursor()); break;
-        case grooveID:          GlobalFunctions::showBubbleMessage (TRANS ("The groove-template editor is not available yet")); break;
+        case grooveID:          showGrooveTemplateEditor(); break;
         default:                break;
     }
 }

@@ -1,4 +1,5 @@
 #include "QuantisationChooserHolder.h"
+#include "../edit/GrooveTemplateEditor.h"
 #include "../ColourVariables.h"
 #include "../macros/PopupMenuUtilities.h"
 
@@ -208,7 +209,7 @@ void QuantisationChooserHolder::QuantisationChooserComponent::mouseDown (const j
     const auto choice = ApplicationServices::get().showMenu (createMenu (mode, shownText));
 
     if (choice == editGroovesId)
-        fervaline_engine::GlobalFunctions::showBubbleMessage (TRANS ("The groove-template editor is not available yet"));
+        showGrooveTemplateEditor();
     else if (auto text = getTextForMenuChoice (mode, choice))
         applyText (*text);
 }

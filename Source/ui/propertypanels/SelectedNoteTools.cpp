@@ -1,5 +1,6 @@
 #include "SelectedNoteTools.h"
 #include "../edit/GeneralExporter.h"
+#include "../edit/GrooveTemplateEditor.h"
 #include "../edit/RenderRequest.h"
 #include "../macros/PopupMenuUtilities.h"
 
@@ -251,7 +252,7 @@ void SelectedNoteTools::applyGrooveChoice (int itemID, const SelectedNotesSnapsh
 {
     if (itemID == editGroovesId)
     {
-        fervaline_engine::GlobalFunctions::showBubbleMessage (TRANS ("The groove-template editor is not available yet"));
+        showGrooveTemplateEditor();
         return;
     }
 

@@ -2,6 +2,7 @@
 #include "fervaline_TempoSequence.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace fervaline_engine
 {
@@ -92,6 +93,14 @@ bool GrooveTemplate::hasAnyLateness() const noexcept
 }
 
 //==============================================================================
+juce::String GrooveTemplate::formatDelta (double value)
+{
+    // Twenty significant digits, shortest form: "0.5", not twenty fixed decimals.
+    char text[64];
+    std::snprintf (text, sizeof (text), "%.20g", value);
+    return text;
+}
+
 std::unique_ptr<juce::XmlElement> GrooveTemplate::createXml() const
 {
     auto xml = std::make_unique<juce::XmlElement> ("GROOVETEMPLATE");
@@ -113,7 +122,7 @@ std::unique_ptr<juce::XmlElement> GrooveTemplate::createXml() const
     for (int i = 0; i < numShifts; ++i)
     {
         auto rounded = std::round ((double) latenesses.getUnchecked (i) * 1000.0) / 1000.0;
-        xml->createNewChildElement ("SHIFT")->setAttribute ("delta", juce::String (rounded, 20));
+        xml->createNewChildElement ("SHIFT")->setAttribute ("delta", formatDelta (rounded));
     }
 
     return xml;

@@ -67,6 +67,9 @@ public:
         delta rounded to three decimals. */
     std::unique_ptr<juce::XmlElement> createXml() const;
 
+    /** A SHIFT's delta as stored: up to 20 significant digits, as "%.20g" writes it. */
+    static juce::String formatDelta (double);
+
 private:
     juce::Array<float> latenesses;
     int numberOfNotes = 16, notesPerBeat = 2;

@@ -138,10 +138,26 @@ TEST (GrooveTemplate, WritesShiftsUpToTheLastLateSlotRoundedToThousandths)
 {
     EXPECT_EQ (makeGroove (4, 2, { 0.0f, 0.0f }).createXml()->getNumChildElements(), 0);
 
-    auto xml = makeGroove (4, 2, { 0.1234f, 0.0f }).createXml();
-    ASSERT_EQ (xml->getNumChildElements(), 1);
-    EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("delta"), juce::String (0.123, 20));
-    EXPECT_DOUBLE_EQ (xml->getChildElement (0)->getDoubleAttribute ("delta"), 0.123);
+    // Deltas in the shortest form of 20 significant digits; the last row is the control of a
+    // fixed-decimals writer ("0.50000000000000000000").
+    struct Case { float shift; const char* delta; };
+    const Case cases[] = {
+        { 0.1234f, "0.12299999999999999822" },
+        { -0.333f, "-0.33300000000000001821" },
+        { 1.0f,    "1" },
+        { 0.5f,    "0.5" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.delta);
+        auto xml = makeGroove (4, 2, { c.shift, 0.0f }).createXml();
+        ASSERT_EQ (xml->getNumChildElements(), 1);
+        EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("delta"), juce::String (c.delta));
+    }
+
+    // Only the slots up to the last late one: slot 3 of 16 gives four.
+    EXPECT_EQ (makeGroove (16, 2, { 0.0f, 0.0f, 0.0f, 0.25f }).createXml()->getNumChildElements(), 4);
 
     // Slots at or past numberOfNotes are not written.
     EXPECT_EQ (makeGroove (2, 2, { 0.1f, 0.0f, 0.5f }).createXml()->getNumChildElements(), 1);
