@@ -385,6 +385,13 @@ bool MacrosManager::perform (const juce::ApplicationCommandTarget::InvocationInf
     if (! tree.isValid())
         return false;
 
+    // Refused here, a Ctrl+S pressed while the stop of a recording still ran would be lost.
+    if (engine.isRunning())
+    {
+        waitingCommands.push_back (info);
+        return true;
+    }
+
     auto result = runScript (tree[scriptProperty].toString(), info);
 
     if (result.failed())
@@ -404,11 +411,24 @@ juce::Result MacrosManager::runScript (const juce::String& script, const juce::A
     if (auto* object = dynamic_cast<MacroClass*> (engine.getRootObjectProperties()["Fervaline"].getDynamicObject()))
         object->setCallInfo (info);
 
-    return engine.execute (script);
+    auto result = engine.execute (script);
+    performWaitingCommands();
+    return result;
+}
+
+void MacrosManager::performWaitingCommands()
+{
+    while (! waitingCommands.empty() && ! engine.isRunning())
+    {
+        const auto next = waitingCommands.front();
+        waitingCommands.pop_front();
+        perform (next);
+    }
 }
 
 void MacrosManager::stopRunningScript() noexcept
 {
+    waitingCommands.clear();
     engine.stop();
 }
 
@@ -423,7 +443,7 @@ void MacrosManager::serveMessagesWhileRunning()
 
    #if JUCE_MODAL_LOOPS_PERMITTED
     if (! messageManager->runDispatchLoopUntil (1))
-        engine.stop();
+        stopRunningScript();
    #endif
 }
 

@@ -5,6 +5,7 @@
 #include <fervaline_engine/utilities/fervaline_UnreadableFiles.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <deque>
 #include <functional>
 
 //==============================================================================
@@ -116,7 +117,9 @@ public:
     bool wantsKeyUpDownCallbacks (juce::CommandID) const;
 
     /** Runs the command's script with the invocation's origin and key state; true when the
-        command is known and its script ran without error (an error is logged). */
+        command is known and its script ran without error (an error is logged). A command that
+        comes while another script runs (a key served by that script's message loop) waits and
+        runs, in the order they came, once that script ends; it answers true. */
     bool perform (const juce::ApplicationCommandTarget::InvocationInfo&);
 
     //==============================================================================
@@ -192,8 +195,11 @@ private:
     juce::ValueTree customMenuTree;
     juce::Array<juce::ValueTree> namedActions;      // pre-order, groups included
     bool testMode = false;
+    std::deque<juce::ApplicationCommandTarget::InvocationInfo> waitingCommands;   // came while a script ran
     juce::ReferenceCountedObjectPtr<MacroClass> macroObject;
     fervaline_engine::UnreadableFiles::PendingCopy damagedLibrary;  // a library file that did not read
+
+    void performWaitingCommands();
     class LibrarySaver;
     std::unique_ptr<LibrarySaver> saver;
 

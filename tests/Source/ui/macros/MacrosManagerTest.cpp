@@ -552,6 +552,42 @@ TEST_F (MacroLibraryTest, AnEndlessScriptStopsAtFiveSecondsAndTheMessageLoopGoes
     EXPECT_EQ (getShown ("bubble"), juce::StringArray ("after"));
 }
 
+// A key served by a running script's message loop (Ctrl+S while the stop of a recording still
+// runs) waits for that script and then runs; a stopped script takes its waiting commands along.
+TEST_F (MacroLibraryTest, ACommandThatComesWhileAScriptRunsRunsAfterItUnlessTheScriptIsStopped)
+{
+    juce::SharedResourcePointer<MacrosManager> macros;
+    const auto first = macros->createNewMacro();
+    const auto second = macros->createNewMacro();
+    ASSERT_TRUE (macros->setScript (first, "while (! Fervaline.secondAsked) {} Fervaline.showMessage ('first');").wasOk());
+    ASSERT_TRUE (macros->setScript (second, "Fervaline.showMessage ('second');").wasOk());
+
+    for (bool stopFirst : { false, true })
+    {
+        SCOPED_TRACE (stopFirst ? "stopped" : "left to end");
+        services.clearShownItems();
+        auto& object = macros->getMacroObject();
+        object.removeProperty ("secondAsked");
+        bool secondAnswered = false;
+
+        juce::MessageManager::callAsync ([&]
+        {
+            secondAnswered = macros->perform (juce::ApplicationCommandTarget::InvocationInfo (second));
+            object.setProperty ("secondAsked", true);
+
+            if (stopFirst)
+                macros->stopRunningScript();
+        });
+
+        const bool firstRan = macros->perform (juce::ApplicationCommandTarget::InvocationInfo (first));
+        EXPECT_TRUE (secondAnswered);
+        EXPECT_NE (firstRan, stopFirst);
+        EXPECT_EQ (getShown ("bubble"), stopFirst ? juce::StringArray() : juce::StringArray ({ "first", "second" }));
+    }
+
+    macros->getMacroObject().removeProperty ("secondAsked");
+}
+
 TEST_F (MacroLibraryTest, ACheckedEndlessScriptStopsAtTheShortLimitAndRealRunsKeepTheirs)
 {
     juce::SharedResourcePointer<MacrosManager> macros;
