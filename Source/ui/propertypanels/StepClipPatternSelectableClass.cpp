@@ -3,6 +3,7 @@
 #include "NumberPropertyComp.h"
 #include "SelectedObjects.h"
 #include "StepLengths.h"
+#include "../edit/GrooveTemplateEditor.h"
 #include "../macros/PopupMenuUtilities.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -146,7 +147,7 @@ void StepClipPatternSelectableClass::applyGrooveChoice (int itemID, const Sectio
 {
     if (itemID == editGroovesId)
     {
-        GlobalFunctions::showBubbleMessage (TRANS ("The groove-template editor is not available yet"));
+        showGrooveTemplateEditor();
         return;
     }
 

@@ -12,6 +12,7 @@
 #include "ui/mainwindow/EditTabMainMenu.h"
 #include "ui/propertypanels/QuantisationChooserHolder.h"
 #include "ui/propertypanels/SelectedNoteTools.h"
+#include "ui/propertypanels/StepClipPatternSelectableClass.h"
 #include "ui/propertypanels/ButtonPropertyComp.h"
 #include "ui/propertypanels/ButtonComp.h"
 
@@ -493,6 +494,7 @@ TEST_F (GrooveTemplateEditorTest, TheGrooveEntriesOfTheMenusOpenTheWindow)
     const Case cases[] = {
         { "the Snapping menu", [&] { EditTabMainMenu::handleSnappingMenuResult (viewState, 4); } },
         { "the selected notes' groove menu", [] { SelectedNoteTools::applyGrooveChoice (SelectedNoteTools::editGroovesId, {}); } },
+        { "the step sections' groove menu", [] { StepClipPatternSelectableClass::applyGrooveChoice (StepClipPatternSelectableClass::editGroovesId, {}); } },
         { "the Quantise box's groove item", [&]
           {
               services.addAnswer (QuantisationChooserHolder::editGroovesId);
