@@ -1,0 +1,153 @@
+#include "../fervaline_PluginTestSupport.h"
+#include "fervaline_TestPluginBundles.h"
+#include "support/fervaline_LogCapture.h"
+#include "fervaline_engine/plugins/fervaline_AudioFilterList.h"
+#include "fervaline_engine/plugins/vst/fervaline_VSTPlugin.h"
+#include "fervaline_engine/playback/audionodes/fervaline_NodeRenderContext.h"
+
+namespace fervaline_test
+{
+
+namespace fe = fervaline_engine;
+
+/** Our own LV2 plug-ins that report what no real one should, hosted as "vst" plug-ins. */
+class LV2BadPluginTest  : public PluginTest
+{
+protected:
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        manager().initialise();
+
+        for (auto* f : manager().getFormatManager().getFormats())
+            if (f->getName() == "LV2")
+                lv2 = f;
+
+        ASSERT_NE (lv2, nullptr);
+        LV2Fixtures::addTo (*lv2);
+        openWithMaster ({});
+    }
+
+    juce::PluginDescription describe (const char* uri)
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        lv2->findAllTypesForFile (found, uri);
+        return found.isEmpty() ? juce::PluginDescription() : *found.getFirst();
+    }
+
+    fe::VSTPlugin* insert (const juce::PluginDescription& d)
+    {
+        manager().getKnownPluginList().addType (d);
+        auto inserted = edit->getMasterPluginList().insertFilter (fe::VSTPlugin::createState (d), 0);
+        return dynamic_cast<fe::VSTPlugin*> (inserted.get());
+    }
+
+    /** Runs blocks of a stereo signal (left 0.5, right -0.25) through the prepared plug-in; the
+        block as it comes out of the last one. */
+    static juce::AudioBuffer<float> play (fe::VSTPlugin& plugin, int numBlocks, int& channelsOut)
+    {
+        fe::NodePrepareInfo info;
+        info.sampleRate = 48000.0;
+        info.blockSizeSamples = 256;
+        plugin.baseClassInitialise (info);
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::Array<juce::MidiMessage> midi;
+
+        for (int i = 0; i < numBlocks; ++i)
+        {
+            buffer.setSize (2, 256, false, false, true);
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (0), 0.5f, 256);
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (1), -0.25f, 256);
+            fe::NodeRenderContext rc;
+            rc.destBuffer = &buffer;
+            rc.bufferNumSamples = 256;
+            rc.midiBuffer = &midi;
+            plugin.applyToBuffer (rc);
+        }
+
+        channelsOut = buffer.getNumChannels();
+        plugin.baseClassDeinitialise();
+        return buffer;
+    }
+
+    juce::AudioPluginFormat* lv2 = nullptr;
+};
+
+// A plug-in without audio outputs (a meter, or a broken one) loads, hears the block and leaves
+// the sound as it came, in every channel; so does one without any audio port. The control, a
+// module with one channel in and out, takes the block's channels as it should, which the check
+// sees.
+TEST_F (LV2BadPluginTest, APluginWithoutAudioOutputsLoadsAndLeavesTheSoundAsItCame)
+{
+    struct Case { const char* name; juce::PluginDescription d; int channels; float left, right; };
+    const Case cases[] = {
+        { "an audio input and no output", describe (LV2Fixtures::noOutputs), 2, 0.5f, -0.25f },
+        { "no audio port at all", describe (LV2Fixtures::noAudio), 2, 0.5f, -0.25f },
+        { "control: one channel in and out", TestPluginBundles::describe (TestPluginBundles::mono()), 1, 0.125f, 0.0f },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (c.d.name.isNotEmpty());
+        auto* plugin = insert (c.d);
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_FALSE (plugin->isUnavailable());
+        EXPECT_EQ (plugin->getNumOutputChannels (2), c.channels);
+
+        int channels = 0;
+        auto out = play (*plugin, 4, channels);
+        EXPECT_EQ (channels, c.channels);
+        EXPECT_FLOAT_EQ (out.getSample (0, 255), c.left);
+
+        if (c.channels > 1 && channels > 1)
+            EXPECT_FLOAT_EQ (out.getSample (1, 255), c.right);
+
+        plugin->removeFilter();
+    }
+}
+
+// A plug-in that reports ten minutes of latency would have its track read ten minutes ahead and
+// a rack keep a delay line that long: it is compensated as 10 s, with an error line once. The
+// control, a module whose latency is a parameter, keeps its 1024 samples without a line.
+TEST_F (LV2BadPluginTest, ALatencyOfTenMinutesIsHeldToTenSecondsWithAnErrorLine)
+{
+    struct Case { const char* name; juce::PluginDescription d; int latency; bool logged; };
+    const Case cases[] = {
+        { "ten minutes", describe (LV2Fixtures::hugeLatency), 480000, true },
+        { "control: 1024 samples", TestPluginBundles::describe (TestPluginBundles::gain()), 1024, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (c.d.name.isNotEmpty());
+        auto* plugin = insert (c.d);
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_FALSE (plugin->isUnavailable());
+
+        if (c.d.pluginFormatName == "VST3")
+            plugin->getInstanceWrapper()->setParameter (3, 1024.0f / 4096.0f);     // "Latency", 0 ... 4096
+
+        // The LV2 module reports its latency from its first block on; the next preparation takes it.
+        LogCapture log;
+        int channels = 0;
+        play (*plugin, 2, channels);
+        auto out = play (*plugin, 2, channels);
+        EXPECT_EQ (plugin->getLatencySamples(), c.latency);
+        EXPECT_DOUBLE_EQ (plugin->getLatencySeconds(), c.latency / 48000.0);
+        EXPECT_EQ (channels, 2);
+
+        const juce::String line = "*** ERROR: \"" + c.d.name + "\" reports a latency of ";
+        int lines = 0;
+
+        for (auto& l : log.getLines())
+            lines += l.startsWith (line) ? 1 : 0;
+
+        EXPECT_EQ (lines, c.logged ? 1 : 0) << log.getLines().joinIntoString ("\n");
+        plugin->removeFilter();
+    }
+}
+
+} // namespace fervaline_test
