@@ -1,4 +1,5 @@
 #include "fervaline_CustomScanner.h"
+#include "fervaline_HostedPluginFormats.h"
 #include "fervaline_PluginScanMasterProcess.h"
 #include "../fervaline_FilterManager.h"
 #include "../../utilities/fervaline_CrashTracer.h"
@@ -50,9 +51,12 @@ bool CustomScanner::scanInChild (PluginScanMasterProcess& m, juce::AudioPluginFo
 
 bool CustomScanner::findPluginTypesFor (juce::AudioPluginFormat& format,
                                         juce::OwnedArray<juce::PluginDescription>& result,
-                                        const juce::String& file)
+                                        const juce::String& fileOrIdentifier)
 {
     FERVALINE_CRASH_TRACER
+
+    // The toolkit's LV2 search lists URIs beyond ASCII misread (see mendLV2Text).
+    const auto file = format.getName() == "LV2" ? mendLV2Text (fileOrIdentifier) : fileOrIdentifier;
 
     auto m = getMaster();
     const auto requestId = nextRequestId();
@@ -60,7 +64,12 @@ bool CustomScanner::findPluginTypesFor (juce::AudioPluginFormat& format,
     if (! m->launchScanner())
     {
         logError ("Falling back to scanning in main process..");
+        const auto before = result.size();
         format.findAllTypesForFile (result, file);
+
+        for (int i = before; i < result.size(); ++i)
+            mendLV2Texts (*result[i]);
+
         return true;
     }
 

@@ -1,4 +1,5 @@
 #include "fervaline_VSTPlugin.h"
+#include "fervaline_HostedPluginFormats.h"
 #include "fervaline_VSTAutomatableParameter.h"
 #include "fervaline_VSTWetDryAutomatableParam.h"
 #include "../fervaline_FilterManager.h"
@@ -575,6 +576,7 @@ void VSTPlugin::initialiseFilter (const NodePrepareInfo& info)
     if (auto* local = instance->getLocalInstance(); local != nullptr && ! local->getPluginDescription().hasSharedContainer)
     {
         desc = local->getPluginDescription();
+        mendLV2Texts (desc);
         updateDebugName();
     }
 

@@ -1,6 +1,7 @@
 /* LV2 plug-ins that report what no real plug-in should, the fixtures of the hosting tests' bad
-   inputs: one with an audio input and no output, one with no audio ports at all, and a stereo
-   pass-through that reports a latency of ten minutes. manifest.ttl describes their ports. */
+   inputs: one with an audio input and no output, one with no audio ports at all, a stereo
+   pass-through that reports a latency of ten minutes, and a stereo pass-through whose URI holds a
+   character beyond ASCII and an escaped space. manifest.ttl describes their ports. */
 
 #include <lv2/core/lv2.h>
 
@@ -37,7 +38,7 @@ static void connectNoAudio (LV2_Handle h, uint32_t port, void* data)
     (void) h; (void) port; (void) data;     /* one control input, never read */
 }
 
-static void connectHugeLatency (LV2_Handle h, uint32_t port, void* data)
+static void connectStereo (LV2_Handle h, uint32_t port, void* data)
 {
     Plugin* p = (Plugin*) h;
 
@@ -57,7 +58,7 @@ static void runNothing (LV2_Handle h, uint32_t n)
     (void) h; (void) n;
 }
 
-static void runHugeLatency (LV2_Handle h, uint32_t n)
+static void runStereo (LV2_Handle h, uint32_t n)
 {
     Plugin* p = (Plugin*) h;
 
@@ -65,7 +66,7 @@ static void runHugeLatency (LV2_Handle h, uint32_t n)
         if (p->in[c] != NULL && p->out[c] != NULL && p->in[c] != p->out[c])
             memcpy (p->out[c], p->in[c], n * sizeof (float));
 
-    /* Ten minutes, in samples: it does not delay its output at all. */
+    /* Ten minutes, in samples, where the port is there: it does not delay its output at all. */
     if (p->latency != NULL)
         *p->latency = (float) (p->rate * 600.0);
 }
@@ -85,7 +86,8 @@ static const LV2_Descriptor descriptors[] =
 {
     { "urn:fervaline:tests:lv2:no-outputs", instantiate, connectNoOutputs, NULL, runNothing, NULL, cleanup, extensionData },
     { "urn:fervaline:tests:lv2:no-audio", instantiate, connectNoAudio, NULL, runNothing, NULL, cleanup, extensionData },
-    { "urn:fervaline:tests:lv2:huge-latency", instantiate, connectHugeLatency, NULL, runHugeLatency, NULL, cleanup, extensionData },
+    { "urn:fervaline:tests:lv2:huge-latency", instantiate, connectStereo, NULL, runStereo, NULL, cleanup, extensionData },
+    { "urn:fervaline:tests:lv2:caf\xc3\xa9%20pass", instantiate, connectStereo, NULL, runStereo, NULL, cleanup, extensionData },
 };
 
 LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)

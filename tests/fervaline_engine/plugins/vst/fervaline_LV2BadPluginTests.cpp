@@ -2,6 +2,9 @@
 #include "fervaline_TestPluginBundles.h"
 #include "support/fervaline_LogCapture.h"
 #include "fervaline_engine/plugins/fervaline_AudioFilterList.h"
+#include "fervaline_engine/plugins/fervaline_KnownPluginListXml.h"
+#include "fervaline_engine/plugins/vst/fervaline_CustomScanner.h"
+#include "fervaline_engine/plugins/vst/fervaline_HostedPluginFormats.h"
 #include "fervaline_engine/plugins/vst/fervaline_VSTPlugin.h"
 #include "fervaline_engine/playback/audionodes/fervaline_NodeRenderContext.h"
 
@@ -148,6 +151,79 @@ TEST_F (LV2BadPluginTest, ALatencyOfTenMinutesIsHeldToTenSecondsWithAnErrorLine)
         EXPECT_EQ (lines, c.logged ? 1 : 0) << log.getLines().joinIntoString ("\n");
         plugin->removeFilter();
     }
+}
+
+// A URI beyond ASCII with an escaped space (Turtle takes no bare one): the child finds the plug-in
+// by it, the known list and the Edit keep it through a save and reload, and the reloaded Edit
+// finds the plug-in. Control: the same URI with a bare space names nothing.
+TEST_F (LV2BadPluginTest, AUriBeyondAsciiIsScannedListedSavedAndFoundAgain)
+{
+    fe::CustomScanner::Options options { getHelperProgram ("plugin_scan_child"), 60000 };
+    options.searchPathFor = [] (juce::AudioPluginFormat&) { return LV2Fixtures::bundle().getParentDirectory().getFullPathName(); };
+    fe::CustomScanner scanner (std::move (options));
+
+    const auto bareSpace = LV2Fixtures::nonAsciiUri.replace ("%20", " ");
+    juce::OwnedArray<juce::PluginDescription> none, found;
+    EXPECT_TRUE (scanner.findPluginTypesFor (*lv2, none, bareSpace));
+    EXPECT_EQ (none.size(), 0);
+    EXPECT_TRUE (scanner.findPluginTypesFor (*lv2, found, LV2Fixtures::nonAsciiUri));
+    scanner.scanFinished();
+    ASSERT_EQ (found.size(), 1);
+    EXPECT_EQ (found[0]->fileOrIdentifier, LV2Fixtures::nonAsciiUri);
+    EXPECT_EQ (found[0]->name, juce::String (juce::CharPointer_UTF8 ("FvTest Caf\xc3\xa9")));
+
+    // The stored list.
+    manager().getKnownPluginList().addType (*found[0]);
+    juce::KnownPluginList reread;
+    fe::recreateKnownPluginListFromXml (reread, *manager().getKnownPluginList().createXml());
+    ASSERT_NE (reread.getTypeForIdentifierString (found[0]->createIdentifierString()), nullptr);
+    EXPECT_EQ (reread.getTypeForIdentifierString (found[0]->createIdentifierString())->fileOrIdentifier, LV2Fixtures::nonAsciiUri);
+
+    // The Edit.
+    auto inserted = edit->getMasterPluginList().insertFilter (fe::VSTPlugin::createState (*found[0]), 0);
+    ASSERT_NE (dynamic_cast<fe::VSTPlugin*> (inserted.get()), nullptr);
+    ASSERT_FALSE (dynamic_cast<fe::VSTPlugin*> (inserted.get())->isUnavailable());
+    ASSERT_TRUE (edit->save ({ .saveEvenIfUnchanged = true }));
+    const auto file = edit->getFile();
+    inserted = nullptr;
+    edit.reset();
+
+    auto reopened = std::make_unique<fe::Edit> (fe::Edit::noPlayback, nullptr, 1, fe::ProjectItemID (77, projectNumber), file);
+    auto filters = reopened->getMasterPluginList().getFilters();
+    ASSERT_EQ (filters.size(), 1);
+    auto* loaded = dynamic_cast<fe::VSTPlugin*> (filters.getFirst());
+    ASSERT_NE (loaded, nullptr);
+    EXPECT_FALSE (loaded->isUnavailable());
+    EXPECT_EQ (loaded->state[fervaline_engine::IDs::filename].toString(), LV2Fixtures::nonAsciiUri);
+}
+
+// The toolkit's misreading is undone once: a text read right, or one whose bytes are no UTF-8,
+// stays as it is.
+TEST (LV2Texts, AMisreadTextGetsItsCharactersBackAndNoOtherChanges)
+{
+    auto utf8 = [] (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); };
+
+    struct Case { const char* name; juce::String text, mended; };
+    const Case cases[] = {
+        { "misread", utf8 ("Caf\xc3\x83\xc2\xa9 \xc3\xa2\xc2\x82\xc2\xac"), utf8 ("Caf\xc3\xa9 \xe2\x82\xac") },
+        { "read right (the control)", utf8 ("Caf\xc3\xa9"), utf8 ("Caf\xc3\xa9") },
+        { "a lone Latin-1 letter", utf8 ("\xc3\x83"), utf8 ("\xc3\x83") },
+        { "beyond Latin-1", utf8 ("\xc3\x83\xc2\xa9\xe2\x82\xac"), utf8 ("\xc3\x83\xc2\xa9\xe2\x82\xac") },
+        { "ASCII", "urn:x:y%20z", "urn:x:y%20z" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (fe::mendLV2Text (c.text), c.mended);
+        EXPECT_EQ (fe::mendLV2Text (fe::mendLV2Text (c.text)), c.mended);
+    }
+
+    juce::PluginDescription vst3;
+    vst3.pluginFormatName = "VST3";
+    vst3.name = utf8 ("Caf\xc3\x83\xc2\xa9");
+    fe::mendLV2Texts (vst3);
+    EXPECT_EQ (vst3.name, utf8 ("Caf\xc3\x83\xc2\xa9"));
 }
 
 } // namespace fervaline_test

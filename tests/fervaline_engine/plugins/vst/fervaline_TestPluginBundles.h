@@ -52,6 +52,9 @@ struct LV2Fixtures
     /** A stereo pass-through that reports a latency of ten minutes (and delays nothing). */
     static constexpr const char* hugeLatency = "urn:fervaline:tests:lv2:huge-latency";
 
+    /** A stereo pass-through whose URI holds "\u00e9" and an escaped space (Turtle takes no bare one). */
+    static inline const juce::String nonAsciiUri { juce::CharPointer_UTF8 ("urn:fervaline:tests:lv2:caf\xc3\xa9%20pass") };
+
     /** Makes the bundle known to the format (its plug-ins are found by URI from then on). */
     static void addTo (juce::AudioPluginFormat& lv2Format);
 };
