@@ -1,4 +1,5 @@
 #include "../fervaline_PluginTestSupport.h"
+#include "../../model/export/fervaline_RenderTestSupport.h"
 #include "fervaline_TestPluginBundles.h"
 #include "support/fervaline_LogCapture.h"
 #include "fervaline_engine/plugins/fervaline_AudioFilterList.h"
@@ -195,6 +196,116 @@ TEST_F (LV2BadPluginTest, AUriBeyondAsciiIsScannedListedSavedAndFoundAgain)
     ASSERT_NE (loaded, nullptr);
     EXPECT_FALSE (loaded->isUnavailable());
     EXPECT_EQ (loaded->state[fervaline_engine::IDs::filename].toString(), LV2Fixtures::nonAsciiUri);
+}
+
+//==============================================================================
+/** Renders of a track through the real graph, with our LV2 fixtures known to the plug-in manager. */
+class LV2BadPluginRenderTest  : public RenderTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        fe::FilterManager::resetForTests();
+        fe::FilterManager::getInstance()->initialise();
+
+        for (auto* f : fe::FilterManager::getInstance()->getFormatManager().getFormats())
+            if (f->getName() == "LV2")
+                LV2Fixtures::addTo (*f);
+    }
+
+    void TearDown() override
+    {
+        RenderTest::TearDown();
+        fe::FilterManager::resetForTests();
+    }
+
+    static juce::AudioBuffer<float> read (const juce::File& f)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (f.createInputStream().release(), true));
+        juce::AudioBuffer<float> b;
+
+        if (reader != nullptr)
+        {
+            b.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+            reader->read (&b, 0, b.getNumSamples(), 0, true, true);
+        }
+
+        return b;
+    }
+
+    /** The largest difference between two renders, sample by sample (1 when their shapes differ). */
+    static float difference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples() || a.getNumSamples() == 0)
+            return 1.0f;
+
+        float most = 0.0f;
+
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                most = juce::jmax (most, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+
+        return most;
+    }
+};
+
+// A track whose chain holds a plug-in without audio outputs renders as the track without it, both
+// channels apart. The control, a module of one channel in and out, sums the two channels, which
+// the comparison sees.
+TEST_F (LV2BadPluginRenderTest, ATrackThroughAPluginWithoutOutputsRendersAsWithoutIt)
+{
+    auto lv2Description = [] (const char* uri)
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+
+        for (auto* f : fe::FilterManager::getInstance()->getFormatManager().getFormats())
+            if (f->getName() == "LV2")
+                f->findAllTypesForFile (found, uri);
+
+        return found.isEmpty() ? juce::PluginDescription() : *found.getFirst();
+    };
+
+    const auto source = makeSource ("tones.wav", { "-r", "44100", "-c", "2", "-b", "24" }, { "synth", "1", "sine", "440", "sine", "660", "gain", "-6" });
+
+    openEditWith ("<TRACK mediaId=\"1/1\">" + waveClip (source, 0.0, 1.0) + "</TRACK>");
+    const auto dry = read (renderTracks ("dry.wav", { 0.0, 1.0 }));
+    ASSERT_EQ (dry.getNumChannels(), 2);
+    ASSERT_GT (dry.getRMSLevel (1, 0, dry.getNumSamples()), 0.1f);
+
+    struct Case { const char* name; juce::PluginDescription d; bool likeDry; };
+    const Case cases[] = {
+        { "an audio input and no output", lv2Description (LV2Fixtures::noOutputs), true },
+        { "no audio port at all", lv2Description (LV2Fixtures::noAudio), true },
+        { "control: one channel in and out", TestPluginBundles::describe (TestPluginBundles::mono()), false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (c.d.name.isNotEmpty());
+        fe::FilterManager::getInstance()->getKnownPluginList().addType (c.d);
+        openEditWith ("<TRACK mediaId=\"1/1\">" + waveClip (source, 0.0, 1.0)
+                        + fe::VSTPlugin::createState (c.d).toXmlString (juce::XmlElement::TextFormat().withoutHeader().singleLine())
+                        + "</TRACK>");
+
+        fe::VSTPlugin* plugin = nullptr;
+
+        for (auto* f : edit->getAllFilters (true))
+            if (auto* v = dynamic_cast<fe::VSTPlugin*> (f))
+                plugin = v;
+
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_FALSE (plugin->isUnavailable());
+
+        const auto through = read (renderTracks (juce::String ("through ") + c.name + ".wav", { 0.0, 1.0 }));
+
+        if (c.likeDry)
+            EXPECT_LT (difference (through, dry), 1.0e-5f);
+        else
+            EXPECT_GT (difference (through, dry), 0.1f);
+    }
 }
 
 // The toolkit's misreading is undone once: a text read right, or one whose bytes are no UTF-8,
