@@ -64,12 +64,7 @@ bool CustomScanner::findPluginTypesFor (juce::AudioPluginFormat& format,
     if (! m->launchScanner())
     {
         logError ("Falling back to scanning in main process..");
-        const auto before = result.size();
-        format.findAllTypesForFile (result, file);
-
-        for (int i = before; i < result.size(); ++i)
-            mendLV2Texts (*result[i]);
-
+        InProcessScanner::scan (format, result, file);
         return true;
     }
 
@@ -87,6 +82,13 @@ bool CustomScanner::findPluginTypesFor (juce::AudioPluginFormat& format,
     return false;
 }
 
+static void tellManagerScanFinished()
+{
+    if (auto* manager = FilterManager::getInstanceWithoutCreating())
+        if (manager->onScanFinished != nullptr)
+            manager->onScanFinished();
+}
+
 void CustomScanner::scanFinished()
 {
     juce::Logger::writeToLog ("----- Ended Plugin Scan");
@@ -96,9 +98,31 @@ void CustomScanner::scanFinished()
         masters.clear();     // closing the pipes ends the children
     }
 
-    if (auto* manager = FilterManager::getInstanceWithoutCreating())
-        if (manager->onScanFinished != nullptr)
-            manager->onScanFinished();
+    tellManagerScanFinished();
+}
+
+//==============================================================================
+void InProcessScanner::scan (juce::AudioPluginFormat& format, juce::OwnedArray<juce::PluginDescription>& result,
+                             const juce::String& fileOrIdentifier)
+{
+    const auto before = result.size();
+    format.findAllTypesForFile (result, format.getName() == "LV2" ? mendLV2Text (fileOrIdentifier) : fileOrIdentifier);
+
+    for (int i = before; i < result.size(); ++i)
+        mendLV2Texts (*result[i]);
+}
+
+bool InProcessScanner::findPluginTypesFor (juce::AudioPluginFormat& format, juce::OwnedArray<juce::PluginDescription>& result,
+                                           const juce::String& fileOrIdentifier)
+{
+    FERVALINE_CRASH_TRACER
+    scan (format, result, fileOrIdentifier);
+    return true;
+}
+
+void InProcessScanner::scanFinished()
+{
+    tellManagerScanFinished();
 }
 
 } // namespace fervaline_engine

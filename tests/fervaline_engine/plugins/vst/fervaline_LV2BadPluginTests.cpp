@@ -155,8 +155,8 @@ TEST_F (LV2BadPluginTest, ALatencyOfTenMinutesIsHeldToTenSecondsWithAnErrorLine)
 }
 
 // A URI beyond ASCII with an escaped space (Turtle takes no bare one): the child finds the plug-in
-// by it, the known list and the Edit keep it through a save and reload, and the reloaded Edit
-// finds the plug-in. Control: the same URI with a bare space names nothing.
+// by it, as does a scan in this process, the known list and the Edit keep it through a save and
+// reload, and the reloaded Edit finds the plug-in. Control: the URI with a bare space names nothing.
 TEST_F (LV2BadPluginTest, AUriBeyondAsciiIsScannedListedSavedAndFoundAgain)
 {
     fe::CustomScanner::Options options { getHelperProgram ("plugin_scan_child"), 60000 };
@@ -172,6 +172,15 @@ TEST_F (LV2BadPluginTest, AUriBeyondAsciiIsScannedListedSavedAndFoundAgain)
     ASSERT_EQ (found.size(), 1);
     EXPECT_EQ (found[0]->fileOrIdentifier, LV2Fixtures::nonAsciiUri);
     EXPECT_EQ (found[0]->name, juce::String (juce::CharPointer_UTF8 ("FvTest Caf\xc3\xa9")));
+
+    // The same in this process, through the manager's list, with the separate process off.
+    manager().setUseSeparateProcessForScanning (false);
+    juce::OwnedArray<juce::PluginDescription> here;
+    manager().getKnownPluginList().scanAndAddFile (LV2Fixtures::nonAsciiUri, true, here, *lv2);
+    manager().setUseSeparateProcessForScanning (true);
+    ASSERT_EQ (here.size(), 1);
+    EXPECT_EQ (here[0]->fileOrIdentifier, LV2Fixtures::nonAsciiUri);
+    EXPECT_EQ (here[0]->name, found[0]->name);
 
     // The stored list.
     manager().getKnownPluginList().addType (*found[0]);
