@@ -504,7 +504,8 @@ TEST (OutsideXml, AnAttributeWithoutAQuotedValueLeavesNoNamelessProperty)
 
 // Names the toolkit's reader takes but its writer cannot write ("1", "-x": its element asserts on
 // them and writes a text no other XML reader accepts): an attribute so named is left out with an
-// error line, an element so named refuses the text. Names XML allows stay, without a line.
+// error line, an element so named refuses the text, as one without a name does. Names XML allows
+// stay, without a line.
 TEST (OutsideXml, NamesThatAreNotXmlNamesAreLeftOutWithAnErrorLine)
 {
     struct Case { const char* name; juce::String text; const char* read; bool logged; };
@@ -516,6 +517,7 @@ TEST (OutsideXml, NamesThatAreNotXmlNamesAreLeftOutWithAnErrorLine)
         { "the same bad name on every row", "<M><r 9=\"1\"/><r 9=\"2\"/></M>", "<M><r/><r/></M>", true },
         { "an element named by a digit", "<M><1/></M>", nullptr, false },
         { "a root named by a dash", "<-M a=\"1\"/>", nullptr, false },
+        { "no name at all, after a good one", "<M a=\"1\" =\"2\"/>", nullptr, false },
     };
 
     for (auto& c : cases)
@@ -542,7 +544,7 @@ TEST (OutsideXml, NamesThatAreNotXmlNamesAreLeftOutWithAnErrorLine)
             if (c.read == nullptr)
             {
                 EXPECT_EQ (written, juce::String());
-                EXPECT_TRUE (error.contains ("not an XML name")) << error;
+                EXPECT_TRUE (error.contains ("not an XML name") || error.startsWith ("illegal character")) << error;
                 continue;
             }
 
