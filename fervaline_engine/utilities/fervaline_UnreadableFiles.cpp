@@ -69,8 +69,9 @@ juce::File keepFile (const juce::File& original, const juce::String& what, bool 
 
 namespace
 {
-    /** The name before the '=' at text[i] (blanks allowed between), up to a blank, a quote or
-        the tag's start. */
+    /** The name before the '=' at text[i] (blanks allowed between), up to a blank, a quote, an
+        earlier '=' or the tag's start: each walk back ends where the last one began, so the scan
+        stays linear. */
     juce::String getNameBefore (const char* text, size_t i)
     {
         auto isBlank = [] (char c)  { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -82,7 +83,7 @@ namespace
         auto start = end;
 
         while (start > 0 && ! isBlank (text[start - 1]) && text[start - 1] != '"' && text[start - 1] != '\''
-                 && text[start - 1] != '<')
+                 && text[start - 1] != '<' && text[start - 1] != '=')
             --start;
 
         return juce::String::fromUTF8 (text + start, (int) (end - start));
