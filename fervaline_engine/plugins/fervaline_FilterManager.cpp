@@ -326,7 +326,7 @@ void FilterManager::installScanner (bool useChildProcess)
     if (useChildProcess && scannerFactory != nullptr)
         knownPluginList.setCustomScanner (scannerFactory());
     else
-        knownPluginList.setCustomScanner (nullptr);
+        knownPluginList.setCustomScanner (std::make_unique<InProcessScanner>());
 }
 
 bool FilterManager::useSeparateProcessForScanning()

@@ -111,7 +111,7 @@ public:
     /** The user setting "useSeparateProcessForScanning" (default on). */
     static bool useSeparateProcessForScanning();
 
-    /** Writes the setting, then installs a fresh scanner (on) or removes it (off). */
+    /** Writes the setting, then installs a fresh scanner: the factory's (on) or an InProcessScanner (off). */
     void setUseSeparateProcessForScanning (bool);
 
     /** The user setting "numThreadsForPluginScanning": how many files the scanning page scans

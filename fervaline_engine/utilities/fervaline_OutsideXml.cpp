@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 #include "fervaline_ErrorLog.h"
@@ -35,6 +36,42 @@ namespace
     inline juce::String makeString (const char* start, size_t length)
     {
         return { juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + length) };
+    }
+
+    /** Whether the toolkit's writer takes the name (its XmlElement asserts on any other, and
+        writes it as a text no XML reader but ours accepts): the rules of XML 1.0 for names. */
+    bool isXmlName (std::string_view name) noexcept
+    {
+        auto isStart = [] (juce::juce_wchar c)
+        {
+            return c == ':' || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+                || (c >= 0xc0 && c <= 0xd6) || (c >= 0xd8 && c <= 0xf6) || (c >= 0xf8 && c <= 0x2ff)
+                || (c >= 0x370 && c <= 0x37d) || (c >= 0x37f && c <= 0x1fff) || (c >= 0x200c && c <= 0x200d)
+                || (c >= 0x2070 && c <= 0x218f) || (c >= 0x2c00 && c <= 0x2fef) || (c >= 0x3001 && c <= 0xd7ff)
+                || (c >= 0xf900 && c <= 0xfdcf) || (c >= 0xfdf0 && c <= 0xfffd) || (c >= 0x10000 && c <= 0xeffff);
+        };
+
+        auto isBody = [&] (juce::juce_wchar c)
+        {
+            return isStart (c) || c == '-' || c == '.' || c == 0xb7 || (c >= '0' && c <= '9')
+                || (c >= 0x300 && c <= 0x36f) || (c >= 0x203f && c <= 0x2040);
+        };
+
+        if (name.empty())
+            return false;
+
+        // The bytes are whole UTF-8 characters (the text was checked before parsing).
+        juce::CharPointer_UTF8 c (name.data());
+        auto* const stop = name.data() + name.size();
+
+        if (! isStart (c.getAndAdvance()))
+            return false;
+
+        while (c.getAddress() < stop)
+            if (! isBody (c.getAndAdvance()))
+                return false;
+
+        return true;
     }
 
     /** The toolkit's binary values are "size.text", six bits a character; it makes a block of the
@@ -437,6 +474,11 @@ namespace
             reads such a text as elements, unchecked (and loops on the shape above in it). */
         bool markupInEntity = false;
 
+        /** Attributes left out because their names are not XML names ("1", "-x"): how many, and
+            the first such name. */
+        int numDroppedAttributes = 0;
+        juce::String firstDroppedAttribute;
+
     private:
         //==============================================================================
         const char* p;
@@ -457,7 +499,16 @@ namespace
             std::string_view bytes;             // the map's key
             Name* firstAttribute = nullptr;     // after this element name
             Name* nextAttribute = nullptr;      // after this attribute name
+            int isValid = -1;                   // isXmlName, once known
         };
+
+        bool isValidName (Name& name) noexcept
+        {
+            if (name.isValid < 0)
+                name.isValid = isXmlName (name.bytes) ? 1 : 0;
+
+            return name.isValid != 0;
+        }
 
         ViewMap<Name> names;
         ViewMap<juce::String> entities;
@@ -989,6 +1040,11 @@ namespace
             if (tag == nullptr)
                 return Opened::failed;
 
+            // No element can stand in for one without a proper name: the text is refused (a check
+            // for the toolkit's own parser reads on, for what would crash it).
+            if (! std::is_same_v<Sink, NullSink> && ! isValidName (*tag))
+                return fail ("an element name that is not an XML name: \"" + tag->id.toString() + "\""), Opened::failed;
+
             p = nameStop;
 
             ++depth;
@@ -1065,6 +1121,16 @@ namespace
 
                     expected = name;
                     previousAttribute = name;
+
+                    // Dropped: the toolkit's element would hold a name its writer cannot write.
+                    if (! isValidName (*name))
+                    {
+                        if (numDroppedAttributes++ == 0)
+                            firstDroppedAttribute = name->id.toString();
+
+                        continue;
+                    }
+
                     sink.attribute (name->id, std::move (value));
                     continue;
                 }
@@ -1315,6 +1381,11 @@ namespace
             return false;
         }
 
+        if constexpr (! std::is_same_v<Sink, NullSink>)
+            if (parser.numDroppedAttributes > 0)
+                logError ("XML text with " + juce::String (parser.numDroppedAttributes) + " attribute(s) whose names are not XML names (the first \""
+                            + parser.firstDroppedAttribute + "\"): left out");
+
         return true;
     }
 
@@ -1520,6 +1591,11 @@ juce::ValueTree OutsideXml::treeFromElement (const juce::XmlElement& xml)
             tree.appendChild (treeFromElement (*child), nullptr);
 
     return tree;
+}
+
+bool OutsideXml::isXmlName (const juce::String& name)
+{
+    return fervaline_engine::isXmlName ({ name.toRawUTF8(), name.getNumBytesAsUTF8() });
 }
 
 bool OutsideXml::isSafeForToolkitParser (const void* data, size_t numBytes, juce::String& why)

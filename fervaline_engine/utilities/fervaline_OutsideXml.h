@@ -35,7 +35,7 @@ struct OutsideXmlLimits
     document cut short after the root's attributes, close tags that do not match, entities it does
     not know kept as their names). What it refuses beyond that is what made the toolkit's parser
     slow or crash: nesting deeper than the limit, too many attributes on one element or too many
-    different names, entity expansions larger than the limit.
+    different names, entity expansions larger than the limit, names that are not XML names.
 
     Static functions; any thread.
 */
@@ -69,6 +69,12 @@ public:
         a block of that size); a name given twice keeps its first value; text elements are left
         out. The element's depth is the reader's, so the walk's is bounded. */
     static juce::ValueTree treeFromElement (const juce::XmlElement&);
+
+    /** Whether the toolkit's writer takes the text as an element or attribute name (the rules of
+        XML 1.0): the readers refuse a text with an element named otherwise and leave out such an
+        attribute, with an error line, since its element would write it as a text no other XML
+        reader accepts (and the toolkit asserts on it). */
+    static bool isXmlName (const juce::String&);
 
     /** For texts that a toolkit reader parses itself (a WAV file's iXML and aXML chunks): false,
         with the reason, when that parse would walk past the text's end (bytes that are not UTF-8),

@@ -2,6 +2,7 @@
 #include "fervaline_ApplicationServices.h"
 #include "fervaline_ErrorLog.h"
 #include "fervaline_OutsideText.h"
+#include "fervaline_OutsideXml.h"
 #include "../model/edit/fervaline_EditFileWriter.h"
 
 #include <algorithm>
@@ -68,9 +69,30 @@ juce::File keepFile (const juce::File& original, const juce::String& what, bool 
 
 namespace
 {
+    /** The name before the '=' at text[i] (blanks allowed between), up to a blank, a quote, an
+        earlier '=' or the tag's start: each walk back ends where the last one began, so the scan
+        stays linear. */
+    juce::String getNameBefore (const char* text, size_t i)
+    {
+        auto isBlank = [] (char c)  { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        auto end = i;
+
+        while (end > 0 && isBlank (text[end - 1]))
+            --end;
+
+        auto start = end;
+
+        while (start > 0 && ! isBlank (text[start - 1]) && text[start - 1] != '"' && text[start - 1] != '\''
+                 && text[start - 1] != '<' && text[start - 1] != '=')
+            --start;
+
+        return juce::String::fromUTF8 (text + start, (int) (end - start));
+    }
+
     /** An attribute whose value has no quotes ends its element where the toolkit's reading
-        (and ours) stops, and the rest of that element is dropped: a linear scan of the tags. */
-    bool hasUnquotedAttributeValue (const char* text, size_t numBytes)
+        (and ours) stops, and the rest of that element is dropped; one whose name is not an XML
+        name is left out: a linear scan of the tags. */
+    bool hasAttributeTheReaderLeavesOut (const char* text, size_t numBytes)
     {
         auto isBlank = [] (char c)  { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
 
@@ -99,6 +121,9 @@ namespace
                 }
                 else if (text[i] == '=')
                 {
+                    if (! OutsideXml::isXmlName (getNameBefore (text, i)))
+                        return true;
+
                     auto j = i + 1;
 
                     while (j < numBytes && isBlank (text[j]))
@@ -122,7 +147,7 @@ bool wasReadInPart (const void* data, size_t numBytes, const juce::String& rootT
     auto* text = static_cast<const char*> (data);
     auto end = numBytes;
 
-    if (! OutsideText::isValidUTF8 (data, numBytes) || hasUnquotedAttributeValue (text, numBytes))
+    if (! OutsideText::isValidUTF8 (data, numBytes) || hasAttributeTheReaderLeavesOut (text, numBytes))
         return true;
 
     while (end > 0 && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (unsigned char) text[end - 1]))

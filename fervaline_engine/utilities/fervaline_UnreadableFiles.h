@@ -35,7 +35,8 @@ juce::File keepFile (const juce::File& original, const juce::String& what, bool 
 /** True when an XML text that was read may hold more than the reader took from it: it does not
     end as a whole document does (with the root's closing tag, or as an empty root element that
     closes itself), which the toolkit's leniency reads up to the cut; an attribute value without
-    quotes, which ends its element there; or it is not valid UTF-8. What was read is used, but the file is kept before the first
+    quotes, which ends its element there; an attribute whose name is not an XML name, which the
+    reader leaves out; or it is not valid UTF-8. What was read is used, but the file is kept before the first
     write over it, since the rest is only in the file. */
 bool wasReadInPart (const void* data, size_t numBytes, const juce::String& rootTag, bool rootHasContent);
 

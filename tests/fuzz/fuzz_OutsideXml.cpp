@@ -33,10 +33,10 @@ namespace
 
     void checkNames (const juce::XmlElement& e)
     {
-        fervaline_fuzz::require (e.isTextElement() || e.getTagName().isNotEmpty(), "an element without a name");
+        fervaline_fuzz::require (e.isTextElement() || OutsideXml::isXmlName (e.getTagName()), "an element without an XML name");
 
-        for (int i = 0; i < e.getNumAttributes(); ++i)
-            fervaline_fuzz::require (e.getAttributeName (i).isNotEmpty(), "an attribute without a name in " + e.getTagName());
+        for (int i = 0; i < e.getNumAttributes() && ! e.isTextElement(); ++i)
+            fervaline_fuzz::require (OutsideXml::isXmlName (e.getAttributeName (i)), "an attribute without an XML name in " + e.getTagName());
 
         for (auto* c : e.getChildIterator())
             checkNames (*c);
@@ -76,14 +76,14 @@ namespace
     }
 
     /** A name given twice is kept by the toolkit's element twice, and answered with the first
-        value; the reader keeps only that one. */
+        value; the reader keeps only that one, and none whose name is not an XML name. */
     void keepFirstOfRepeatedAttributes (juce::XmlElement& e)
     {
         juce::StringArray names, values;
 
         for (int i = 0; i < e.getNumAttributes(); ++i)
         {
-            if (! names.contains (e.getAttributeName (i)))
+            if (OutsideXml::isXmlName (e.getAttributeName (i)) && ! names.contains (e.getAttributeName (i)))
             {
                 names.add (e.getAttributeName (i));
                 values.add (e.getAttributeValue (i));

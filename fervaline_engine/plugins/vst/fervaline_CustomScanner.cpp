@@ -1,4 +1,5 @@
 #include "fervaline_CustomScanner.h"
+#include "fervaline_HostedPluginFormats.h"
 #include "fervaline_PluginScanMasterProcess.h"
 #include "../fervaline_FilterManager.h"
 #include "../../utilities/fervaline_CrashTracer.h"
@@ -50,9 +51,12 @@ bool CustomScanner::scanInChild (PluginScanMasterProcess& m, juce::AudioPluginFo
 
 bool CustomScanner::findPluginTypesFor (juce::AudioPluginFormat& format,
                                         juce::OwnedArray<juce::PluginDescription>& result,
-                                        const juce::String& file)
+                                        const juce::String& fileOrIdentifier)
 {
     FERVALINE_CRASH_TRACER
+
+    // The toolkit's LV2 search lists URIs beyond ASCII misread (see mendLV2Text).
+    const auto file = format.getName() == "LV2" ? mendLV2Text (fileOrIdentifier) : fileOrIdentifier;
 
     auto m = getMaster();
     const auto requestId = nextRequestId();
@@ -60,7 +64,7 @@ bool CustomScanner::findPluginTypesFor (juce::AudioPluginFormat& format,
     if (! m->launchScanner())
     {
         logError ("Falling back to scanning in main process..");
-        format.findAllTypesForFile (result, file);
+        InProcessScanner::scan (format, result, file);
         return true;
     }
 
@@ -78,6 +82,13 @@ bool CustomScanner::findPluginTypesFor (juce::AudioPluginFormat& format,
     return false;
 }
 
+static void tellManagerScanFinished()
+{
+    if (auto* manager = FilterManager::getInstanceWithoutCreating())
+        if (manager->onScanFinished != nullptr)
+            manager->onScanFinished();
+}
+
 void CustomScanner::scanFinished()
 {
     juce::Logger::writeToLog ("----- Ended Plugin Scan");
@@ -87,9 +98,31 @@ void CustomScanner::scanFinished()
         masters.clear();     // closing the pipes ends the children
     }
 
-    if (auto* manager = FilterManager::getInstanceWithoutCreating())
-        if (manager->onScanFinished != nullptr)
-            manager->onScanFinished();
+    tellManagerScanFinished();
+}
+
+//==============================================================================
+void InProcessScanner::scan (juce::AudioPluginFormat& format, juce::OwnedArray<juce::PluginDescription>& result,
+                             const juce::String& fileOrIdentifier)
+{
+    const auto before = result.size();
+    format.findAllTypesForFile (result, format.getName() == "LV2" ? mendLV2Text (fileOrIdentifier) : fileOrIdentifier);
+
+    for (int i = before; i < result.size(); ++i)
+        mendLV2Texts (*result[i]);
+}
+
+bool InProcessScanner::findPluginTypesFor (juce::AudioPluginFormat& format, juce::OwnedArray<juce::PluginDescription>& result,
+                                           const juce::String& fileOrIdentifier)
+{
+    FERVALINE_CRASH_TRACER
+    scan (format, result, fileOrIdentifier);
+    return true;
+}
+
+void InProcessScanner::scanFinished()
+{
+    tellManagerScanFinished();
 }
 
 } // namespace fervaline_engine

@@ -69,4 +69,27 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomScanner)
 };
 
+//==============================================================================
+/**
+    The known list's scanner while "useSeparateProcessForScanning" is off: the toolkit's own
+    reading, in this process, with the LV2 format's texts mended (mendLV2Texts), and the plug-in
+    manager told when the scan has ended, as CustomScanner tells it.
+*/
+class InProcessScanner  : public juce::KnownPluginList::CustomScanner
+{
+public:
+    InProcessScanner() = default;
+
+    bool findPluginTypesFor (juce::AudioPluginFormat&, juce::OwnedArray<juce::PluginDescription>& result,
+                             const juce::String& fileOrIdentifier) override;
+    void scanFinished() override;
+
+    /** The reading itself (also CustomScanner's when no child starts). */
+    static void scan (juce::AudioPluginFormat&, juce::OwnedArray<juce::PluginDescription>& result,
+                      const juce::String& fileOrIdentifier);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InProcessScanner)
+};
+
 } // namespace fervaline_engine

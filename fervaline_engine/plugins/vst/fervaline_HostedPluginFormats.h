@@ -16,4 +16,13 @@ void addHostedPluginFormats (juce::AudioPluginFormatManager&);
     Nothing for other formats. */
 void readLV2PluginClasses (juce::AudioPluginFormat&);
 
+/** The toolkit's LV2 format makes its texts (names, makers, URIs) from lilv's UTF-8 as if each
+    byte were a character: "Caf\u00e9" comes as "Caf\u00c3\u00a9", and a URI beyond ASCII handed back
+    to it names no plug-in. The text with its characters again: one whose characters are all
+    below 256 and whose bytes, taken as such, are UTF-8 beyond ASCII; any other text as it is. */
+juce::String mendLV2Text (const juce::String&);
+
+/** mendLV2Text on every text of an LV2 description (the toolkit's); others stay as they are. */
+void mendLV2Texts (juce::PluginDescription&);
+
 } // namespace fervaline_engine

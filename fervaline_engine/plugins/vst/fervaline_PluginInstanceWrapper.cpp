@@ -192,9 +192,19 @@ bool PluginInstanceWrapper::setAuxiliaryInputsEnabled (bool shouldBeEnabled)
     return applied;
 }
 
-int PluginInstanceWrapper::getLatencySamples() const
+int PluginInstanceWrapper::getReportedLatencySamples() const
 {
     return instance != nullptr ? instance->getLatencySamples() : 0;
+}
+
+int PluginInstanceWrapper::getLatencySamples() const
+{
+    if (instance == nullptr)
+        return 0;
+
+    const auto rate = instance->getSampleRate();
+    const auto limit = (int) (maxLatencySeconds * (rate > 0.0 ? juce::jmin (rate, 768000.0) : 48000.0));
+    return juce::jlimit (0, limit, instance->getLatencySamples());
 }
 
 double PluginInstanceWrapper::getTailLengthSeconds() const

@@ -77,7 +77,16 @@ public:
         an instance in the hosting child. The caller keeps the audio thread out meanwhile. */
     bool setAuxiliaryInputsEnabled (bool shouldBeEnabled);
 
+    /** The latency the module reports, held to 0 ... maxLatencySeconds at its rate: a module
+        that claims minutes (a bad port value) would have its track read that far ahead and a
+        rack keep a delay line as long. */
     int getLatencySamples() const;
+
+    /** The latency as the module reports it, unchecked. */
+    int getReportedLatencySamples() const;
+
+    static constexpr double maxLatencySeconds = 10.0;
+
     double getTailLengthSeconds() const;
     bool acceptsMidi() const;
     bool producesMidi() const;

@@ -103,7 +103,10 @@ std::unique_ptr<juce::XmlElement> PluginScanSlaveProcess::handleRequest (const j
         format->findAllTypesForFile (found, file);
 
         for (auto* d : found)
+        {
+            mendLV2Texts (*d);
             reply->addChildElement (d->createXml().release());
+        }
     }
 
     return reply;

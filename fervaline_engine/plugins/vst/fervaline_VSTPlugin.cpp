@@ -1,4 +1,5 @@
 #include "fervaline_VSTPlugin.h"
+#include "fervaline_HostedPluginFormats.h"
 #include "fervaline_VSTAutomatableParameter.h"
 #include "fervaline_VSTWetDryAutomatableParam.h"
 #include "../fervaline_FilterManager.h"
@@ -564,9 +565,18 @@ void VSTPlugin::initialiseFilter (const NodePrepareInfo& info)
     latencySamples = instance->getLatencySamples();
     latencySeconds = latencySamples / info.sampleRate;
 
+    if (const auto reported = instance->getReportedLatencySamples(); reported != latencySamples && reported != refusedLatency)
+    {
+        refusedLatency = reported;
+        logError ("\"" + getName() + "\" reports a latency of " + juce::String (reported) + " samples ("
+                    + juce::String (reported / info.sampleRate, 1) + " s): compensated as "
+                    + juce::String (latencySamples) + " samples");
+    }
+
     if (auto* local = instance->getLocalInstance(); local != nullptr && ! local->getPluginDescription().hasSharedContainer)
     {
         desc = local->getPluginDescription();
+        mendLV2Texts (desc);
         updateDebugName();
     }
 
@@ -702,7 +712,7 @@ void VSTPlugin::applyToBuffer (const NodeRenderContext& rc)
 
     fillMidiBuffer (rc);
 
-    if (rc.destBuffer != nullptr && rc.bufferNumSamples > 0)
+    if (rc.destBuffer != nullptr && rc.bufferNumSamples > 0 && (desc.numOutputChannels > 0 || isSynth()))
     {
         const auto ins = desc.numInputChannels, outs = desc.numOutputChannels;
         const auto numChans = juce::jmax (1, ins, outs);
@@ -740,9 +750,16 @@ void VSTPlugin::applyToBuffer (const NodeRenderContext& rc)
     }
     else if (rc.bufferNumSamples > 0)
     {
-        // Only MIDI comes out; the module still needs audio buffers to run.
-        AudioScratchBuffer scratch (juce::jmax (1, getTotalNumInputChannels(), getTotalNumOutputChannels()), rc.bufferNumSamples);
+        // Only MIDI comes out (or nothing: a module without audio outputs, which the block
+        // passes unchanged); the module still needs audio buffers to run, and hears the block.
+        const auto ins = desc.numInputChannels;
+        AudioScratchBuffer scratch (juce::jmax (1, ins, getTotalNumInputChannels(), getTotalNumOutputChannels()), rc.bufferNumSamples);
         scratch.buffer.clear();
+
+        if (rc.destBuffer != nullptr)
+            for (int ch = 0; ch < juce::jmin (ins, rc.destBuffer->getNumChannels(), scratch.buffer.getNumChannels()); ++ch)
+                scratch.buffer.copyFrom (ch, 0, *rc.destBuffer, ch, rc.bufferStartSample, rc.bufferNumSamples);
+
         instance->processBlock (scratch.buffer, midiBuffer);
     }
 
@@ -756,8 +773,12 @@ void VSTPlugin::applyToBuffer (const NodeRenderContext& rc)
 }
 
 //==============================================================================
-int VSTPlugin::getNumOutputChannels (int) const
+int VSTPlugin::getNumOutputChannels (int numInputChannels) const
 {
+    // A module without audio outputs (a meter, or a broken one) leaves the sound as it comes.
+    if (getInstanceWrapper() != nullptr && desc.numOutputChannels <= 0 && ! isSynth())
+        return juce::jmax (1, numInputChannels);
+
     return juce::jmax (1, getTotalNumOutputChannels());
 }
 

@@ -181,6 +181,7 @@ private:
     juce::Array<VSTAutomatableParameter*> vstParameters;    // by module index; the element's list owns them
     int latencySamples = 0;
     double latencySeconds = 0.0;
+    int refusedLatency = 0;             // the last reported latency that was logged as held
     std::unique_ptr<VSTPlayHead> playHead;      // made at each preparation; null before the first
     juce::BigInteger activeChannels, activeNotes;     // heard since the last marker; sounding
     juce::MidiBuffer midiBuffer;

@@ -6,6 +6,7 @@
 #include "misc/FervalineServices.h"
 #include "misc/UserSettings.h"
 
+#include <fervaline_engine/model/automation/fervaline_ParameterControlMappings.h>
 #include <fervaline_engine/model/tempo/fervaline_GrooveTemplateManager.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
@@ -522,6 +523,50 @@ TEST_F (FervalineServicesSettingsTest, AChildProcessNeverWritesTheFile)
     EXPECT_FALSE (UserSettings::getFile().exists());
 }
 
+// The filter mapping presets as the program stores them: a name that is not an XML name in the
+// stored list (the toolkit's element asserts on it and writes a text no other reader takes) is
+// left out, with an error line, of the list the presets code copies and writes back; the file as
+// it was is kept beside the new one.
+TEST_F (FervalineServicesSettingsTest, StoredMappingPresetsLeaveOutNamesThatAreNotXmlNames)
+{
+    struct Case { const char* name; const char* stored; const char* written; };
+    const Case cases[] = {
+        { "XML names (the control)", "<filter name=\"a\" filter=\"Synth\"/>", "<filter name=\"a\" filter=\"Synth\"/>" },
+        { "a digit first", "<filter 1=\"x\" name=\"a\"/>", "<filter name=\"a\"/>" },
+        { "a dash first, on a row", "<filter name=\"a\"><mapping -=\"1\" controller=\"65543\"/></filter>",
+          "<filter name=\"a\"><mapping controller=\"65543\"/></filter>" },
+    };
+
+    auto kept = UserSettings::getFile().getSiblingFile ("CurrentUserSettings (unreadable).fvlnsettings");
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const bool damaged = juce::String (c.stored) != c.written;
+        UserSettings::deleteInstance();
+        kept.deleteFile();
+        const juce::String text = juce::String ("<USERSETTINGS><SETTING name=\"FilterControlMappingPresets\"><FILTERMAPPINGPRESETS>")
+                                    + c.stored + "</FILTERMAPPINGPRESETS></SETTING></USERSETTINGS>";
+        ASSERT_TRUE (UserSettings::getFile().replaceWithText (text));
+
+        fervaline_test::LogCapture log;
+        fervaline_engine::ParameterControlMappings::deleteFilterMappingPreset (1);     // none: every preset is copied
+        ASSERT_TRUE (UserSettings::getInstance()->saveIfNeeded());
+        EXPECT_EQ (log.contains ("*** ERROR: XML text with "), damaged);
+
+        auto written = juce::parseXML (UserSettings::getFile());
+        auto* presets = written != nullptr && written->getChildByName ("SETTING") != nullptr
+                          ? written->getChildByName ("SETTING")->getFirstChildElement() : nullptr;
+        ASSERT_NE (presets, nullptr);
+        EXPECT_EQ (presets->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
+                   juce::String ("<FILTERMAPPINGPRESETS>") + c.written + "</FILTERMAPPINGPRESETS>");
+        EXPECT_EQ (kept.existsAsFile(), damaged);
+
+        if (damaged)
+            EXPECT_EQ (kept.loadFileAsString(), text);
+    }
+}
+
 //==============================================================================
 // A damaged file of the user's is kept, byte for byte, before the first save writes over it.
 TEST_F (UserSettingsTest, ADamagedFileIsKeptBesideTheNewOneBeforeTheFirstSave)
@@ -550,6 +595,7 @@ TEST_F (UserSettingsTest, ADamagedFileIsKeptBesideTheNewOneBeforeTheFirstSave)
         { "nested 257 deep", bytes ("<USERSETTINGS>" + juce::String::repeatedString ("<a>", 257) + "<b/>" + juce::String::repeatedString ("</a>", 257) + "</USERSETTINGS>"), true },
         { "broken UTF-8", brokenUTF8, true },
         { "a value without quotes", bytes (whole.replace ("value=\"value 20\"", "value=value20")), true },
+        { "an attribute named by a digit", bytes (whole.replace ("value=\"value 20\"", "value=\"value 20\" 1=\"x\"")), true },
     };
 
     auto kept = file().getSiblingFile ("CurrentUserSettings (unreadable).fvlnsettings");

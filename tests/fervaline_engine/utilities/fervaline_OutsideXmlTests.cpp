@@ -2,6 +2,7 @@
 
 #include <fervaline_engine/utilities/fervaline_OutsideXml.h>
 #include <support/fervaline_TestSupport.h>
+#include <support/fervaline_LogCapture.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileUtils.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_TrackInsertPoint.h>
@@ -499,6 +500,58 @@ TEST (OutsideXml, AnAttributeWithoutAQuotedValueLeavesNoNamelessProperty)
     const auto encoded = juce::MemoryBlock ("\x00\x01\x02", 3).toBase64Encoding();
     EXPECT_EQ (namelessIn (ToolkitReading ("<a><r base64:d=\"" + encoded + "\"/></a>").tree), juce::String());
     EXPECT_EQ (namelessIn (ToolkitReading ("<a><r base64:=\"" + encoded + "\"/></a>").tree), "r");
+}
+
+// Names the toolkit's reader takes but its writer cannot write ("1", "-x": its element asserts on
+// them and writes a text no other XML reader accepts): an attribute so named is left out with an
+// error line, an element so named refuses the text, as one without a name does. Names XML allows
+// stay, without a line.
+TEST (OutsideXml, NamesThatAreNotXmlNamesAreLeftOutWithAnErrorLine)
+{
+    struct Case { const char* name; juce::String text; const char* read; bool logged; };
+    const Case cases[] = {
+        { "XML names (the control)", "<M a1=\"1\" _b=\"2\" :c=\"3\" d-e.f=\"4\"/>", "<M a1=\"1\" _b=\"2\" :c=\"3\" d-e.f=\"4\"/>", false },
+        { "a digit first", "<FILTERMAPPINGPRESETS><filter 1=\"x\"/></FILTERMAPPINGPRESETS>", "<FILTERMAPPINGPRESETS><filter/></FILTERMAPPINGPRESETS>", true },
+        { "a dash first, beside a good one", "<M a=\"1\" -=\"2\" b=\"3\"/>", "<M a=\"1\" b=\"3\"/>", true },
+        { "a dot first, on a child", "<M><r .x=\"1\"/></M>", "<M><r/></M>", true },
+        { "the same bad name on every row", "<M><r 9=\"1\"/><r 9=\"2\"/></M>", "<M><r/><r/></M>", true },
+        { "an element named by a digit", "<M><1/></M>", nullptr, false },
+        { "a root named by a dash", "<-M a=\"1\"/>", nullptr, false },
+        { "no name at all, after a good one", "<M a=\"1\" =\"2\"/>", nullptr, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        for (bool asTree : { false, true })
+        {
+            fervaline_test::LogCapture log;
+            juce::String error, written;
+
+            if (asTree)
+            {
+                auto tree = OutsideXml::parseTree (c.text, error);
+
+                if (tree.isValid())
+                    written = tree.createXml()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+            }
+            else if (auto xml = OutsideXml::parseXml (c.text, error))
+            {
+                written = xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+            }
+
+            if (c.read == nullptr)
+            {
+                EXPECT_EQ (written, juce::String());
+                EXPECT_TRUE (error.contains ("not an XML name") || error.startsWith ("illegal character")) << error;
+                continue;
+            }
+
+            EXPECT_EQ (written, juce::String::fromUTF8 (c.read)) << error;
+            EXPECT_EQ (log.contains ("*** ERROR: XML text with "), c.logged);
+        }
+    }
 }
 
 namespace

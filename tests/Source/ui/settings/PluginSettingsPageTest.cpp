@@ -20,6 +20,7 @@
 #include <fervaline_engine/plugins/vst/fervaline_CustomScanner.h>
 #include "fervaline_engine/plugins/vst/fervaline_TestPluginBundles.h"
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
 #include <fervaline_engine/utilities/fervaline_SettingKeys.h>
 #include <fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_TempFolderHolder.h>
@@ -556,6 +557,65 @@ TEST_F (PluginSettingsPageTest, ADroppedModuleIsScannedOffTheMessageThread)
     // The toolkit's box naming the failed file goes before the page.
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     deliverPendingMessages();
+}
+
+// The page lists the LV2 plug-ins a scan finds beside the VST3 ones, scanned in the child by
+// URI in the folder the page last had the LV2 format search: named, with their format, kind and
+// URI, shown. A URI that names nothing installed (the control) adds no row.
+TEST_F (PluginSettingsPageTest, AScanListsLV2PluginsBesideTheVST3Ones)
+{
+    auto& manager = *FilterManager::getInstance();
+    manager.initialise();     // the hosted formats
+    juce::AudioPluginFormat* lv2 = nullptr;
+
+    for (auto* f : manager.getFormatManager().getFormats())
+        if (f->getName() == "LV2")
+            lv2 = f;
+
+    ASSERT_NE (lv2, nullptr);
+    auto& props = GlobalFunctions::PropsFileHolder::getInstance()->getPropertiesFile();
+    juce::PluginListComponent::setLastSearchPath (props, *lv2, juce::FileSearchPath (LV2Fixtures::bundle().getParentDirectory().getFullPathName()));
+    LV2Fixtures::addTo (*lv2);
+
+    CustomScanner::Options options { getHelperProgram ("plugin_scan_child"), 30000 };
+    options.searchPathFor = [&props] (juce::AudioPluginFormat& f) { return juce::PluginListComponent::getLastSearchPath (props, f).toString(); };
+    auto& known = manager.getKnownPluginList();
+    known.setCustomScanner (std::make_unique<CustomScanner> (std::move (options)));
+
+    const juce::String missing ("urn:fervaline:tests:lv2:not installed");
+    page->getPluginList().scanFor (*lv2, { LV2Fixtures::hugeLatency, LV2Fixtures::noOutputs, missing });
+    EXPECT_TRUE (pumpUntil ([&] { return ! page->getPluginList().isScanning(); }, 60000));
+    known.setCustomScanner (nullptr);
+
+    // The toolkit's box naming the URI that found nothing goes before the rows are read.
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    deliverPendingMessages();
+    table().updateContent();
+
+    struct Case { const char* name; const char* uri; const char* category; };
+    const Case cases[] = {
+        { "FvTest Huge Latency", LV2Fixtures::hugeLatency, "Delay Plugin" },
+        { "FvTest No Outputs", LV2Fixtures::noOutputs, "Analyser Plugin" },
+        { "Alpha", "/plugins/Alpha.vst3", "Fx" },       // a VST3 row beside them
+    };
+
+    using M = PluginTableModel;
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto row = rowOf (c.name);
+        ASSERT_GE (row, 0);
+        EXPECT_EQ (model().getPlugin (row)->fileOrIdentifier, juce::String (c.uri));
+        EXPECT_EQ (model().getCellText (row, M::formatColumn), juce::String (c.uri).startsWith ("urn:") ? "LV2" : "VST3");
+        EXPECT_EQ (model().getCellText (row, M::categoryColumn), juce::String (c.category));
+        EXPECT_TRUE (isShown (c.name));
+    }
+
+    EXPECT_EQ (model().getNumPluginRows(), 5);
+
+    for (int r = 0; r < model().getNumRows(); ++r)
+        EXPECT_FALSE (model().getCellText (r, M::nameColumn).contains ("not installed")) << r;
 }
 
 // "Enable Rewire" asks the program's library check: a library that cannot be put in place

@@ -350,6 +350,38 @@ TEST_F (ControlMappingPresetsTest, PresetRowsTheReaderRefusesAreNotApplied)
     }
 }
 
+// Stored presets are copied whole into every new list (a preset made, one deleted): a name the
+// toolkit's writer cannot write (it asserts, and writes a text that no other XML reader takes)
+// is left out at the reading, with an error line; the rest of the preset stays.
+TEST_F (ControlMappingPresetsTest, StoredNamesThatAreNotXmlNamesAreLeftOutOfTheCopies)
+{
+    open ("<EDIT><TRACK name=\"Bass\" mediaId=\"1234/a\">" + plugin ("Synth", 3) + "</TRACK></EDIT>");
+    mappings().addMapping (cc7, 1, *mappables()[0]->param (1));
+
+    struct Case { const char* name; const char* stored; const char* copied; };
+    const Case cases[] = {
+        { "XML names (the control)", "<filter name=\"a\" filter=\"Synth\"/>", "<filter name=\"a\" filter=\"Synth\"/>" },
+        { "a digit first", "<filter 1=\"x\"/>", "<filter/>" },
+        { "a dash first, on a row", "<filter name=\"a\"><mapping -=\"1\" controller=\"65543\"/></filter>",
+          "<filter name=\"a\"><mapping controller=\"65543\"/></filter>" },
+        { "a dot first", "<filter .=\"\" name=\"b\"/>", "<filter name=\"b\"/>" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LogCapture log;
+        services.setUserSetting ("FilterControlMappingPresets", juce::String ("<FILTERMAPPINGPRESETS>") + c.stored + "</FILTERMAPPINGPRESETS>");
+        services.addTextAnswer ("new");
+        choose (0, ParameterControlMappings::saveFilterPresetBaseID);
+
+        EXPECT_EQ (services.getUserSetting ("FilterControlMappingPresets", {}).toString(),
+                   juce::String ("<FILTERMAPPINGPRESETS><filter name=\"new\" filter=\"Synth\">"
+                                 "<mapping controller=\"65543\" channel=\"1\" parameter=\"p1\"/></filter>") + c.copied + "</FILTERMAPPINGPRESETS>");
+        EXPECT_EQ (log.contains ("*** ERROR: XML text with "), juce::String (c.stored) != c.copied);
+    }
+}
+
 //==============================================================================
 TEST_F (ControlMappingPresetsTest, RowTextsIncludeTheRowBeingLearnt)
 {

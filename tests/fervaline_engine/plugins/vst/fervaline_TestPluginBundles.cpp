@@ -44,4 +44,12 @@ juce::PluginDescription LV2Peers::describe (const juce::String& uri)
     return found.isEmpty() ? juce::PluginDescription() : *found.getFirst();
 }
 
+//==============================================================================
+juce::File LV2Fixtures::bundle()    { return juce::File (FVTESTLV2_BUNDLE); }
+
+void LV2Fixtures::addTo (juce::AudioPluginFormat& lv2Format)
+{
+    lv2Format.searchPathsForPlugins (juce::FileSearchPath (bundle().getParentDirectory().getFullPathName()), false, false);
+}
+
 } // namespace fervaline_test

@@ -36,4 +36,27 @@ struct LV2Peers
     static juce::PluginDescription describe (const juce::String& uri);
 };
 
+//==============================================================================
+/** Our own LV2 bundle (tests/plugins/lv2), outside the LV2 path: plug-ins that report what no
+    real one should. */
+struct LV2Fixtures
+{
+    static juce::File bundle();
+
+    /** An audio input and no output. */
+    static constexpr const char* noOutputs = "urn:fervaline:tests:lv2:no-outputs";
+
+    /** One control input, no audio ports. */
+    static constexpr const char* noAudio = "urn:fervaline:tests:lv2:no-audio";
+
+    /** A stereo pass-through that reports a latency of ten minutes (and delays nothing). */
+    static constexpr const char* hugeLatency = "urn:fervaline:tests:lv2:huge-latency";
+
+    /** A stereo pass-through whose URI holds "\u00e9" and an escaped space (Turtle takes no bare one). */
+    static inline const juce::String nonAsciiUri { juce::CharPointer_UTF8 ("urn:fervaline:tests:lv2:caf\xc3\xa9%20pass") };
+
+    /** Makes the bundle known to the format (its plug-ins are found by URI from then on). */
+    static void addTo (juce::AudioPluginFormat& lv2Format);
+};
+
 } // namespace fervaline_test
