@@ -9,6 +9,7 @@
 #include <fervaline_engine/utilities/fervaline_RealtimeScheduling.h>
 #include <fervaline_engine/utilities/fervaline_ThreadPriority.h>
 
+#include <cstring>
 #include <thread>
 #include <unistd.h>
 
@@ -96,9 +97,15 @@ namespace
         const auto* frames = reinterpret_cast<const juce::uint8*> (base + MappedMemory::getOffset (reader, start));
         const auto stride = (size_t) reader.numChannels * 3;
 
-        auto sample = [] (const juce::uint8* b) noexcept
+        // One 32-bit load per sample, kept within the frame: a later channel's sample is the top
+        // three bytes of the word that ends with it, the first channel's the low three of the
+        // word it starts (the last frame's first channel read byte by byte: its word would run
+        // past the frame, and perhaps past the mapping).
+        auto word = [] (const juce::uint8* b) noexcept
         {
-            return (int) ((juce::uint32) b[0] << 8 | (juce::uint32) b[1] << 16 | (juce::uint32) b[2] << 24);
+            juce::uint32 w;
+            std::memcpy (&w, b, sizeof (w));
+            return juce::ByteOrder::swapIfBigEndian (w);
         };
 
         for (int c = 0; c < 2; ++c)
@@ -116,10 +123,23 @@ namespace
                 continue;
             }
 
-            const auto* src = frames + 3 * (size_t) c;
+            if (c > 0)
+            {
+                const auto* src = frames + 3 * (size_t) c - 1;
 
-            for (int i = 0; i < numSamples; ++i, src += stride)
-                dest[i] = sample (src);
+                for (int i = 0; i < numSamples; ++i, src += stride)
+                    dest[i] = (int) (word (src) & 0xffffff00u);
+
+                continue;
+            }
+
+            const auto* src = frames;
+
+            for (int i = 0; i < numSamples - 1; ++i, src += stride)
+                dest[i] = (int) (word (src) << 8);
+
+            if (numSamples > 0)
+                dest[numSamples - 1] = (int) ((juce::uint32) src[0] << 8 | (juce::uint32) src[1] << 16 | (juce::uint32) src[2] << 24);
         }
 
         return true;
