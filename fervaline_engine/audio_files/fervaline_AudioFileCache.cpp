@@ -78,15 +78,14 @@ namespace
         }
     };
 
-    /** A mapped WAV of 24-bit integer frames, read as the reader reads it (each sample in the top
-        24 bits of an int, channels past the file's own zeroed) but one frame at a time with no
-        generic per-channel converter: that converter took a sixth of the audio callback's time in
-        a mix of 64 tracks each with an equaliser and a compressor. False for any other file (the reader reads those). The frames
-        from start must lie in the reader's mapped section. */
-    bool readPacked24BitWav (const MappedReader& reader, int* const* channels, int offset, juce::int64 start, int numSamples) noexcept
+    /** The frames of a mapped 24-bit integer WAV (isWav: the reader's format is the WAV format),
+        read as the reader reads them (each sample in the top 24 bits of an int, channels past the
+        file's own zeroed) but with one load per sample instead of the toolkit's generic
+        per-sample converter. False for any other file (the reader reads those). The frames from
+        start must lie in the reader's mapped section. */
+    bool readPacked24BitWav (const MappedReader& reader, bool isWav, int* const* channels, int offset, juce::int64 start, int numSamples) noexcept
     {
-        if (reader.bitsPerSample != 24 || reader.usesFloatingPointData || reader.numChannels < 1
-             || reader.getFormatName() != "WAV file")
+        if (! isWav || reader.bitsPerSample != 24 || reader.usesFloatingPointData || reader.numChannels < 1)
             return false;
 
         const auto* base = MappedMemory::getStart (reader);
@@ -196,7 +195,7 @@ public:
 
             auto end = juce::jmin (reader->getMappedSection().getEnd(), length);
             auto num = (int) juce::jmin ((juce::int64) numSamples, end - start);
-            if (! readPacked24BitWav (*reader, channels, offset, start, num))
+            if (! readPacked24BitWav (*reader, isWav.load (std::memory_order_relaxed), channels, offset, start, num))
                 reader->readSamples (channels, 2, offset, start, num);
 
             mappedLock.exitRead();
@@ -496,6 +495,8 @@ private:
         if (reader == nullptr)
             return nullptr;
 
+        // Before any reader of the file is published (under the mapped lock's write).
+        isWav.store (dynamic_cast<juce::WavAudioFormat*> (format) != nullptr, std::memory_order_relaxed);
         auto heldLength = getHeldLength (*reader);
 
         if (! wholeFile && ! reader->mapSectionOfFile (section))
@@ -685,6 +686,7 @@ private:
     juce::Array<juce::Range<juce::int64>> lockWindows;
 
     const bool mapWholeFile;
+    std::atomic<bool> isWav { false };      // its mapped readers' format is the WAV format
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MappedFileRecord)
 };
