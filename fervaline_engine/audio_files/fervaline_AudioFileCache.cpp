@@ -195,6 +195,7 @@ public:
 
             auto end = juce::jmin (reader->getMappedSection().getEnd(), length);
             auto num = (int) juce::jmin ((juce::int64) numSamples, end - start);
+
             if (! readPacked24BitWav (*reader, isWav.load (std::memory_order_relaxed), channels, offset, start, num))
                 reader->readSamples (channels, 2, offset, start, num);
 
