@@ -255,6 +255,8 @@ TEST_F (EditPlaybackContextJackTest, AHundredTracksAddedInOneUndoStepWhilePlayin
     ASSERT_TRUE (pumpUntil ([&] { return transport.isPlaying() && ! edit->isGraphRebuildPending() && sourcesPlaying() == 8; }, 10000))
         << sourcesPlaying() << " sources";
 
+    // The new Edit's own empty tracks and the eight with clips.
+    const auto tracksBefore = fe::collectAudioTracks (*edit).size();
     edit->getUndoManager().beginNewTransaction();
 
     for (int i = 0; i < 100; ++i)
@@ -266,21 +268,9 @@ TEST_F (EditPlaybackContextJackTest, AHundredTracksAddedInOneUndoStepWhilePlayin
     EXPECT_TRUE (transport.isPlaying());
 
     edit->undo();
-
-    // However many of the tracks the undo took away, the graph holds the clips that are left.
-    auto clipsInTheEdit = [&]
-    {
-        int n = 0;
-
-        for (auto* t : fe::collectAudioTracks (*edit))
-            n += t->getClips().size();
-
-        return n;
-    };
-
-    EXPECT_LT (clipsInTheEdit(), 108);
-    EXPECT_TRUE (pumpUntil ([&] { return ! edit->isGraphRebuildPending() && sourcesPlaying() == clipsInTheEdit(); }, 10000))
-        << sourcesPlaying() << " sources for " << clipsInTheEdit() << " clips";
+    EXPECT_EQ (fe::collectAudioTracks (*edit).size(), tracksBefore) << "the hundred tracks were one undo step";
+    EXPECT_TRUE (pumpUntil ([&] { return ! edit->isGraphRebuildPending() && sourcesPlaying() == 8; }, 10000))
+        << sourcesPlaying() << " sources";
 
     EXPECT_TRUE (pumpUntil ([&] { return dm->getStreamTime() > streamTimeBefore; }, 5000)) << "the callback stopped";
     transport.stop (false, false, true, false);
