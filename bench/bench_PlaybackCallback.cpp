@@ -6,8 +6,11 @@
 // the 5.33 ms budget (p50, p99, max), the blocks over budget, the server's xruns and the cache's
 // missed reads; then the ratio of the 4-thread median to the one-thread median, and of the
 // one-thread median to a plain loop: summing 64 ready stereo blocks, and for the effects runs
-// also the same biquads and detector written inline over 64 ready blocks
-// (fervaline_MixEffectsLimit.h). Each block is also timed in the calling thread's CPU time
+// also the same biquads and detector written inline over a ready block per track
+// (fervaline_MixEffectsLimit.h), 1000 blocks of it after every round of slices so that the limit
+// meets the same load as the engine. The effects also play at 128 and 256 tracks, each round then
+// also playing the 64 tracks on one thread: p50_1t_over_reference_tracks is the cost's growth
+// with the tracks (linear: 2 and 4). Each block is also timed in the calling thread's CPU time
 // ("cpu_" figures, the limits timed the same way): on a shared machine a block that waits for a
 // core swings the wall time, not the work the callback did on one thread. The root mixer reports
 // where its part of each block goes (MixObserver): the medians of the time outside it, of its own
@@ -94,7 +97,14 @@ using namespace fervaline_engine;
 
 namespace
 {
-    constexpr int numTracks = 64, blockSize = 256;
+    constexpr int blockSize = 256;
+
+    /** The tracks of the Edit being measured (the bench's second argument; 64 unless it says).
+        Files, plain loops and the inline limit follow it. */
+    int numTracks = 64;
+
+    /** The track count the others' one-thread blocks are compared with, for cost linear in tracks. */
+    constexpr int referenceTracks = 64;
     constexpr double sampleRate = 48000.0, fileSeconds = 4.0, budgetMs = 1000.0 * blockSize / sampleRate;
 
     // The callback's and the mixer threads' clocks, each reading's own wall time kept (ClockReads).
@@ -669,7 +679,7 @@ namespace
         return f;
     }
 
-    /** 64 stereo 24-bit files of noise, made once. */
+    /** A stereo 24-bit file of noise per track, made once. */
     juce::Array<juce::File> getSourceFiles()
     {
         juce::Array<juce::File> files;
@@ -742,12 +752,13 @@ namespace
         return { percentile (times.wall, 0.5), percentile (times.cpu, 0.5) };
     }
 
-    /** The effects' limit: the same biquads and detector inline over 64 ready stereo blocks,
-        summed, in milliseconds per block (median wall time, median thread CPU time). */
-    std::pair<double, double> measureInlineEffectsMs()
+    /** The effects' limit: the same biquads and detector inline over a ready stereo block per
+        track, summed: `reps` blocks' wall and thread CPU times in milliseconds added to `into`.
+        Played in turns with the engine's slices, so that both meet the same load. */
+    void measureInlineEffects (int reps, BlockTimes& into)
     {
         juce::ScopedNoDenormals noDenormals;
-        std::vector<fervaline_bench::InlineMixEffectsTrack> tracks (numTracks, fervaline_bench::InlineMixEffectsTrack (sampleRate));
+        std::vector<fervaline_bench::InlineMixEffectsTrack> tracks ((size_t) numTracks, fervaline_bench::InlineMixEffectsTrack (sampleRate));
         juce::AudioBuffer<float> source (2, blockSize), work (2, blockSize), out (2, blockSize);
         juce::Random r (3);
 
@@ -755,9 +766,7 @@ namespace
             for (int s = 0; s < blockSize; ++s)
                 source.setSample (ch, s, (r.nextFloat() - 0.5f) * 0.1f);
 
-        BlockTimes times;
-
-        for (int rep = 0; rep < 2000; ++rep)
+        for (int rep = 0; rep < reps; ++rep)
         {
             const BlockTimer timer;
             out.clear();
@@ -773,11 +782,9 @@ namespace
                     out.addFrom (ch, 0, work, ch, 0, blockSize);
             }
 
-            times.add (timer);
+            into.add (timer);
             benchmark::DoNotOptimize (out.getReadPointer (0));
         }
-
-        return { percentile (times.wall, 0.5), percentile (times.cpu, 0.5) };
     }
 
     /** The bench's files as items of a project of its own, registered while it lives. */
@@ -800,13 +807,13 @@ namespace
         juce::ReferenceCountedArray<ProjectItem> items;
     };
 
-    /** 64 tracks, each with a clip of its own file over the whole file, routed to the output;
-        with the effects, an equaliser and a compressor after the clip. */
-    juce::String makeEditText (const SourceProject& sources, const juce::String& outputName, bool withEffects)
+    /** That many tracks, each with a clip of its own file over the whole file, routed to the
+        output; with the effects, an equaliser and a compressor after the clip. */
+    juce::String makeEditText (const SourceProject& sources, const juce::String& outputName, bool withEffects, int count)
     {
         juce::String tracks;
 
-        for (int i = 0; i < numTracks; ++i)
+        for (int i = 0; i < count; ++i)
         {
             tracks << "<TRACK mediaId=\"1/" << (i + 1) << "\">"
                    << "<CLIP type=\"wave\" name=\"source " << i << "\" start=\"0\" length=\"" << fileSeconds
@@ -1239,6 +1246,8 @@ namespace
 static void playbackCallback (benchmark::State& state)
 {
     const bool withEffects = state.range (0) != 0;
+    numTracks = juce::jmax (1, (int) state.range (1));
+    const bool withReference = numTracks != referenceTracks;
     constexpr int threadCounts[] = { 1, 4 };
 
     auto* dm = DeviceManager::getInstanceWithoutCreating();
@@ -1251,11 +1260,20 @@ static void playbackCallback (benchmark::State& state)
     }
 
     auto* output = dm->getWaveOutputDevice (0);
+    const int tracksMeasured = numTracks;
+    numTracks = juce::jmax (tracksMeasured, referenceTracks);   // the files of both Edits
     SourceProject sources;
+    numTracks = tracksMeasured;
 
-    auto editFile = getBenchFolder().getChildFile ("bench.fervalineedit");
-    editFile.replaceWithText (makeEditText (sources, output->getName(), withEffects));
+    auto editFile = getBenchFolder().getChildFile ("bench" + juce::String (numTracks) + ".fervalineedit");
+    editFile.replaceWithText (makeEditText (sources, output->getName(), withEffects, numTracks));
     const ProjectItemID editId (77, sources.project->getProjectId());
+
+    // With another track count, the 64-track Edit plays on one thread in every round too: the
+    // cost per track against its own, in the same load.
+    auto referenceFile = getBenchFolder().getChildFile ("bench" + juce::String (referenceTracks) + "reference.fervalineedit");
+    referenceFile.replaceWithText (makeEditText (sources, output->getName(), withEffects, referenceTracks));
+    const ProjectItemID referenceId (78, sources.project->getProjectId());
 
     {
         Edit edit (0, nullptr, 1, editId, editFile);
@@ -1314,7 +1332,8 @@ static void playbackCallback (benchmark::State& state)
     fervaline_bench::PlainJackClient control ((int) (seconds * sampleRate / blockSize) + 1000);
     int controlRounds = 0;
     double controlTargetMs = 0.0;
-    Measured measured[2];
+    Measured measured[2], reference;
+    BlockTimes inlineEffects;
 
     for (auto _ : state)
     {
@@ -1323,6 +1342,17 @@ static void playbackCallback (benchmark::State& state)
             for (int i = 0; i < 2; ++i)
                 measure (*dm, *device, editFile, editId, threadCounts[i], seconds / numSlices, measured[i], injection, hog.get(), watch.get(),
                          beside.get(), i);
+
+            if (withReference)
+            {
+                numTracks = referenceTracks;
+                measure (*dm, *device, referenceFile, referenceId, 1, seconds / numSlices, reference, Injection::none, nullptr, nullptr);
+                numTracks = tracksMeasured;
+            }
+
+            // The limit in the same round: on a shared machine the load moves from minute to minute.
+            if (withEffects)
+                measureInlineEffects (1000, inlineEffects);
 
             if (! control.isOpen())
                 continue;
@@ -1478,17 +1508,27 @@ static void playbackCallback (benchmark::State& state)
 
     if (withEffects)
     {
-        const auto limit = measureInlineEffectsMs();
-        state.counters["p50_1t_over_inline_effects"] = ratio (figures[0].p50, limit.first);
-        state.counters["cpu_p50_1t_over_inline_effects"] = ratio (figures[0].cpuP50, limit.second);
+        const auto limitWall = percentile (inlineEffects.wall, 0.5), limitCpu = percentile (inlineEffects.cpu, 0.5);
+        state.counters["inline_effects_p50_pct_budget"] = 100.0 * limitWall / budgetMs;
+        state.counters["p50_1t_over_inline_effects"] = ratio (figures[0].p50, limitWall);
+        state.counters["cpu_p50_1t_over_inline_effects"] = ratio (figures[0].cpuP50, limitCpu);
     }
 
-    state.SetLabel (juce::String (juce::String (withEffects ? "wave clips + EQ + compressor" : "wave clips")
+    if (withReference)
+    {
+        const auto r = reference.summarise();
+        state.counters["p50_pct_budget_reference_1t"] = 100.0 * r.p50 / budgetMs;
+        state.counters["p50_1t_over_reference_tracks"] = ratio (figures[0].p50, r.p50);
+        state.counters["cpu_p50_1t_over_reference_tracks"] = ratio (figures[0].cpuP50, r.cpuP50);
+    }
+
+    state.SetLabel (juce::String (juce::String (numTracks) + (withEffects ? " tracks, wave clips + EQ + compressor" : " tracks, wave clips")
                                    + ", " + juce::String (seconds, 0) + " s per thread count").toStdString());
 }
 
-// Plain tracks, then with the effects; each on 1 and 4 mixer threads.
-BENCHMARK (playbackCallback)->Arg (0)->Arg (1)->ArgName ("effects")
+// Plain tracks, then with the effects; each on 1 and 4 mixer threads; then the effects at 128
+// and 256 tracks, each beside the 64 tracks on one thread.
+BENCHMARK (playbackCallback)->Args ({ 0, 64 })->Args ({ 1, 64 })->Args ({ 1, 128 })->Args ({ 1, 256 })->ArgNames ({ "effects", "tracks" })
     ->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 int main (int argc, char** argv)

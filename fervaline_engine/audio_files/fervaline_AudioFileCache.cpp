@@ -9,6 +9,7 @@
 #include <fervaline_engine/utilities/fervaline_RealtimeScheduling.h>
 #include <fervaline_engine/utilities/fervaline_ThreadPriority.h>
 
+#include <cstring>
 #include <thread>
 #include <unistd.h>
 
@@ -76,6 +77,72 @@ namespace
             return (size_t) (static_cast<const char*> ((r.*(&MappedMemory::sampleToPointer)) (frame)) - getStart (r));
         }
     };
+
+    /** The frames of a mapped 24-bit integer WAV (isWav: the reader's format is the WAV format),
+        read as the reader reads them (each sample in the top 24 bits of an int, channels past the
+        file's own zeroed) but with one load per sample instead of the toolkit's generic
+        per-sample converter. False for any other file (the reader reads those). The frames from
+        start must lie in the reader's mapped section. */
+    bool readPacked24BitWav (const MappedReader& reader, bool isWav, int* const* channels, int offset, juce::int64 start, int numSamples) noexcept
+    {
+        if (! isWav || reader.bitsPerSample != 24 || reader.usesFloatingPointData || reader.numChannels < 1)
+            return false;
+
+        const auto* base = MappedMemory::getStart (reader);
+
+        if (base == nullptr)
+            return false;
+
+        const auto* frames = reinterpret_cast<const juce::uint8*> (base + MappedMemory::getOffset (reader, start));
+        const auto stride = (size_t) reader.numChannels * 3;
+
+        // One 32-bit load per sample, kept within the frame: a later channel's sample is the top
+        // three bytes of the word that ends with it, the first channel's the low three of the
+        // word it starts (the last frame's first channel read byte by byte: its word would run
+        // past the frame, and perhaps past the mapping).
+        auto word = [] (const juce::uint8* b) noexcept
+        {
+            juce::uint32 w;
+            std::memcpy (&w, b, sizeof (w));
+            return juce::ByteOrder::swapIfBigEndian (w);
+        };
+
+        for (int c = 0; c < 2; ++c)
+        {
+            auto* dest = channels[c];
+
+            if (dest == nullptr)
+                continue;
+
+            dest += offset;
+
+            if (c >= (int) reader.numChannels)
+            {
+                juce::zeromem (dest, sizeof (int) * (size_t) numSamples);
+                continue;
+            }
+
+            if (c > 0)
+            {
+                const auto* src = frames + 3 * (size_t) c - 1;
+
+                for (int i = 0; i < numSamples; ++i, src += stride)
+                    dest[i] = (int) (word (src) & 0xffffff00u);
+
+                continue;
+            }
+
+            const auto* src = frames;
+
+            for (int i = 0; i < numSamples - 1; ++i, src += stride)
+                dest[i] = (int) (word (src) << 8);
+
+            if (numSamples > 0)
+                dest[numSamples - 1] = (int) ((juce::uint32) src[0] << 8 | (juce::uint32) src[1] << 16 | (juce::uint32) src[2] << 24);
+        }
+
+        return true;
+    }
 }
 
 //==============================================================================
@@ -128,7 +195,10 @@ public:
 
             auto end = juce::jmin (reader->getMappedSection().getEnd(), length);
             auto num = (int) juce::jmin ((juce::int64) numSamples, end - start);
-            reader->readSamples (channels, 2, offset, start, num);
+
+            if (! readPacked24BitWav (*reader, isWav.load (std::memory_order_relaxed), channels, offset, start, num))
+                reader->readSamples (channels, 2, offset, start, num);
+
             mappedLock.exitRead();
 
             start += num;
@@ -426,6 +496,8 @@ private:
         if (reader == nullptr)
             return nullptr;
 
+        // Before any reader of the file is published (under the mapped lock's write).
+        isWav.store (dynamic_cast<juce::WavAudioFormat*> (format) != nullptr, std::memory_order_relaxed);
         auto heldLength = getHeldLength (*reader);
 
         if (! wholeFile && ! reader->mapSectionOfFile (section))
@@ -615,6 +687,7 @@ private:
     juce::Array<juce::Range<juce::int64>> lockWindows;
 
     const bool mapWholeFile;
+    std::atomic<bool> isWav { false };      // its mapped readers' format is the WAV format
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MappedFileRecord)
 };

@@ -102,7 +102,10 @@ void MixerAudioNode::setObserver (MultiCPU::MixObserver* o) noexcept
 
 void MixerAudioNode::updateNumCPUs (int numberOfCPUsToUse)
 {
-    MultiCPU::MixerThreadPool::getInstance().setNumThreads (juce::jmax (1, numberOfCPUsToUse) - 1);
+    // A count beyond the machine's processors (a hand-edited setting) only adds threads that
+    // take turns on the same cores.
+    const int cpus = juce::jlimit (1, juce::jmax (1, juce::SystemStats::getNumCpus()), numberOfCPUsToUse);
+    MultiCPU::MixerThreadPool::getInstance().setNumThreads (cpus - 1);
 }
 
 void MixerAudioNode::getNodeProperties (NodeProperties& p)

@@ -171,7 +171,7 @@ void MixerThreadPool::setLongestSleepForTests (double seconds) noexcept
 void MixerThreadPool::setNumThreads (int n)
 {
     FERVALINE_CRASH_TRACER
-    n = juce::jmax (0, n);
+    n = juce::jlimit (0, maxThreads, n);
 
     const juce::ScopedLock sl (threadListLock);
 

@@ -50,7 +50,8 @@ class MixerThreadPool  : private juce::DeletedAtShutdown
 public:
     static MixerThreadPool& getInstance();
 
-    /** Stops and replaces the threads when the count differs (each stop waits up to 5 s). A thread
+    /** Stops and replaces the threads when the count differs (each stop waits up to 5 s), the
+        count kept within 0..maxThreads. A thread
         that cannot be started leaves the pool without threads (mixing stays on one thread) and
         logs an error. */
     void setNumThreads (int numThreads);
@@ -100,6 +101,9 @@ public:
     static void setLongestSleepForTests (double seconds) noexcept;
 
     static constexpr int maxOpenJobs = 64;
+
+    /** The most threads the pool starts, whatever it is asked for. */
+    static constexpr int maxThreads = 64;
 
     ~MixerThreadPool() override;
 

@@ -128,6 +128,57 @@ TEST_F (AudioFileCacheTest, ReadsMatchTheFileInEveryFormatAndPosition)
     }
 }
 
+// Mapped 24-bit WAVs are read without the toolkit's reader, whose generic conversion was slow:
+// what comes out must be what that reader gives, bit for bit, for any channel count and place
+// (an AIFF, big-endian, is the toolkit's path, the same comparison holding).
+TEST_F (AudioFileCacheTest, A24BitWavReadsBitForBitAsTheMappedReaderGivesIt)
+{
+    struct Case { const char* name; int channels; const char* type; juce::int64 position; };
+    const Case cases[] = {
+        { "mono24.wav",    1, "wavpcm",  1000 },
+        { "stereo24.wav",  2, "wavpcm",    37 },
+        { "three24.wav",   3, "wav",    20000 },
+        { "stereo24.aiff", 2, "aiff",     500 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto f = folder.getChildFile (c.name);
+        run ({ "sox", "-n", "-r", "44100", "-c", juce::String (c.channels), "-b", "24", "-t", c.type, f.getFullPathName(),
+               "synth", "1", "sine", "440", "sine", "660", "sine", "1000", "vol", "0.99" });
+
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (formats.findFormatForFileExtension (f.getFileExtension())
+                                                                         ->createMemoryMappedReader (f));
+        ASSERT_NE (mapped, nullptr);
+        ASSERT_TRUE (mapped->mapEntireFile());
+
+        constexpr int num = 700;
+        std::vector<int> want[2] = { std::vector<int> (num), std::vector<int> (num) };
+        int* wantChannels[] = { want[0].data(), want[1].data() };
+        ASSERT_TRUE (mapped->readSamples (wantChannels, 2, 0, c.position, num));
+
+        auto reader = cache().createReader (AudioFile (f));
+        ASSERT_NE (reader, nullptr);
+        juce::AudioBuffer<float> out (2, num);
+        reader->setReadPosition (c.position);
+        ASSERT_TRUE (reader->readSamples (num, out, 0, true, true, 3000));
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            // The file's only channel plays on both.
+            const auto& from = want[c.channels == 1 ? 0 : ch];
+
+            for (int i = 0; i < num; ++i)
+                ASSERT_EQ (out.getSample (ch, i), (float) from[(size_t) i] * (1.0f / 2147483648.0f)) << "channel " << ch << " frame " << i;
+        }
+
+        EXPECT_NE (want[0][10], want[1][10]) << "the channels differ, so that a mix-up shows";
+    }
+}
+
 TEST_F (AudioFileCacheTest, ChoosesChannelsAsAsked)
 {
     auto f = folder.getChildFile ("lr.wav");   // left 0.25, right -0.5

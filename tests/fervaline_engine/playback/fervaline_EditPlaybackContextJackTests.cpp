@@ -3,6 +3,10 @@
 #include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"
 #include "fervaline_engine/playback/devices/fervaline_DeviceManager.h"
 #include "fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h"
+#include "fervaline_engine/model/tracks/fervaline_AudioTrack.h"
+#include "fervaline_engine/playback/audionodes/fervaline_WaveAudioNode.h"
+#include "fervaline_engine/playback/fervaline_TransportControl.h"
+#include "fervaline_engine/model/tracks/fervaline_TrackOutput.h"
 #include "fervaline_engine/playback/devices/fervaline_MidiOutputDevice.h"
 #include "support/fervaline_LogCapture.h"
 #include "support/fervaline_JackTestServer.h"
@@ -174,6 +178,102 @@ TEST_F (EditPlaybackContextJackTest, GraphsRebuiltWhileTheCallbackRunsKeepPlayin
         context.getLevelMeasurer().removeClient (meter);
     }
 
+    EXPECT_FALSE (log.hasErrorNotContaining (peerGoneAway)) << log.getLines().joinIntoString ("\n");
+}
+
+// A hundred tracks, each with a clip, added in one undo step while the Edit plays on the mixer
+// threads join the graph that plays, and undoing the step takes them out of it again: each graph
+// after a rebuild holds one source per clip of the Edit and none of a track that is gone, while
+// the callback goes on.
+TEST_F (EditPlaybackContextJackTest, AHundredTracksAddedInOneUndoStepWhilePlayingJoinAndLeaveTheGraph)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
+
+    auto* dm = fe::DeviceManager::getInstance();
+    ASSERT_TRUE (openDeviceManagerOnTestServer()) << log.getLines().joinIntoString ("\n");
+    ASSERT_GT (dm->getNumWaveOutputDevices(), 0);
+    auto* output = dm->getWaveOutputDevice (0);
+    fe::MixerAudioNode::updateNumCPUs (4);
+
+    auto tone = appDataFolder.getChildFile ("tone.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (tone), 48000.0, 2, 24, {}, 0));
+        juce::AudioBuffer<float> b (2, 4 * 48000);
+
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                b.setSample (ch, i, 0.01f * std::sin ((float) i * 0.05f));
+
+        w->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
+    }
+
+    auto edit = openEdit ("<EDIT/>", projectNumber, 0);
+
+    auto addTrackWithClip = [&]
+    {
+        auto* t = edit->insertNewAudioTrack (nullptr, {});
+        ASSERT_NE (t, nullptr);
+        t->getOutput().setOutputByName (output->getName());
+        auto* clip = t->insertNewClip (fe::TrackItem::Type::wave, { 0.0, 4.0 }, nullptr);
+        ASSERT_NE (clip, nullptr);
+        clip->setSourceFile (tone, false);
+    };
+
+    for (int i = 0; i < 8; ++i)
+        addTrackWithClip();
+
+    auto& transport = edit->getTransport();
+
+    // The sources of the graph that plays now (the message thread swaps graphs: read there).
+    auto sourcesPlaying = [&]
+    {
+        struct Sources  : public fe::AudioNode::Visitor
+        {
+            void visit (fe::AudioNode* n) override
+            {
+                if (auto* w = dynamic_cast<fe::WaveAudioNode*> (n))
+                    count += w->getFile().getFile() == file ? 1 : 1000;   // anything else is stale
+            }
+
+            juce::File file;
+            int count = 0;
+        } visitor;
+
+        visitor.file = tone;
+
+        if (auto* context = transport.getCurrentPlaybackContext())
+            if (auto* out = context->getOutputInstanceFor (*output))
+                if (auto* node = out->getAudioNode())
+                    node->visitNodes (visitor);
+
+        return visitor.count;
+    };
+
+    transport.play (false);
+    ASSERT_TRUE (pumpUntil ([&] { return transport.isPlaying() && ! edit->isGraphRebuildPending() && sourcesPlaying() == 8; }, 10000))
+        << sourcesPlaying() << " sources";
+
+    // The new Edit's own empty tracks and the eight with clips.
+    const auto tracksBefore = fe::collectAudioTracks (*edit).size();
+    edit->getUndoManager().beginNewTransaction();
+
+    for (int i = 0; i < 100; ++i)
+        addTrackWithClip();
+
+    const auto streamTimeBefore = dm->getStreamTime();
+    EXPECT_TRUE (pumpUntil ([&] { return ! edit->isGraphRebuildPending() && sourcesPlaying() == 108; }, 10000))
+        << sourcesPlaying() << " sources";
+    EXPECT_TRUE (transport.isPlaying());
+
+    edit->undo();
+    EXPECT_EQ (fe::collectAudioTracks (*edit).size(), tracksBefore) << "the hundred tracks were one undo step";
+    EXPECT_TRUE (pumpUntil ([&] { return ! edit->isGraphRebuildPending() && sourcesPlaying() == 8; }, 10000))
+        << sourcesPlaying() << " sources";
+
+    EXPECT_TRUE (pumpUntil ([&] { return dm->getStreamTime() > streamTimeBefore; }, 5000)) << "the callback stopped";
+    transport.stop (false, false, true, false);
     EXPECT_FALSE (log.hasErrorNotContaining (peerGoneAway)) << log.getLines().joinIntoString ("\n");
 }
 

@@ -2,6 +2,8 @@
 #include <fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h>
 #include <fervaline_engine/playback/audionodes/fervaline_MixerThreadPool.h>
 #include <fervaline_engine/playback/audionodes/fervaline_SingleInputAudioNode.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_SettingKeys.h>
 
 #include "support/fervaline_LogCapture.h"
 
@@ -154,7 +156,7 @@ namespace
     struct SummedNode  : public ConstantNode
     {
         SummedNode (int index, float largeValue, Rendered r)
-            : ConstantNode (0.0f, 40 + index), input (index), large (largeValue), rendered (r) {}
+            : ConstantNode (0.0f, 40 + index % 80), input (index), large (largeValue), rendered (r) {}
 
         void renderOver (const NodeRenderContext& rc) override
         {
@@ -194,6 +196,33 @@ namespace
     };
 }
 
+namespace
+{
+    /** A mixer of SummedNodes, every block handed to the threads when multiCPU. */
+    std::unique_ptr<MixerAudioNode> makeSummedMixer (bool doublePrecision, bool multiCPU, int numInputs, int blockSize, Rendered rendered)
+    {
+        auto m = std::make_unique<MixerAudioNode> (doublePrecision, multiCPU);
+        m->getHandOffDecision().setAlwaysHandOff (multiCPU);
+
+        for (int i = 0; i < numInputs; ++i)
+            m->addInput (new SummedNode (i, doublePrecision ? 1.0e20f : 1.0e8f, rendered));
+
+        NodePrepareInfo info;
+        info.blockSizeSamples = blockSize;
+        m->prepareAudioNodeToPlay (info);
+        return m;
+    }
+
+    bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+                return false;
+
+        return true;
+    }
+}
+
 // The threads add the inputs' results as the mixer's own thread does, sample by sample in input
 // order (sums that depend on that order come out the same bit for bit), and into a block marked
 // clear the first channel added is copied (a -0 stays -0), the block staying marked clear when
@@ -223,18 +252,7 @@ TEST (MixerAudioNode, TheThreadsAddTheResultsAsOneThreadDoes)
         std::unique_ptr<MixerAudioNode> mixers[2];
 
         for (bool multiCPU : { false, true })
-        {
-            auto& m = mixers[multiCPU ? 1 : 0];
-            m = std::make_unique<MixerAudioNode> (c.doublePrecision, multiCPU);
-            m->getHandOffDecision().setAlwaysHandOff (multiCPU);
-
-            for (int i = 0; i < c.numInputs; ++i)
-                m->addInput (new SummedNode (i, c.doublePrecision ? 1.0e20f : 1.0e8f, c.rendered));
-
-            NodePrepareInfo info;
-            info.blockSizeSamples = juce::jmax (512, c.numSamples);
-            m->prepareAudioNodeToPlay (info);
-        }
+            mixers[multiCPU ? 1 : 0] = makeSummedMixer (c.doublePrecision, multiCPU, c.numInputs, juce::jmax (512, c.numSamples), c.rendered);
 
         ASSERT_TRUE (mixers[1]->isUsingMultipleCPUs());
 
@@ -262,12 +280,7 @@ TEST (MixerAudioNode, TheThreadsAddTheResultsAsOneThreadDoes)
             if (c.rendered == Rendered::negativeZerosFirst)
                 EXPECT_TRUE (std::signbit (alone.getSample (1, 0))) << "the one-thread mix added the first channel";
 
-            bool same = true;
-
-            for (int ch = 0; ch < 2; ++ch)
-                same = same && std::memcmp (alone.getReadPointer (ch), threaded.getReadPointer (ch),
-                                            sizeof (float) * (size_t) alone.getNumSamples()) == 0;
-
+            const bool same = sameSamples (alone, threaded);
             EXPECT_TRUE (same) << "the threads' sum differs from one thread's";
             EXPECT_EQ (blockThreaded.midi.size(), c.numInputs);
 
@@ -275,6 +288,78 @@ TEST (MixerAudioNode, TheThreadsAddTheResultsAsOneThreadDoes)
                 break;
         }
     }
+}
+
+// Around the sizes where the inputs' shares and tables change (a table line of 64, one input
+// over or under it, many more inputs than threads), the threads' mix is one thread's, bit for bit.
+TEST (MixerAudioNode, TheThreadedMixOfAnyTrackCountIsOneThreadsMix)
+{
+    PoolThreads threads (3);
+
+    for (int numInputs : { 1, 63, 64, 65, 256 })
+    {
+        for (bool doublePrecision : { false, true })
+        {
+            SCOPED_TRACE (juce::String (numInputs) + (doublePrecision ? " inputs, double" : " inputs, float"));
+            auto alone = makeSummedMixer (doublePrecision, false, numInputs, 512, Rendered::orderSensitive);
+            auto threaded = makeSummedMixer (doublePrecision, true, numInputs, 512, Rendered::orderSensitive);
+            EXPECT_EQ (threaded->isUsingMultipleCPUs(), numInputs > 1);
+
+            for (int block = 0; block < 8; ++block)
+            {
+                // Blocks of changing length and place, onto earlier content.
+                const int numSamples = block % 2 == 0 ? 512 : 37 + 60 * block, start = 16 * block;
+                Block a (numSamples, start, 700), b (numSamples, start, 700);
+
+                for (auto* x : { &a, &b })
+                    for (int s = 0; s < 700; s += 5)
+                        x->buffer.setSample (s % 2, s, 0.25f * (float) s);
+
+                alone->renderAdding (a.rc);
+                threaded->renderAdding (b.rc);
+
+                ASSERT_TRUE (sameSamples (a.buffer, b.buffer)) << "block " << block;
+                ASSERT_EQ (b.midi.size(), numInputs);
+            }
+        }
+    }
+}
+
+// The processor setting is the user's (or a hand-edited file's): none, one or far more than the
+// machine has leaves between no mixer thread and one fewer than its processors, and the mix the same.
+TEST (MixerAudioNode, AProcessorCountOfZeroOneOrTenThousandIsClamped)
+{
+    const int machineCPUs = juce::jmax (1, juce::SystemStats::getNumCpus());
+    struct Case { int processors, expectedThreads; };
+    const Case cases[] = { { 0, 0 }, { 1, 0 }, { 10000, machineCPUs - 1 }, { 2, juce::jmin (2, machineCPUs) - 1 } };
+    const auto savedSetting = GlobalFunctions::getSettingValue (SettingKeys::cpu);
+    PoolThreads threads (0);
+    auto alone = makeSummedMixer (false, false, 24, 512, Rendered::orderSensitive);
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.processors);
+
+        // Straight, and through the setting as the device manager reads it.
+        MixerAudioNode::updateNumCPUs (c.processors);
+        EXPECT_EQ (MultiCPU::MixerThreadPool::getInstance().getNumThreads(), c.expectedThreads);
+
+        GlobalFunctions::setSettingValue (SettingKeys::cpu, c.processors);
+        MixerAudioNode::updateNumCPUs (GlobalFunctions::getNumberOfCPUsToUse());
+        EXPECT_EQ (MultiCPU::MixerThreadPool::getInstance().getNumThreads(), c.expectedThreads);
+
+        auto threaded = makeSummedMixer (false, true, 24, 512, Rendered::orderSensitive);
+        EXPECT_EQ (threaded->isUsingMultipleCPUs(), c.expectedThreads > 0);
+        Block a (512), b (512);
+        alone->renderAdding (a.rc);
+        threaded->renderAdding (b.rc);
+        EXPECT_TRUE (sameSamples (a.buffer, b.buffer));
+    }
+
+    if (savedSetting.isVoid())
+        GlobalFunctions::removeSettingValue (SettingKeys::cpu);
+    else
+        GlobalFunctions::setSettingValue (SettingKeys::cpu, savedSetting);
 }
 
 TEST (MixerAudioNode, MultiCPUWithoutDestinationStillCollectsAllMidi)
