@@ -97,6 +97,7 @@ private:
     void updateCursor();
     void drawNewSection (int x, int row);
     bool isInContentRange (double t) const;
+    bool hasUsableView() const;
     bool isActiveTakeComp() const;
     double getSectionEnd (int sectionIndex) const;
 

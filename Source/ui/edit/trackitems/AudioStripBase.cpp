@@ -1,4 +1,5 @@
 #include "AudioStripBase.h"
+#include "../CompEditor.h"
 #include "../../PreviewManager.h"
 #include "AudioStripFadeDragger.h"
 #include "MelodyneButton.h"
@@ -14,6 +15,7 @@
 #include "../../plugins/FilterDragSource.h"
 
 #include <fervaline_engine/model/clips/fervaline_WaveAudioClip.h>
+#include <fervaline_engine/model/clips/fervaline_WaveCompManager.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
@@ -59,6 +61,8 @@ AudioStripBase::~AudioStripBase()
     // The children go before StripComponent's destructor deletes whatever children are left.
     clipEffectsDeleter = nullptr;
     clipEffectsEditor = nullptr;
+    takeThumbnails.clear();
+    compEditor = nullptr;
     melodyneButton = nullptr;
     takesButton = nullptr;
     filterComponents.clear();
@@ -171,6 +175,8 @@ void AudioStripBase::objectChanged()
         addAndMakeVisible (*takesButton);
     }
 
+    updateCompEditor();
+
     // The clip-effects editor lives while the clip shows its effects.
     const bool effectsShown = clip->state.getChildWithName (effectsType).isValid()
                                 && clip->getEffectsVisible() && clip->canUseProxy();
@@ -276,6 +282,13 @@ void AudioStripBase::resized()
         takesButton->setBounds (getWidth() - 18, getHeight() - 17, 14, 14);
     }
 
+    if (compEditor != nullptr)
+    {
+        auto* bar = getButtons();
+        const bool barShown = bar != nullptr && bar->isVisible() && isShownSelected();
+        compEditor->setBounds (getLocalBounds().withTrimmedTop (barShown ? buttonBarHeight - 2 : 0));
+    }
+
     if (clipEffectsEditor != nullptr)
         clipEffectsEditor->setBounds (getLocalBounds().withTrimmedTop (16));
 
@@ -324,6 +337,110 @@ void AudioStripBase::updatePosition (TrackItemHolder& lane)
 {
     StripComponent::updatePosition (lane);
     positionFadeDraggers();
+
+    if (compEditor != nullptr)
+    {
+        const auto shown = getVisibleSourceRange (0, getWidth());
+        compEditor->setVisibleRange (shown.getStart(), shown.getEnd());
+    }
+}
+
+void AudioStripBase::updateCompEditor()
+{
+    auto* comps = waveClip != nullptr ? waveClip->getCompManager() : nullptr;
+
+    if (! clip->hasAnyTakes() || comps == nullptr)
+    {
+        compEditor = nullptr;
+        takeThumbnails.clear();
+        return;
+    }
+
+    if (! showsTakes())
+    {
+        if (compEditor != nullptr)
+            compEditor->setVisible (false);
+
+        takeThumbnails.clear();
+        return;
+    }
+
+    // A new manager (the takes were replaced and came back) needs an editor of its own.
+    if (compEditor == nullptr || &compEditor->getCompManager() != comps)
+    {
+        compEditor = std::make_unique<CompEditor> (*this, *comps, false);
+        addChildComponent (*compEditor);
+
+        // The takes button stays clickable over the editor.
+        if (takesButton != nullptr)
+            takesButton->toFront (false);
+    }
+
+    compEditor->updateWarning();
+    compEditor->setVisible (true);
+    const auto shown = getVisibleSourceRange (0, getWidth());
+    compEditor->setVisibleRange (shown.getStart(), shown.getEnd());
+    updateTakeThumbnails();
+}
+
+void AudioStripBase::updateTakeThumbnails()
+{
+    auto* comps = waveClip != nullptr ? waveClip->getCompManager() : nullptr;
+    const int numTakes = comps != nullptr ? comps->findIndexOfFirstComp() : 0;
+
+    while (takeThumbnails.size() > numTakes)
+        takeThumbnails.removeLast();
+
+    for (int i = 0; i < numTakes; ++i)
+    {
+        const auto file = comps->getTakeFile (i);
+        const bool readable = file.getHash() != 0 && file.getFile().existsAsFile() && file.getSampleRate() > 0.0;
+
+        if (i < takeThumbnails.size())
+        {
+            if (! readable)
+                takeThumbnails.set (i, nullptr);
+            else if (auto* t = takeThumbnails.getUnchecked (i))
+                t->setNewFile (file);
+            else
+                takeThumbnails.set (i, new SmartThumbnail (file, *this, &clip->edit));
+        }
+        else
+        {
+            takeThumbnails.add (readable ? new SmartThumbnail (file, *this, &clip->edit) : nullptr);
+        }
+    }
+}
+
+void AudioStripBase::paintTakes (juce::Graphics& g, juce::Rectangle<int> area, int top, int top0, int contentHeight)
+{
+    auto* comps = waveClip->getCompManager();
+    const float laneHeight = (float) (2 * top0 - top + contentHeight) / (float) (comps->findIndexOfFirstComp() + 1);
+    const int progress = (int) (comps->getRenderProgress() * 100.0f);
+
+    if (progress >= 0 && progress < 100)
+        drawMessage (g, TRANS ("Building comp") + ": " + juce::String (progress) + "%",
+                     getLocalBounds().withHeight (juce::roundToInt (laneHeight)));
+
+    if (thumbnail != nullptr)
+        drawThumbnail (g, *clip, *thumbnail, area, top - top0, juce::roundToInt (laneHeight));
+
+    juce::RectangleList<int> separators;
+
+    for (int i = 0; i < takeThumbnails.size(); ++i)
+    {
+        const int y = juce::roundToInt ((float) (i + 1) * laneHeight) - top0 + top;
+
+        if (auto* t = takeThumbnails.getUnchecked (i))
+            drawThumbnail (g, *clip, *t, area, y, juce::roundToInt (laneHeight));
+        else
+            drawMessage (g, "(" + TRANS ("File missing") + ")", getLocalBounds().withY (y).withHeight (juce::roundToInt (laneHeight)));
+
+        separators.addWithoutMerging ({ 0, juce::roundToInt (laneHeight) + y - 1, getWidth(), 1 });
+    }
+
+    g.setColour (juce::Colours::white.withAlpha (0.25f));
+    g.fillRectList (separators);
 }
 
 //==============================================================================
@@ -686,6 +803,11 @@ void AudioStripBase::paint (juce::Graphics& g)
                 drawBeatLoopLines (g, *clip, area.getX(), area.getRight());
 
             thumbnail = nullptr;
+        }
+        else if (compEditor != nullptr && compEditor->isVisible() && showsTakes())
+        {
+            paintTakes (g, area, top, top0, contentHeight);
+            drawMarkers (g, (float) (top + 2));
         }
         else
         {
