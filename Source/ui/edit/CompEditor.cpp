@@ -267,7 +267,8 @@ void CompEditor::mouseDrag (const juce::MouseEvent& e)
             break;
 
         case startNewComp:
-            compManager->addNewComp();
+            // The comp is made when the drawing starts: a click that wobbles leaves the take playing.
+            compPending = true;
             hoverMode = drawingSection;
             break;
 
@@ -298,6 +299,12 @@ void CompEditor::drawNewSection (int x, int row)
     const bool rightwards = lastMouseX < x;
     const auto nearEnd = xToTime (rightwards ? lastMouseX : x);
     const auto farEnd = xToTime (rightwards ? x : lastMouseX);
+
+    if (compPending)
+    {
+        compPending = false;
+        compManager->addNewComp();
+    }
 
     if (compManager->splitSectionAt (nearEnd) < 0)
         compManager->addSection (nearEnd, -1);
@@ -330,7 +337,7 @@ void CompEditor::mouseUp (const juce::MouseEvent& e)
             compManager->setTakeAtTime (t, row);
     }
 
-    mouseIsDown = dragged = showBoundary = downInContent = false;
+    mouseIsDown = dragged = showBoundary = downInContent = compPending = false;
     repaint();
 }
 

@@ -62,6 +62,7 @@ AudioStripBase::~AudioStripBase()
     clipEffectsDeleter = nullptr;
     clipEffectsEditor = nullptr;
     takeThumbnails.clear();
+    takeHashes.clear();
     compEditor = nullptr;
     melodyneButton = nullptr;
     takesButton = nullptr;
@@ -282,12 +283,7 @@ void AudioStripBase::resized()
         takesButton->setBounds (getWidth() - 18, getHeight() - 17, 14, 14);
     }
 
-    if (compEditor != nullptr)
-    {
-        auto* bar = getButtons();
-        const bool barShown = bar != nullptr && bar->isVisible() && isShownSelected();
-        compEditor->setBounds (getLocalBounds().withTrimmedTop (barShown ? buttonBarHeight - 2 : 0));
-    }
+    layOutCompEditor();
 
     if (clipEffectsEditor != nullptr)
         clipEffectsEditor->setBounds (getLocalBounds().withTrimmedTop (16));
@@ -338,11 +334,8 @@ void AudioStripBase::updatePosition (TrackItemHolder& lane)
     StripComponent::updatePosition (lane);
     positionFadeDraggers();
 
-    if (compEditor != nullptr)
-    {
-        const auto shown = getVisibleSourceRange (0, getWidth());
-        compEditor->setVisibleRange (shown.getStart(), shown.getEnd());
-    }
+    // Showing the takes resizes the track rather than changing the clip: the layout brings the editor.
+    updateCompEditor();
 }
 
 void AudioStripBase::updateCompEditor()
@@ -353,6 +346,7 @@ void AudioStripBase::updateCompEditor()
     {
         compEditor = nullptr;
         takeThumbnails.clear();
+        takeHashes.clear();
         return;
     }
 
@@ -362,6 +356,7 @@ void AudioStripBase::updateCompEditor()
             compEditor->setVisible (false);
 
         takeThumbnails.clear();
+        takeHashes.clear();
         return;
     }
 
@@ -378,9 +373,20 @@ void AudioStripBase::updateCompEditor()
 
     compEditor->updateWarning();
     compEditor->setVisible (true);
+    layOutCompEditor();
     const auto shown = getVisibleSourceRange (0, getWidth());
     compEditor->setVisibleRange (shown.getStart(), shown.getEnd());
     updateTakeThumbnails();
+}
+
+void AudioStripBase::layOutCompEditor()
+{
+    if (compEditor == nullptr)
+        return;
+
+    auto* bar = getButtons();
+    const bool barShown = bar != nullptr && bar->isVisible() && isShownSelected();
+    compEditor->setBounds (getLocalBounds().withTrimmedTop (barShown ? buttonBarHeight - 2 : 0));
 }
 
 void AudioStripBase::updateTakeThumbnails()
@@ -389,25 +395,32 @@ void AudioStripBase::updateTakeThumbnails()
     const int numTakes = comps != nullptr ? comps->findIndexOfFirstComp() : 0;
 
     while (takeThumbnails.size() > numTakes)
+    {
         takeThumbnails.removeLast();
+        takeHashes.removeLast();
+    }
 
     for (int i = 0; i < numTakes; ++i)
     {
         const auto file = comps->getTakeFile (i);
         const bool readable = file.getHash() != 0 && file.getFile().existsAsFile() && file.getSampleRate() > 0.0;
+        const auto hash = readable ? file.getHash() : 0;
+
+        // Every layout comes here: a lane whose file stayed keeps its thumbnail.
+        if (i < takeThumbnails.size() && takeHashes[i] == hash)
+            continue;
+
+        auto* thumb = readable ? new SmartThumbnail (file, *this, &clip->edit) : nullptr;
 
         if (i < takeThumbnails.size())
         {
-            if (! readable)
-                takeThumbnails.set (i, nullptr);
-            else if (auto* t = takeThumbnails.getUnchecked (i))
-                t->setNewFile (file);
-            else
-                takeThumbnails.set (i, new SmartThumbnail (file, *this, &clip->edit));
+            takeThumbnails.set (i, thumb);
+            takeHashes.set (i, hash);
         }
         else
         {
-            takeThumbnails.add (readable ? new SmartThumbnail (file, *this, &clip->edit) : nullptr);
+            takeThumbnails.add (thumb);
+            takeHashes.add (hash);
         }
     }
 }

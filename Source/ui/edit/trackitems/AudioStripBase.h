@@ -189,6 +189,7 @@ private:
     std::unique_ptr<MelodyneButton> melodyneButton;
     std::unique_ptr<CompEditor> compEditor;
     juce::OwnedArray<fervaline_engine::SmartThumbnail> takeThumbnails;
+    juce::Array<juce::int64> takeHashes;
     std::unique_ptr<juce::Component> clipEffectsEditor;
     std::unique_ptr<ClipEffectsDeleter> clipEffectsDeleter;
 
@@ -200,6 +201,7 @@ private:
     void dragLoopLine (const juce::MouseEvent&);
     bool showsTakes() const;
     void updateCompEditor();
+    void layOutCompEditor();
     void updateTakeThumbnails();
     /** The comp's lane and one lane per take, under the comp editor. */
     void paintTakes (juce::Graphics&, juce::Rectangle<int> area, int top, int top0, int contentHeight);
