@@ -665,7 +665,7 @@ void WarpTimeComponent::paintOverChildren (juce::Graphics& g)
 }
 
 //==============================================================================
-ClipBasedWarpTimeComponentContext::ClipBasedWarpTimeComponentContext (AudioClipBase& c)  : clip (c) {}
+ClipBasedWarpTimeComponentContext::ClipBasedWarpTimeComponentContext (AudioClipBase& c)  : clip (&c) {}
 
 juce::Colour ClipBasedWarpTimeComponentContext::getBackgroundColour()
 {
@@ -674,9 +674,9 @@ juce::Colour ClipBasedWarpTimeComponentContext::getBackgroundColour()
 
 juce::Colour ClipBasedWarpTimeComponentContext::getWaveformColour()
 {
-    const bool muted = clip.isMuted();
+    const bool muted = clip->isMuted();
     auto colour = contrastingTextColour (background, 1.0f)
-                    .overlaidWith (quantiseToPaletteColour (clip.getColour()).withAlpha (muted ? 0.2f : 0.6f));
+                    .overlaidWith (quantiseToPaletteColour (clip->getColour()).withAlpha (muted ? 0.2f : 0.6f));
     return muted ? colour.withMultipliedAlpha (0.3f) : colour;
 }
 
@@ -688,5 +688,5 @@ double ClipBasedWarpTimeComponentContext::getSnappedTime (juce::Component& c, do
     return time;
 }
 
-bool ClipBasedWarpTimeComponentContext::isLeftChannelShown()    { return clip.isLeftChannelActive(); }
-bool ClipBasedWarpTimeComponentContext::isRightChannelShown()   { return clip.isRightChannelActive(); }
+bool ClipBasedWarpTimeComponentContext::isLeftChannelShown()    { return clip->isLeftChannelActive(); }
+bool ClipBasedWarpTimeComponentContext::isRightChannelShown()   { return clip->isRightChannelActive(); }

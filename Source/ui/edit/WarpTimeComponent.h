@@ -178,5 +178,6 @@ public:
     bool isRightChannelShown() override;
 
 private:
-    fervaline_engine::AudioClipBase& clip;
+    // Counted: a panel may still paint once while its clip is being deleted.
+    juce::ReferenceCountedObjectPtr<fervaline_engine::AudioClipBase> clip;
 };
