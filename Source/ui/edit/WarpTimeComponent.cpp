@@ -98,6 +98,9 @@ WarpTimeComponent::WarpTimeComponent (WarpTimeManager& wtm, ViewContext* context
     else
         setVisibleRange (0.0, sourceLength);
 
+    // The ruler lies over the marker strip: clicks on it make markers.
+    timeBar->setInterceptsMouseClicks (false, false);
+
     if (viewContext->showTimeBar())
         addAndMakeVisible (*timeBar);
 

@@ -1,6 +1,7 @@
 #include "trackitems/AudioStripTestFixture.h"
 #include "ui/edit/WarpTimeComponent.h"
 #include "ui/edit/WarpTimePreviewComponent.h"
+#include "ui/edit/TimeBar.h"
 #include "ui/ColourVariables.h"
 #include "../PixelProbe.h"
 
@@ -72,6 +73,10 @@ TEST_F (WarpTimeComponentTest, ClicksGrabWithinFivePixelsInsertFromSixAndHoldReb
     auto& e = open();
     wtm->insertMarker (1, { 1.0, 1.0 });
     ASSERT_EQ (describe(), "0.000:0.000 1.000:1.000 2.000:2.000");
+    ASSERT_NE (e.getTimeBar(), nullptr);
+    EXPECT_TRUE (e.getTimeBar()->isVisible());
+    e.setVisible (true);
+    EXPECT_EQ (e.getComponentAt (inStrip (1.0).toInt()), &e) << "the time bar over the strip lets clicks through";
     MouseDriver mouse (e, &services);
 
     struct Case { const char* what; double t; float dx; const char* expected; };
