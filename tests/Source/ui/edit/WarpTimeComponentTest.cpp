@@ -138,8 +138,22 @@ TEST_F (WarpTimeComponentTest, DragsSnapByTheViewsFlagUnlessCtrlAndTransientsCat
         EXPECT_NEAR (wtm->getMarkers()[1].warpTime, c.snaps ? snapped : target, 1.0e-3);
     }
 
-    // A transient at 0.5 s catches a click 3 px off; with Ctrl the marker goes where the mouse is.
+    // Dragged past the view's end, the marker pulls the view along, its length kept.
     e.getViewState().setSnapToTimecode (false);
+    e.getViewState().setVisibleTimeRange (0.0, 1.5, false);
+    e.refresh();
+    wtm->moveMarker (1.0, 1);
+    mouse.down (inStrip (1.0));
+    mouse.drag (inStrip (1.0, 160.0f));
+    const double dragged = wtm->getMarkers()[1].warpTime;
+    mouse.up (inStrip (1.0, 160.0f));
+    ASSERT_GT (dragged, 1.5);
+    EXPECT_NEAR (e.getVisibleRange().getEnd(), dragged, 1.0e-6);
+    EXPECT_NEAR (e.getVisibleRange().getLength(), 1.5, 1.0e-6);
+
+    // A transient at 0.5 s catches a click 3 px off; with Ctrl the marker goes where the mouse is.
+    e.getViewState().setVisibleTimeRange (0.0, 2.0, false);
+    e.refresh();
     wtm->removeAllMarkers();
     wtm->setTransientTimes ({ 0.5 });
     mouse.move (inStrip (0.5, 3.0f));
@@ -208,16 +222,26 @@ TEST_F (WarpTimeComponentTest, TheEndFlagSitsAtTheEndMarkerAndAHashZeroSourceDra
     EXPECT_EQ (none.getThumbnail(), nullptr);
     auto blank = PixelProbe::ofComponent (none, juce::Colours::black);
     EXPECT_TRUE (blank.hasColourAt (200, 70, background));
+    MouseDriver (none, &services).click ({ 200.0f, 20.0f });
 }
 
-TEST_F (WarpTimeComponentTest, ThePanelsPreviewEditsTheClipsMarkers)
+TEST_F (WarpTimeComponentTest, ASourceOfNoLengthStillGivesAWorkingEditor)
 {
-    SelectableList selection;
-    selection.add (clip);
-    WarpTimePreviewComponent preview (*clip, selection);
-    ASSERT_NE (preview.getWarpTimeComponent(), nullptr);
-    preview.setSize (400, 120);
-    EXPECT_EQ (preview.getWarpTimeComponent()->getBounds(), preview.getLocalBounds());
-    EXPECT_TRUE (preview.getTooltip().contains ("Hold ctrl to disable snapping"));
-    EXPECT_EQ (&preview.getWarpTimeComponent()->getWarpTimeManager(), wtm.get());
+    // The fixture's clip and its Edit go first.
+    wtm = nullptr;
+    auto empty = makeWave ("empty", { "trim", "0", "0" }, 1);
+    openRows (row ("t", waveClip ("z", empty, 0.0, 1.0)));
+    auto* zero = dynamic_cast<AudioClipBase*> (clipNamed ("z"));
+    ASSERT_NE (zero, nullptr);
+    auto* zeroWarp = zero->getWarpTimeManager();
+    ASSERT_NE (zeroWarp, nullptr);
+
+    WarpTimeComponent z (*zeroWarp, new ClipBasedWarpTimeComponentContext (*zero), zero->getLoopInfo());
+    z.setSize (400, 120);
+    EXPECT_TRUE (std::isfinite (z.xToTime (200.0f)));
+    MouseDriver mouse (z, &services);
+    mouse.click ({ 200.0f, 20.0f });
+    mouse.wheel ({ 200.0f, 60.0f }, 0.0f, 1.0f);
+    EXPECT_GE (z.getVisibleRange().getLength(), 0.0);
+    PixelProbe::ofComponent (z, juce::Colours::black);
 }

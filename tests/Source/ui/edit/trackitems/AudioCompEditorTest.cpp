@@ -242,6 +242,12 @@ TEST_F (AudioCompEditorTest, UsedPartsOfTheTakesAreCyanTheRestYellowAndTheTakesH
                      + std::abs (pixel.getBlue() - c.expected.getBlue()), 12) << pixel.toDisplayString (true);
     }
 
+    // A section naming a take that is not there is drawn nowhere: the take rows keep their colours.
+    comps().getActiveTakeTree().getChild (1).setProperty (IDs::takeIndex, 9, nullptr);
+    auto bad = PixelProbe::ofComponent (editor, juce::Colours::black);
+    EXPECT_TRUE (bad.hasColourAt (editor.timeToX (1.5), editor.getRowSpan (1).getStart() + 3, yellowOnBlack, 6));
+    comps().getActiveTakeTree().getChild (1).setProperty (IDs::takeIndex, 1, nullptr);
+
     // Under the editor each take has a lane with its own waveform: take 2's sine fills its lane,
     // the silent take 3 leaves its lane nearly empty (one waveform over the whole strip would not).
     auto& strip = *stripNamed ("w");
