@@ -7,6 +7,7 @@
 
 #include <fervaline_engine/model/clips/fervaline_AudioClipBase.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/tempo/fervaline_TimeText.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/selection/fervaline_Selectable.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
@@ -194,12 +195,17 @@ TEST_F (WarpTimeComponentTest, TheMenuRemovesMarkersAndTheViewZoomsScrollsAndIsR
     EXPECT_NEAR (e.getVisibleRange().getStart(), 0.25, 1.0e-6);
     EXPECT_NEAR (e.getVisibleRange().getLength(), 1.0, 1.0e-6);
 
-    // Closed and opened again: the same range.
+    // Closed and opened again: the same range and time format, and the user's Edit untouched.
+    const auto editsFormat = edit->getTimecodeFormat();
+    const auto otherFormat = editsFormat == TimeDisplayFormat::fps25 ? TimeDisplayFormat::millisecs : TimeDisplayFormat::fps25;
+    e.getOwnEdit().setTimecodeFormat (otherFormat);
     e.getViewState().setVisibleTimeRange (0.3, 1.1, false);
     editor = nullptr;
     auto& reopened = open();
     EXPECT_NEAR (reopened.getVisibleRange().getStart(), 0.3, 1.0e-9);
     EXPECT_NEAR (reopened.getVisibleRange().getEnd(), 1.1, 1.0e-9);
+    EXPECT_EQ (reopened.getOwnEdit().getTimecodeFormat(), otherFormat);
+    EXPECT_EQ (edit->getTimecodeFormat(), editsFormat);
 }
 
 TEST_F (WarpTimeComponentTest, TheEndFlagSitsAtTheEndMarkerAndAHashZeroSourceDrawsNoWaveform)
