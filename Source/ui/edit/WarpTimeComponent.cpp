@@ -282,6 +282,7 @@ void WarpTimeComponent::mouseDown (const juce::MouseEvent& e)
     if (e.mods.isPopupMenu() || ! pressInStrip)
         return;
 
+    buttonDown = true;
     const auto& markers = warpTimeManager->getMarkers();
 
     if (warpTimeManager->isWarpEndMarkerEnabled() && pressInUpperHalf)
@@ -407,6 +408,7 @@ void WarpTimeComponent::mouseUp (const juce::MouseEvent& e)
     }
 
     rebuildHold = nullptr;
+    buttonDown = false;
     repaint();
 }
 
@@ -603,7 +605,6 @@ void WarpTimeComponent::paintOverChildren (juce::Graphics& g)
 {
     const auto visible = getVisibleRange();
     const auto& markers = warpTimeManager->getMarkers();
-    const bool buttonDown = isMouseButtonDown();
 
     for (int i = 0; i < markers.size(); ++i)
     {

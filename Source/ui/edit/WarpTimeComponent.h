@@ -146,7 +146,7 @@ private:
     const int stripHeight, markerSize;
     juce::ValueTree state;
     ZoomBar zoomBar;
-    bool pressInStrip = false, pressInUpperHalf = false;
+    bool pressInStrip = false, pressInUpperHalf = false, buttonDown = false;
 
     void updateHover (const juce::MouseEvent&);
     juce::Range<double> getContentRange() const;

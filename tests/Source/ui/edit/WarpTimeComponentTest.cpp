@@ -220,6 +220,28 @@ TEST_F (WarpTimeComponentTest, TheEndFlagSitsAtTheEndMarkerAndAHashZeroSourceDra
     EXPECT_TRUE (probe.hasColourAt (endX - 3, 2, glow, 40)) << "the flag";
     EXPECT_FALSE (probe.hasColourAt (endX - 40, 80, glow, 40));
 
+    // A hovered marker is drawn larger; while it is held, in the glow colour with a dashed line below.
+    wtm->insertMarker (1, { 1.0, 1.0 });
+    const int x = (int) e.timeToX (1.0);
+    const int shapeY = 26 - 10 + 5;
+    MouseDriver mouse (e, &services);
+    auto painted = [&] { return PixelProbe::ofComponent (e, juce::Colours::black); };
+
+    mouse.move ({ (float) x + 30.0f, 60.0f });
+    auto plain = painted();
+    mouse.move (inStrip (1.0));
+    ASSERT_EQ (e.getHoveredMarker(), 1);
+    auto hovered = painted();
+    EXPECT_TRUE (plain.hasColourAt (x + 6, shapeY, plain.getPixel (x + 30, shapeY), 3)) << "not hovered: 5 px half-width";
+    EXPECT_FALSE (hovered.hasColourAt (x + 6, shapeY, plain.getPixel (x + 30, shapeY), 20)) << "hovered: 6.5 px half-width";
+
+    mouse.down (inStrip (1.0));
+    auto held = painted();
+    EXPECT_TRUE (held.hasColourAt (x, shapeY, glow, 60)) << held.getPixel (x, shapeY).toDisplayString (true);
+    EXPECT_FALSE (held.hasColourAt (x, 90, held.getPixel (x + 30, 90), 3)) << "the dashed line";
+    mouse.up (inStrip (1.0));
+    EXPECT_FALSE (painted().hasColourAt (x, shapeY, glow, 60)) << "released: the marker colour again";
+
     // A source that cannot be read gives no thumbnail: only the background below the strip.
     juce::ValueTree effect (IDs::EFFECT);
     WarpTimeManager::Ptr unread (new WarpTimeManager (*edit, AudioFile(), effect));
