@@ -334,8 +334,19 @@ void AudioStripBase::updatePosition (TrackItemHolder& lane)
     StripComponent::updatePosition (lane);
     positionFadeDraggers();
 
-    // Showing the takes resizes the track rather than changing the clip: the layout brings the editor.
-    updateCompEditor();
+    // Showing the takes resizes the track rather than changing the clip: the layout brings the
+    // editor. Otherwise a layout only tells the editor what it shows (no file checks per scroll).
+    const bool editorShown = compEditor != nullptr && compEditor->isVisible();
+
+    if (editorShown != showsTakes())
+    {
+        updateCompEditor();
+    }
+    else if (editorShown)
+    {
+        const auto shown = getVisibleSourceRange (0, getWidth());
+        compEditor->setVisibleRange (shown.getStart(), shown.getEnd());
+    }
 }
 
 void AudioStripBase::updateCompEditor()
