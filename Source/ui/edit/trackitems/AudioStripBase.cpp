@@ -417,7 +417,7 @@ void AudioStripBase::updateTakeThumbnails()
         const bool readable = file.getHash() != 0 && file.getFile().existsAsFile() && file.getSampleRate() > 0.0;
         const auto hash = readable ? file.getHash() : 0;
 
-        // Every layout comes here: a lane whose file stayed keeps its thumbnail.
+        // A lane whose file stayed keeps its thumbnail.
         if (i < takeThumbnails.size() && takeHashes[i] == hash)
             continue;
 
