@@ -175,6 +175,15 @@ TEST_F (WarpTimeComponentTest, TheMenuRemovesMarkersAndTheViewZoomsScrollsAndIsR
     wtm->insertMarker (2, { 1.5, 1.4 });
     MouseDriver mouse (e, &services);
 
+    services.addAnswer (1);
+    mouse.move (inStrip (1.4));
+    mouse.click (inStrip (1.4), juce::ModifierKeys::rightButtonModifier);
+    const auto items = services.getLastMenu().getItems();
+    ASSERT_EQ (items.size(), 2u);
+    EXPECT_EQ (items[0].text, "Remove marker");
+    EXPECT_EQ (items[1].text, "Remove all markers");
+    EXPECT_EQ (describe(), "0.000:0.000 0.500:0.700 2.000:2.000") << "Remove marker";
+
     services.addAnswer (2);
     mouse.move (inStrip (0.7));
     mouse.click (inStrip (0.7), juce::ModifierKeys::rightButtonModifier);
