@@ -103,6 +103,11 @@ int CompEditor::getNumPlainTakes() const
 int CompEditor::rowForY (int y) const
 {
     const int rows = getNumPlainTakes() + 1;
+
+    // Without takes or without height there is only the comp's row.
+    if (rows <= 1 || getHeight() <= 0)
+        return -1;
+
     // A row is at least a pixel, so that a tiny editor never divides by zero.
     const int row = y / juce::jmax (1, juce::jmax (getHeight() + 1, 1) / rows) - 1;
 
@@ -115,6 +120,17 @@ juce::Range<int> CompEditor::getRowSpan (int row) const
     const double rowHeight = getHeight() / (double) (getNumPlainTakes() + 1);
     const int top = juce::roundToInt ((row + 1) * rowHeight);
     return { top, juce::jmax (top, juce::roundToInt ((row + 2) * rowHeight)) };
+}
+
+bool CompEditor::hasUsableView() const
+{
+    if (getWidth() <= 0)
+        return false;
+
+    if (isMidi)
+        return owner.getWidth() > 0 && owner.getVisibleEndTime() > owner.getVisibleStartTime();
+
+    return viewEnd > viewStart;
 }
 
 bool CompEditor::isInContentRange (double t) const
@@ -213,7 +229,8 @@ void CompEditor::mouseDown (const juce::MouseEvent& e)
     mouseIsDown = true;
     lastMouseX = e.x;
     mouseDownTime = xToTime (e.x);
-    downInContent = isInContentRange (mouseDownTime);
+    // Nothing shown, nothing to edit: a zero-width editor or an empty view has no time under x.
+    downInContent = hasUsableView() && isInContentRange (mouseDownTime);
 
     if (downInContent)
     {
@@ -250,7 +267,8 @@ void CompEditor::mouseDrag (const juce::MouseEvent& e)
             break;
 
         case startNewComp:
-            compManager->addNewComp();
+            // The comp is made when the drawing starts: a click that wobbles leaves the take playing.
+            compPending = true;
             hoverMode = drawingSection;
             break;
 
@@ -282,6 +300,12 @@ void CompEditor::drawNewSection (int x, int row)
     const auto nearEnd = xToTime (rightwards ? lastMouseX : x);
     const auto farEnd = xToTime (rightwards ? x : lastMouseX);
 
+    if (compPending)
+    {
+        compPending = false;
+        compManager->addNewComp();
+    }
+
     if (compManager->splitSectionAt (nearEnd) < 0)
         compManager->addSection (nearEnd, -1);
 
@@ -303,7 +327,7 @@ void CompEditor::mouseUp (const juce::MouseEvent& e)
 
     const auto t = xToTime (e.x);
 
-    if (e.position.getDistanceFrom (e.mouseDownPosition) < 0.5f && isInContentRange (t))
+    if (downInContent && e.position.getDistanceFrom (e.mouseDownPosition) < 0.5f && isInContentRange (t))
     {
         const int row = rowForY (e.y);
 
@@ -313,7 +337,7 @@ void CompEditor::mouseUp (const juce::MouseEvent& e)
             compManager->setTakeAtTime (t, row);
     }
 
-    mouseIsDown = dragged = showBoundary = downInContent = false;
+    mouseIsDown = dragged = showBoundary = downInContent = compPending = false;
     repaint();
 }
 

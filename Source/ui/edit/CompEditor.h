@@ -88,7 +88,7 @@ private:
     double viewStart = 0.0, viewEnd = 0.0, secondsPerPixel = 1.0;
     double mouseDownTime = 0.0, grabbedSectionEnd = 0.0, grabOffset = 0.0;
     bool mouseIsDown = false, dragged = false, showBoundary = false, downInContent = false;
-    bool passedToOwner = false;
+    bool passedToOwner = false, compPending = false;
     int hoverSection = -1, lastMouseX = 0;
     HoverMode hoverMode = noHover;
     std::unique_ptr<WarningComponent> warningSign;
@@ -97,6 +97,7 @@ private:
     void updateCursor();
     void drawNewSection (int x, int row);
     bool isInContentRange (double t) const;
+    bool hasUsableView() const;
     bool isActiveTakeComp() const;
     double getSectionEnd (int sectionIndex) const;
 

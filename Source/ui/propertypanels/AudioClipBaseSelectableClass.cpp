@@ -1,4 +1,5 @@
 #include "AudioClipBaseSelectableClass.h"
+#include "../edit/WarpTimePreviewComponent.h"
 #include "ButtonPropertyComp.h"
 #include "ChannelChooserComponent.h"
 #include "ClipPanelMenus.h"
@@ -306,10 +307,18 @@ PropertyCompSet AudioClipBaseSelectableClass::createPropertySet (const Selectabl
     if (pro)
         set.addComponent (createTimeStretchOptionsButton (selection), 7, n + 5, 1, 1);
 
-    const int r = isWave ? 7 : 6;
-    set.addButton ("Loop Start/End<p>", TRANS ("Automatically sets the loop start and end points"), 3, 8, r, 8, 1);
-    set.addButton ("Beat Points<p>", TRANS ("Searches the source file for beat points") + "$loopbeatpoints$", 3, 16, r, 8, 1);
-    set.addButton ("Add to Library", TRANS ("Adds the current file to the loop library") + "$loopaddtolibrary$", 3, 24, r, 8, 1);
+    // A warped wave clip shows its markers over its waveform beside the loop rows.
+    if (isWave && clip->getWarpTime() && ! clip->isUsingMelodyne() && clip->getWarpTimeManager() != nullptr)
+    {
+        set.addComponent (new WarpTimePreviewComponent (*clip, selection), 8, 0, 24, 8);
+    }
+    else
+    {
+        const int r = isWave ? 7 : 6;
+        set.addButton ("Loop Start/End<p>", TRANS ("Automatically sets the loop start and end points"), 3, 8, r, 8, 1);
+        set.addButton ("Beat Points<p>", TRANS ("Searches the source file for beat points") + "$loopbeatpoints$", 3, 16, r, 8, 1);
+        set.addButton ("Add to Library", TRANS ("Adds the current file to the loop library") + "$loopaddtolibrary$", 3, 24, r, 8, 1);
+    }
 
     return set;
 }

@@ -181,6 +181,7 @@ namespace
         "View Source Info",
         "Warp Info",
         "Warp Time",
+        "WarpEditor",
         "Year",
 
         // Automation curves and LFOs.

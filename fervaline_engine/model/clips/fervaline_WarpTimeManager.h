@@ -115,6 +115,14 @@ public:
 
     const Transients& getTransientTimes() const noexcept    { return transients; }
 
+    /** Replaces the found transients (a detection of the caller's own, or a test's list). */
+    void setTransientTimes (const juce::Array<double>& times)   { transients = { true, times }; }
+
+    /** A clip's manager has an end marker the user moves; an effect's ends at its source. */
+    bool isWarpEndMarkerEnabled() const noexcept            { return endMarkerFromProperty; }
+
+    Edit& getEdit() const noexcept                          { return edit; }
+
     //==============================================================================
     const juce::ValueTree& getState() const noexcept    { return state; }
     AudioClipBase* getClip() const noexcept             { return clip; }

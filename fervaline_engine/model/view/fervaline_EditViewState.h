@@ -98,6 +98,12 @@ public:
 
     void scrollTimeBy (double delta);
 
+    /** viewleft .. viewright, never of negative length. */
+    juce::Range<double> getVisibleTimeRange() const
+    {
+        return { viewLeft.get(), juce::jmax (viewLeft.get(), viewRight.get()) };
+    }
+
     /** Scrolls, the width unchanged, so that the time lies 5 % of the width inside the view. */
     void ensureTimeVisible (double time);
 

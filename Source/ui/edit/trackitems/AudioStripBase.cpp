@@ -1,4 +1,5 @@
 #include "AudioStripBase.h"
+#include "../CompEditor.h"
 #include "../../PreviewManager.h"
 #include "AudioStripFadeDragger.h"
 #include "MelodyneButton.h"
@@ -14,6 +15,7 @@
 #include "../../plugins/FilterDragSource.h"
 
 #include <fervaline_engine/model/clips/fervaline_WaveAudioClip.h>
+#include <fervaline_engine/model/clips/fervaline_WaveCompManager.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
@@ -59,6 +61,9 @@ AudioStripBase::~AudioStripBase()
     // The children go before StripComponent's destructor deletes whatever children are left.
     clipEffectsDeleter = nullptr;
     clipEffectsEditor = nullptr;
+    takeThumbnails.clear();
+    takeHashes.clear();
+    compEditor = nullptr;
     melodyneButton = nullptr;
     takesButton = nullptr;
     filterComponents.clear();
@@ -171,6 +176,8 @@ void AudioStripBase::objectChanged()
         addAndMakeVisible (*takesButton);
     }
 
+    updateCompEditor();
+
     // The clip-effects editor lives while the clip shows its effects.
     const bool effectsShown = clip->state.getChildWithName (effectsType).isValid()
                                 && clip->getEffectsVisible() && clip->canUseProxy();
@@ -276,6 +283,8 @@ void AudioStripBase::resized()
         takesButton->setBounds (getWidth() - 18, getHeight() - 17, 14, 14);
     }
 
+    layOutCompEditor();
+
     if (clipEffectsEditor != nullptr)
         clipEffectsEditor->setBounds (getLocalBounds().withTrimmedTop (16));
 
@@ -324,6 +333,138 @@ void AudioStripBase::updatePosition (TrackItemHolder& lane)
 {
     StripComponent::updatePosition (lane);
     positionFadeDraggers();
+
+    // Showing the takes resizes the track rather than changing the clip: the layout brings the
+    // editor. Otherwise a layout only tells the editor what it shows (no file checks per scroll).
+    const bool editorShown = compEditor != nullptr && compEditor->isVisible();
+
+    if (editorShown != showsTakes())
+    {
+        updateCompEditor();
+    }
+    else if (editorShown)
+    {
+        const auto shown = getVisibleSourceRange (0, getWidth());
+        compEditor->setVisibleRange (shown.getStart(), shown.getEnd());
+    }
+}
+
+void AudioStripBase::updateCompEditor()
+{
+    auto* comps = waveClip != nullptr ? waveClip->getCompManager() : nullptr;
+
+    if (! clip->hasAnyTakes() || comps == nullptr)
+    {
+        compEditor = nullptr;
+        takeThumbnails.clear();
+        takeHashes.clear();
+        return;
+    }
+
+    if (! showsTakes())
+    {
+        if (compEditor != nullptr)
+            compEditor->setVisible (false);
+
+        takeThumbnails.clear();
+        takeHashes.clear();
+        return;
+    }
+
+    // A new manager (the takes were replaced and came back) needs an editor of its own.
+    if (compEditor == nullptr || &compEditor->getCompManager() != comps)
+    {
+        compEditor = std::make_unique<CompEditor> (*this, *comps, false);
+        addChildComponent (*compEditor);
+
+        // The takes button stays clickable over the editor.
+        if (takesButton != nullptr)
+            takesButton->toFront (false);
+    }
+
+    compEditor->updateWarning();
+    compEditor->setVisible (true);
+    layOutCompEditor();
+    const auto shown = getVisibleSourceRange (0, getWidth());
+    compEditor->setVisibleRange (shown.getStart(), shown.getEnd());
+    updateTakeThumbnails();
+}
+
+void AudioStripBase::layOutCompEditor()
+{
+    if (compEditor == nullptr)
+        return;
+
+    auto* bar = getButtons();
+    const bool barShown = bar != nullptr && bar->isVisible() && isShownSelected();
+    compEditor->setBounds (getLocalBounds().withTrimmedTop (barShown ? buttonBarHeight - 2 : 0));
+}
+
+void AudioStripBase::updateTakeThumbnails()
+{
+    auto* comps = waveClip != nullptr ? waveClip->getCompManager() : nullptr;
+    const int numTakes = comps != nullptr ? comps->findIndexOfFirstComp() : 0;
+
+    while (takeThumbnails.size() > numTakes)
+    {
+        takeThumbnails.removeLast();
+        takeHashes.removeLast();
+    }
+
+    for (int i = 0; i < numTakes; ++i)
+    {
+        const auto file = comps->getTakeFile (i);
+        const bool readable = file.getHash() != 0 && file.getFile().existsAsFile() && file.getSampleRate() > 0.0;
+        const auto hash = readable ? file.getHash() : 0;
+
+        // A lane whose file stayed keeps its thumbnail.
+        if (i < takeThumbnails.size() && takeHashes[i] == hash)
+            continue;
+
+        auto* thumb = readable ? new SmartThumbnail (file, *this, &clip->edit) : nullptr;
+
+        if (i < takeThumbnails.size())
+        {
+            takeThumbnails.set (i, thumb);
+            takeHashes.set (i, hash);
+        }
+        else
+        {
+            takeThumbnails.add (thumb);
+            takeHashes.add (hash);
+        }
+    }
+}
+
+void AudioStripBase::paintTakes (juce::Graphics& g, juce::Rectangle<int> area, int top, int top0, int contentHeight)
+{
+    auto* comps = waveClip->getCompManager();
+    const float laneHeight = (float) (2 * top0 - top + contentHeight) / (float) (comps->findIndexOfFirstComp() + 1);
+    const int progress = (int) (comps->getRenderProgress() * 100.0f);
+
+    if (progress >= 0 && progress < 100)
+        drawMessage (g, TRANS ("Building comp") + ": " + juce::String (progress) + "%",
+                     getLocalBounds().withHeight (juce::roundToInt (laneHeight)));
+
+    if (thumbnail != nullptr)
+        drawThumbnail (g, *clip, *thumbnail, area, top - top0, juce::roundToInt (laneHeight));
+
+    juce::RectangleList<int> separators;
+
+    for (int i = 0; i < takeThumbnails.size(); ++i)
+    {
+        const int y = juce::roundToInt ((float) (i + 1) * laneHeight) - top0 + top;
+
+        if (auto* t = takeThumbnails.getUnchecked (i))
+            drawThumbnail (g, *clip, *t, area, y, juce::roundToInt (laneHeight));
+        else
+            drawMessage (g, "(" + TRANS ("File missing") + ")", getLocalBounds().withY (y).withHeight (juce::roundToInt (laneHeight)));
+
+        separators.addWithoutMerging ({ 0, juce::roundToInt (laneHeight) + y - 1, getWidth(), 1 });
+    }
+
+    g.setColour (juce::Colours::white.withAlpha (0.25f));
+    g.fillRectList (separators);
 }
 
 //==============================================================================
@@ -686,6 +827,11 @@ void AudioStripBase::paint (juce::Graphics& g)
                 drawBeatLoopLines (g, *clip, area.getX(), area.getRight());
 
             thumbnail = nullptr;
+        }
+        else if (compEditor != nullptr && compEditor->isVisible() && showsTakes())
+        {
+            paintTakes (g, area, top, top0, contentHeight);
+            drawMarkers (g, (float) (top + 2));
         }
         else
         {

@@ -8,6 +8,7 @@
 
 namespace fervaline_engine { class WaveAudioClip; }
 
+class CompEditor;
 class MelodyneButton;
 class TakesButton;
 
@@ -153,6 +154,10 @@ public:
     TakesButton* getTakesButton() const noexcept        { return takesButton.get(); }
     MelodyneButton* getMelodyneButton() const noexcept  { return melodyneButton.get(); }
 
+    /** The comp editor over a wave clip's takes view (hidden while the takes are not shown);
+        null while the clip has no takes. */
+    CompEditor* getCompEditor() const noexcept          { return compEditor.get(); }
+
     /** The plug-in blocks, one per clip plug-in in chain order. */
     const juce::OwnedArray<juce::Component>& getFilterComponents() const noexcept   { return filterComponents; }
 
@@ -182,6 +187,9 @@ private:
     juce::OwnedArray<juce::Component> filterComponents;
     std::unique_ptr<TakesButton> takesButton;
     std::unique_ptr<MelodyneButton> melodyneButton;
+    std::unique_ptr<CompEditor> compEditor;
+    juce::OwnedArray<fervaline_engine::SmartThumbnail> takeThumbnails;
+    juce::Array<juce::int64> takeHashes;
     std::unique_ptr<juce::Component> clipEffectsEditor;
     std::unique_ptr<ClipEffectsDeleter> clipEffectsDeleter;
 
@@ -192,6 +200,11 @@ private:
     void previewAt (const juce::MouseEvent&);
     void dragLoopLine (const juce::MouseEvent&);
     bool showsTakes() const;
+    void updateCompEditor();
+    void layOutCompEditor();
+    void updateTakeThumbnails();
+    /** The comp's lane and one lane per take, under the comp editor. */
+    void paintTakes (juce::Graphics&, juce::Rectangle<int> area, int top, int top0, int contentHeight);
     void updateFilterComponents();
     void layOutFilterComponents();
     /** Adds a dropped plug-in to the clip, or says in a bubble why the clip refuses it. */

@@ -5,6 +5,8 @@
 
 #include "ui/ColourScheme.h"
 #include "ui/DarkLookAndFeel.h"
+#include "ui/edit/WarpTimeComponent.h"
+#include "ui/edit/WarpTimePreviewComponent.h"
 #include "ui/propertypanels/AudioClipBaseSelectableClass.h"
 #include "ui/propertypanels/ButtonComp.h"
 #include "ui/propertypanels/ButtonPropertyComp.h"
@@ -382,6 +384,46 @@ TEST_F (AudioClipPanelTest, LoopingNeedsASourceAndEdgeFadesAreAtLeastFiveMillise
     EXPECT_NEAR (clipNamed ("a").getFadeIn(), 0.005, 1.0e-9);
     EXPECT_NEAR (clipNamed ("a").getFadeOut(), 0.005, 1.0e-9);
     EXPECT_NEAR (clipNamed ("silent").getFadeIn(), 0.5, 1.0e-9);
+}
+
+TEST_F (AudioClipPanelTest, AWarpedWaveClipShowsItsWarpEditorInThePreviewsPlace)
+{
+    auto item = makeSine ("loop", 2);
+    open (clip ("a", 0, 4, sourced (item)));
+    const auto a = selectionOf ({ "a" });
+
+    auto rowsNamed = [&] (const PropertyCompSet& rows, const juce::String& text)
+    {
+        int n = 0;
+
+        for (int i = 0; i < rows.getNumComponents(); ++i)
+            if (rows.getComponent (i)->getName() == text || dynamic_cast<WarpTimePreviewComponent*> (rows.getComponent (i).get()) != nullptr && text == "WarpEditor")
+                ++n;
+
+        return n;
+    };
+
+    struct Case { bool warp; int editors, loopButtons; };
+    const Case cases[] = { { false, 0, 1 }, { true, 1, 0 } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.warp ? "warp time on" : "warp time off");
+        set (a, "Warp Time", c.warp);
+        ASSERT_EQ (clipNamed ("a").getWarpTime(), c.warp);
+        auto rows = panelClass().createPropertySet (a);
+        EXPECT_EQ (rowsNamed (rows, "WarpEditor"), c.editors);
+        EXPECT_EQ (rowsNamed (rows, PropertyId ("Loop Start/End<p>").getDisplayText()), c.loopButtons);
+
+        for (int i = 0; i < rows.getNumComponents(); ++i)
+        {
+            if (auto* preview = dynamic_cast<WarpTimePreviewComponent*> (rows.getComponent (i).get()))
+            {
+                ASSERT_NE (preview->getWarpTimeComponent(), nullptr);
+                EXPECT_EQ (&preview->getWarpTimeComponent()->getWarpTimeManager(), clipNamed ("a").getWarpTimeManager());
+            }
+        }
+    }
 }
 
 TEST_F (AudioClipPanelTest, LoopPropertiesTakeOnlyWhatMakesSense)

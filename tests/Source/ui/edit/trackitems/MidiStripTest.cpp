@@ -2307,3 +2307,31 @@ TEST_F (MidiStripTest, TheOverlapWarningShowsWhileNotesOverlapBeyondTheChannelsF
         }
     }
 }
+
+TEST_F (MidiCompEditorTest, PositionsAreBeatsFromTheContentStartAcrossATempoChange)
+{
+    auto& editor = openTakes();
+    auto& tempo = edit->getTempoSequence();
+
+    // From 3 s on the tempo halves: a beat there takes twice the pixels.
+    auto* slower = tempo.insertTempo (3.0);
+    ASSERT_NE (slower, nullptr);
+    slower->setBpm (tempo.getTempo (0)->getBpm() / 2.0);
+    relayOut();
+
+    auto& s = strip();
+    const double contentStart = s.getMidiClip().getContentStartBeat();
+    auto stripTimeAt = [&] (int x) { return s.getVisibleStartTime() + (s.getVisibleEndTime() - s.getVisibleStartTime()) * x / s.getWidth(); };
+
+    for (int x : { 5, editor.getWidth() / 3, editor.getWidth() - 5 })
+    {
+        SCOPED_TRACE ("x " + juce::String (x));
+        const double beat = editor.xToTime (x);
+        EXPECT_NEAR (beat, tempo.timeToBeats (stripTimeAt (x)) - contentStart, 1.0e-9);
+        EXPECT_EQ (editor.timeToX (beat), x);
+    }
+
+    const int before = editor.timeToX (1.0) - editor.timeToX (0.0);
+    const int after = editor.timeToX (tempo.timeToBeats (4.0) - contentStart + 1.0) - editor.timeToX (tempo.timeToBeats (4.0) - contentStart);
+    EXPECT_NEAR (after, 2 * before, 2) << "beats after the change are twice as wide";
+}
