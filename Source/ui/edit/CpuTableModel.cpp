@@ -428,6 +428,13 @@ void CpuTableModel::sortOrderChanged (int newSortColumnId, bool isForwards)
 }
 
 //==============================================================================
+AudioFilter::Ptr CpuTableModel::findLivePlugin (ProjectItemID id) const
+{
+    // The cache keeps a removed plug-in for its undo; one out of every chain is gone for us.
+    auto plugin = edit.getPluginCache().getFilterForID (id);
+    return plugin != nullptr && plugin->state.getParent().isValid() ? plugin : nullptr;
+}
+
 AudioTrack* CpuTableModel::findAudioTrack (ProjectItemID id) const
 {
     return dynamic_cast<AudioTrack*> (edit.findTrackForID (id));
@@ -585,7 +592,7 @@ juce::StringArray CpuTableModel::getRowMenuTexts (int rowIndex) const
     if (groupByTrack || row == nullptr || row->isReadingRow())
         return {};
 
-    auto plugin = edit.getPluginCache().getFilterForID (row->itemID);
+    auto plugin = findLivePlugin (row->itemID);
 
     if (plugin == nullptr)
         return {};
@@ -632,7 +639,7 @@ void CpuTableModel::runRowMenuChoice (int rowIndex, int choice)
         return;
 
     // The menu ran modally: the plug-in may have gone meanwhile.
-    auto plugin = edit.getPluginCache().getFilterForID (row->itemID);
+    auto plugin = findLivePlugin (row->itemID);
     auto* track = plugin != nullptr ? dynamic_cast<AudioTrack*> (edit.findTrackFor (plugin.get())) : nullptr;
 
     if (track == nullptr)

@@ -143,6 +143,7 @@ public:
         void sortCurrentRows();
         void reselectMarkedRows();
         fervaline_engine::AudioTrack* findAudioTrack (fervaline_engine::ProjectItemID) const;
+        juce::ReferenceCountedObjectPtr<fervaline_engine::AudioFilter> findLivePlugin (fervaline_engine::ProjectItemID) const;
         void runRowMenuChoice (int row, int choice);
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CpuTableModel)
