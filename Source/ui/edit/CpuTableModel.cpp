@@ -130,9 +130,52 @@ juce::ReferenceCountedArray<AudioFilter> CpuTableModel::findListedPlugins() cons
     return listed;
 }
 
+/** Who owns each plug-in, found in one walk per refresh (the Edit's own lookups walk every
+    track for each plug-in). */
+struct CpuTableModel::Owners
+{
+    explicit Owners (const Edit& edit)
+    {
+        int audioTrackNumber = 0;
+
+        edit.forEachTrack ([this, &audioTrackNumber] (Track& t)
+        {
+            juce::Array<AudioFilter*> plugins;
+            t.getAllPlugins (plugins);
+
+            for (auto* p : plugins)
+                tracks.emplace (p, &t);
+
+            if (auto* at = dynamic_cast<AudioTrack*> (&t))
+                audioTrackNumbers.emplace (at, ++audioTrackNumber);
+
+            return true;
+        });
+
+        auto& rackList = edit.getRackList();
+
+        for (int i = 0; i < rackList.size(); ++i)
+            if (auto rack = rackList.getRackType (i))
+                for (auto* p : rack->getFilters())
+                    racks.emplace (p, rack.get());
+    }
+
+    template <typename Map>
+    static auto find (const Map& map, const void* key) -> typename Map::mapped_type
+    {
+        auto i = map.find (static_cast<typename Map::key_type> (key));
+        return i != map.end() ? i->second : typename Map::mapped_type();
+    }
+
+    std::unordered_map<const AudioFilter*, Track*> tracks;
+    std::unordered_map<const AudioTrack*, int> audioTrackNumbers;
+    std::unordered_map<const AudioFilter*, RackFilterType*> racks;
+};
+
 void CpuTableModel::updatePluginRows()
 {
     auto listed = findListedPlugins();
+    const Owners owners (edit);
 
     // A lookup by id: a refresh stays linear in the number of plug-ins.
     std::unordered_map<juce::int64, AudioFilter*> pluginsByID;
@@ -163,16 +206,16 @@ void CpuTableModel::updatePluginRows()
                                                           : plugin.getName();
         }
 
-        updateRowForPlugin (*row, plugin);
+        updateRowForPlugin (*row, plugin, owners);
     }
 }
 
-void CpuTableModel::updateRowForPlugin (CpuRow& row, AudioFilter& plugin)
+void CpuTableModel::updateRowForPlugin (CpuRow& row, AudioFilter& plugin, const Owners& owners)
 {
     row.enabled = plugin.isEnabled();
     row.frozen = plugin.isFrozen();
 
-    auto* track = edit.findTrackFor (&plugin);
+    auto* track = Owners::find (owners.tracks, &plugin);
     auto counted = track != nullptr && track->isAudibleCached();
 
     // A clip's plug-in runs only while its clip plays.
@@ -186,7 +229,7 @@ void CpuTableModel::updateRowForPlugin (CpuRow& row, AudioFilter& plugin)
 
     if (auto* audioTrack = dynamic_cast<AudioTrack*> (track))
     {
-        row.trackNumber = audioTrack->getAudioTrackNumber();
+        row.trackNumber = Owners::find (owners.audioTrackNumbers, audioTrack);
         row.trackName = audioTrack->getName();
         row.monitoring = edit.getTransport().getCurrentPlaybackContext() != nullptr
                            && audioTrack->hasRecordingActiveInput();
@@ -198,7 +241,7 @@ void CpuTableModel::updateRowForPlugin (CpuRow& row, AudioFilter& plugin)
         row.monitoring = false;
     }
 
-    if (auto rack = edit.getRackList().findRackContaining (&plugin))
+    if (auto* rack = Owners::find (owners.racks, &plugin))
         row.name = plugin.getName() + " (" + rack->name.get() + ")";
 }
 
@@ -221,10 +264,26 @@ void CpuTableModel::updateTrackRows()
     for (auto* row : trackRows)
         rowsByID[row->itemID.getRawID()] = row;
 
-    juce::OwnedArray<CpuRow> newRows;
+    struct Sums { double latency = 0.0, cpu = 0.0, cpuPercent = 0.0; };
+    std::unordered_map<int, Sums> sums;
 
-    for (auto* track : collectAudioTracks (edit))
+    for (auto* pluginRow : pluginRows)
     {
+        if (pluginRow->enabled && ! pluginRow->isReadingRow())
+        {
+            auto& sum = sums[pluginRow->trackNumber];
+            sum.latency += pluginRow->latency;
+            sum.cpu += pluginRow->cpu;
+            sum.cpuPercent += pluginRow->cpuPercent;
+        }
+    }
+
+    juce::OwnedArray<CpuRow> newRows;
+    auto audioTracks = collectAudioTracks (edit);
+
+    for (int i = 0; i < audioTracks.size(); ++i)
+    {
+        auto* track = audioTracks.getUnchecked (i);
         auto& existing = rowsByID[track->itemID.getRawID()];
         auto* row = existing != nullptr ? existing : new CpuRow();
 
@@ -234,20 +293,14 @@ void CpuTableModel::updateTrackRows()
         newRows.add (row);
         row->itemID = track->itemID;
         row->name = track->getName();
-        row->trackNumber = track->getAudioTrackNumber();
+        row->trackNumber = i + 1;
         row->enabled = ! track->isFrozen (2);
         row->monitoring = track->hasRecordingActiveInput();
-        row->latency = row->cpu = row->cpuPercent = 0.0;
 
-        for (auto* pluginRow : pluginRows)
-        {
-            if (pluginRow->enabled && pluginRow->trackNumber == row->trackNumber)
-            {
-                row->latency += pluginRow->latency;
-                row->cpu += pluginRow->cpu;
-                row->cpuPercent += pluginRow->cpuPercent;
-            }
-        }
+        auto sum = sums[row->trackNumber];
+        row->latency = sum.latency;
+        row->cpu = sum.cpu;
+        row->cpuPercent = sum.cpuPercent;
     }
 
     trackRows.swapWith (newRows);

@@ -136,7 +136,8 @@ public:
         juce::ReferenceCountedArray<fervaline_engine::AudioFilter> findListedPlugins() const;
         void updateAudioFileReadingRow();
         void updatePluginRows();
-        void updateRowForPlugin (CpuRow&, fervaline_engine::AudioFilter&);
+        struct Owners;
+        void updateRowForPlugin (CpuRow&, fervaline_engine::AudioFilter&, const Owners&);
         void updatePercentages();
         void updateTrackRows();
         void sortRows (juce::OwnedArray<CpuRow>&) const;
