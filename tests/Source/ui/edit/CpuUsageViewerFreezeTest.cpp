@@ -70,4 +70,25 @@ TEST_F (CpuUsageViewerFreezeTest, TheRowMenuFreezesUpToThePluginAndUnfreezes)
     EXPECT_EQ (chainOf (t), "4bandEq, delay, volume");
 }
 
+TEST_F (CpuUsageViewerFreezeTest, FreezingTheEditLeavesTracksFedByOthers)
+{
+    const auto tone = makeTone ("tone.wav", 0.4, 441, 0.4f);
+    const auto clip = waveClip (tone, 0.0, 0.4) + "<FILTER type=\"4bandEq\"/><FILTER type=\"volume\"/>";
+    openEditWith (trackXml (1, clip, "track 2") + trackXml (2, "<FILTER type=\"volume\"/>") + trackXml (3, clip));
+    viewer = std::make_unique<CpuUsageViewer> (*edit);
+    ASSERT_TRUE (track (2)->isFedByOtherTrack());
+
+    viewer->getFreezeEditButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (track (3)->isFrozen (fe::Track::groupFreeze)) << bubbles().joinIntoString ("; ");
+    EXPECT_FALSE (track (2)->isFrozen (fe::Track::groupFreeze));
+    EXPECT_TRUE (viewer->isAnyTrackFrozen());
+    EXPECT_EQ (viewer->getFreezeEditButton().getButtonText(), "Unfreeze Edit");
+
+    viewer->getFreezeEditButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_FALSE (track (3)->isFrozen (fe::Track::anyFreeze));
+    EXPECT_FALSE (viewer->isAnyTrackFrozen());
+}
+
 } // namespace fervaline_test
