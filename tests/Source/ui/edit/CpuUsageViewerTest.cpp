@@ -404,7 +404,15 @@ TEST_F (CpuUsageViewerTest, TheCpuMeterOpensOneWindowPerEditThatGoesWithItsEdit)
     EXPECT_EQ (CpuUsageViewer::findForEdit (*edit), first);
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore);
 
-    juce::Component::SafePointer<juce::Component> watch (window);
+    // Escape closes the window; the next click opens a new one.
+    juce::Component::SafePointer<juce::Component> closed (window);
+    EXPECT_TRUE (fervaline_test::pressKey (*first, juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (closed, nullptr);
+    EXPECT_EQ (CpuUsageViewer::findForEdit (*edit), nullptr);
+
+    CpuUsageViewer::showForEdit (*edit);
+    ASSERT_NE (CpuUsageViewer::findForEdit (*edit), nullptr);
+    juce::Component::SafePointer<juce::Component> watch (CpuUsageViewer::findForEdit (*edit)->getTopLevelComponent());
     edit.reset();
     EXPECT_EQ (watch, nullptr) << "the window goes with its Edit";
     EXPECT_TRUE (services.getUserSetting ("cpuWindowPos", {}).toString().containsChar (' '));
