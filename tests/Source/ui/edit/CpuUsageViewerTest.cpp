@@ -274,6 +274,40 @@ TEST_F (CpuUsageViewerTest, TheSelectionFollowsItsRowsThroughRefreshSortAndGroup
     EXPECT_FALSE (v.getFreezeSelectedButton().isVisible());
 }
 
+TEST_F (CpuUsageViewerTest, TheSelectedPluginsAreDisabledAndEnabledWithUndo)
+{
+    auto& v = open (track (1, "A", filter ("reverb", 0x10) + filter ("delay", 0x11) + filter ("volume", 0x12))
+                      + track (2, "B", filter ("chorus", 0x13)));
+    auto& table = v.getTable();
+
+    table.selectRow (rowOf (0x10));
+    v.getDisableSelectedButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_FALSE (plugin (0x10).isEnabled());
+    EXPECT_TRUE (plugin (0x11).isEnabled());
+    EXPECT_TRUE (plugin (0x13).isEnabled());
+
+    edit->getUndoManager().undo();
+    EXPECT_TRUE (plugin (0x10).isEnabled());
+
+    // Grouped, a track row stands for its listed plug-ins; the mixer's stages are left alone.
+    v.getGroupByTrackButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    table.selectRow (rowOf (1));
+    v.getDisableSelectedButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_FALSE (plugin (0x10).isEnabled());
+    EXPECT_FALSE (plugin (0x11).isEnabled());
+    EXPECT_TRUE (plugin (0x12).isEnabled());
+    EXPECT_TRUE (plugin (0x13).isEnabled());
+    EXPECT_TRUE (v.getModel().getCurrentRows()[rowOf (1)]->enabled) << "the track itself is not frozen";
+
+    v.getEnableSelectedButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (plugin (0x10).isEnabled());
+    EXPECT_TRUE (plugin (0x11).isEnabled());
+}
+
 TEST_F (CpuUsageViewerTest, FreezingIsRefusedWhileATaskRuns)
 {
     auto& v = open (track (1, "A", filter ("reverb", 0x10)) + track (2, "B", filter ("chorus", 0x12)));
