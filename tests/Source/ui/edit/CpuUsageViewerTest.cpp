@@ -8,6 +8,7 @@
 #include "ui/mainwindow/CPUMeterComponent.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/edit/fervaline_EditPlaySettings.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterCache.h>
 
@@ -229,6 +230,44 @@ TEST_F (CpuUsageViewerTest, LowLatencyDisablesTheHighestLatenciesOfEachMonitored
         SCOPED_TRACE (c.limitMs);
         EXPECT_EQ (namesOf (CpuUsageViewer::CpuTableModel::findPluginsToDisable (rows, c.limitMs)), c.expected);
     }
+}
+
+TEST_F (CpuUsageViewerTest, TheButtonsAsTheWindowShowsThem)
+{
+    auto& v = open (track (1, "A", filter ("reverb", 0x10)));
+
+    struct Case { StandardButton& button; const char* text; bool toggles; bool hasTooltip; };
+    const Case cases[] =
+    {
+        { v.getLowLatencyButton(),      "Low Latency Monitoring",       true,  true },
+        { v.getFreezeEditButton(),      "Freeze Edit to lower CPU",     false, true },
+        { v.getFreezeSelectedButton(),  "Freeze Selected Tracks",       false, false },
+        { v.getShowSelectionButton(),   "Show Selection In Edit",       false, false },
+        { v.getGroupByTrackButton(),    "Group by Track",               true,  false },
+        { v.getDisableSelectedButton(), "Disable Selected Plugins",     false, false },
+        { v.getEnableSelectedButton(),  "Enable Selected Plugins",      false, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (c.button.getButtonText(), c.text);
+        EXPECT_EQ (c.button.getClickingTogglesState(), c.toggles);
+        EXPECT_EQ (c.button.getTooltip().isNotEmpty(), c.hasTooltip);
+        EXPECT_FALSE (c.button.getBounds().isEmpty() && &c.button != &v.getFreezeSelectedButton());
+    }
+
+    EXPECT_EQ (v.getLowLatencyButton().getTooltip().indexOf ("\r\n"), 57);
+
+    // Low latency follows the Edit's flag, both ways.
+    v.getLowLatencyButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (edit->getPlaySettings().isLowLatencyMonitoring());
+    EXPECT_TRUE (v.getLowLatencyButton().getToggleState());
+    v.getLowLatencyButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_FALSE (edit->getPlaySettings().isLowLatencyMonitoring());
+    EXPECT_FALSE (v.getLowLatencyButton().getToggleState());
 }
 
 TEST_F (CpuUsageViewerTest, TheSelectionFollowsItsRowsThroughRefreshSortAndGrouping)
