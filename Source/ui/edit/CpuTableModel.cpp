@@ -681,18 +681,18 @@ void CpuTableModel::showRowMenu (int rowIndex)
     if (texts.size() > 1)
         menu.addItem (2, texts[1]);
 
-    runRowMenuChoice (rowIndex, ApplicationServices::get().runMenu (menu));
+    // The refresh timer runs while the menu is up and may move the rows: keep the id.
+    auto pluginID = row->itemID;
+    runRowMenuChoice (pluginID, ApplicationServices::get().runMenu (menu));
 }
 
-void CpuTableModel::runRowMenuChoice (int rowIndex, int choice)
+void CpuTableModel::runRowMenuChoice (ProjectItemID pluginID, int choice)
 {
-    auto* row = getCurrentRows()[rowIndex];
-
-    if (row == nullptr || choice == 0)
+    if (choice == 0)
         return;
 
     // The menu ran modally: the plug-in may have gone meanwhile.
-    auto plugin = findLivePlugin (row->itemID);
+    auto plugin = findLivePlugin (pluginID);
     auto* track = plugin != nullptr ? dynamic_cast<AudioTrack*> (edit.findTrackFor (plugin.get())) : nullptr;
 
     if (track == nullptr)

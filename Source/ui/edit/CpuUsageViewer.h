@@ -145,7 +145,7 @@ public:
         void reselectMarkedRows();
         fervaline_engine::AudioTrack* findAudioTrack (fervaline_engine::ProjectItemID) const;
         juce::ReferenceCountedObjectPtr<fervaline_engine::AudioFilter> findLivePlugin (fervaline_engine::ProjectItemID) const;
-        void runRowMenuChoice (int row, int choice);
+        void runRowMenuChoice (fervaline_engine::ProjectItemID plugin, int choice);
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CpuTableModel)
     };
