@@ -683,7 +683,12 @@ void CpuTableModel::showRowMenu (int rowIndex)
 
     // The refresh timer runs while the menu is up and may move the rows: keep the id.
     auto pluginID = row->itemID;
-    runRowMenuChoice (pluginID, ApplicationServices::get().runMenu (menu));
+    juce::Component::SafePointer<juce::Component> stillOpen (&table);
+    auto choice = ApplicationServices::get().runMenu (menu);
+
+    // The window (with this model) may have closed while the menu was up.
+    if (stillOpen != nullptr)
+        runRowMenuChoice (pluginID, choice);
 }
 
 void CpuTableModel::runRowMenuChoice (ProjectItemID pluginID, int choice)
