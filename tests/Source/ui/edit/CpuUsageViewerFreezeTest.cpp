@@ -91,4 +91,41 @@ TEST_F (CpuUsageViewerFreezeTest, FreezingTheEditLeavesTracksFedByOthers)
     EXPECT_FALSE (viewer->isAnyTrackFrozen());
 }
 
+TEST_F (CpuUsageViewerFreezeTest, TheSelectedTracksFreezeOnTheirOwnWhileGrouped)
+{
+    const auto tone = makeTone ("tone.wav", 0.4, 441, 0.4f);
+    const auto clip = waveClip (tone, 0.0, 0.4) + "<FILTER type=\"4bandEq\"/><FILTER type=\"volume\"/>";
+    openEditWith (trackXml (1, clip) + trackXml (2, clip));
+    viewer = std::make_unique<CpuUsageViewer> (*edit);
+    auto& table = viewer->getTable();
+
+    viewer->getGroupByTrackButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    auto rowOfTrack = [this] (int id)
+    {
+        auto& rows = viewer->getModel().getCurrentRows();
+
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i]->itemID == track (id)->itemID)
+                return i;
+
+        return -1;
+    };
+
+    table.selectRow (rowOfTrack (2));
+    viewer->getFreezeSelectedButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (track (2)->isFrozen (fe::Track::individualFreeze)) << bubbles().joinIntoString ("; ");
+    EXPECT_FALSE (track (1)->isFrozen (fe::Track::anyFreeze));
+    viewer->update();
+    EXPECT_EQ (viewer->getFreezeSelectedButton().getButtonText(), "Unfreeze Tracks");
+    EXPECT_FALSE (viewer->getModel().getCurrentRows()[rowOfTrack (2)]->enabled) << "a frozen track's row is drawn disabled";
+
+    viewer->getFreezeSelectedButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_FALSE (track (2)->isFrozen (fe::Track::anyFreeze));
+    EXPECT_EQ (viewer->getFreezeSelectedButton().getButtonText(), "Freeze Selected Tracks");
+}
+
 } // namespace fervaline_test
