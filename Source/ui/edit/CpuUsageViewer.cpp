@@ -60,6 +60,8 @@ CpuUsageViewer::CpuUsageViewer (Edit& e)
     header.addColumn (TRANS ("Latency"), 6, 120, 30, -1, shown);
     header.addColumn (TRANS ("Monitoring"), 7, 80, 30, -1, shown);
 
+    // Freezing and enabling act on several tracks or plug-ins at once.
+    table.setMultipleSelectionEnabled (true);
     table.setRowHeight (18);
     table.setHeaderHeight (24);
     table.getViewport()->setSingleStepSizes (20, 18);
