@@ -17,8 +17,15 @@ OwnedDialogWindow::OwnedDialogWindow (juce::Component* content, const Options& o
                       ? juce::StringArray()
                       : juce::StringArray::fromTokens (ApplicationServices::get().getUserSetting (positionSettingKey, {}).toString(), " ", {});
 
-    if (position.size() == 2)
-        setTopLeftPosition (position[0].getIntValue(), position[1].getIntValue());
+    // A place on a screen that has gone since (or a mangled setting) falls back to the centre.
+    auto saved = getBounds().withPosition (position[0].getIntValue(), position[1].getIntValue());
+    auto onScreen = false;
+
+    for (auto& display : juce::Desktop::getInstance().getDisplays().displays)
+        onScreen = onScreen || display.userArea.intersects (saved.withHeight (30));
+
+    if (position.size() == 2 && onScreen)
+        setTopLeftPosition (saved.getPosition());
     else
         centreWithSize (getWidth(), getHeight());
 }

@@ -490,3 +490,30 @@ TEST_F (CpuUsageViewerTest, TheCpuMeterOpensOneWindowPerEditThatGoesWithItsEdit)
     EXPECT_EQ (watch, nullptr) << "the window goes with its Edit";
     EXPECT_TRUE (services.getUserSetting ("cpuWindowPos", {}).toString().containsChar (' '));
 }
+
+TEST_F (CpuUsageViewerTest, TheWindowComesBackWhereItWasUnlessThatIsOffTheScreens)
+{
+    if (! fervaline_test::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    openEditFromXml ("<EDIT>" + track (1, "A", filter ("reverb", 0x10)) + "</EDIT>");
+    auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+
+    struct Case { const char* setting; bool kept; };
+    const Case cases[] = { { "40 50", true }, { "-90000 -90000", false }, { "rubbish", false } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.setting);
+        services.setUserSetting ("cpuWindowPos", c.setting);
+        CpuUsageViewer::showForEdit (*edit);
+        auto* window = CpuUsageViewer::findForEdit (*edit)->getTopLevelComponent();
+
+        if (c.kept)
+            EXPECT_EQ (window->getPosition(), juce::Point<int> (40, 50));
+        else
+            EXPECT_TRUE (screen.intersects (window->getBounds()));
+
+        delete window;
+    }
+}
