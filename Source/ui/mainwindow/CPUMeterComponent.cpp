@@ -1,4 +1,5 @@
 #include "CPUMeterComponent.h"
+#include "ui/edit/CpuUsageViewer.h"
 #include "MainWindow.h"
 #include "StripGauge.h"
 #include "../PredefinedGraphics.h"
@@ -169,7 +170,6 @@ void CPUMeterComponent::paint (juce::Graphics& g)
 
 void CPUMeterComponent::mouseDown (const juce::MouseEvent&)
 {
-    // The Edit's processor-usage view belongs to the mixer's part of the program.
-    if (editSource != nullptr && editSource() != nullptr)
-        fervaline_engine::GlobalFunctions::showBubbleMessage (TRANS ("The CPU usage view is not available yet"));
+    if (auto* edit = editSource != nullptr ? editSource() : nullptr)
+        CpuUsageViewer::showForEdit (*edit);
 }

@@ -18,8 +18,7 @@ namespace fervaline_engine
     It also guards the window's current Edit against sustained overload: from the fourth
     reading in a row above 0.9 it warns and stops the playback engine running while stopped
     ("endToEnd", written without the undo manager, so the Edit is not marked changed); the
-    eleventh stops the transport. A click opens the Edit's processor-usage view when the program
-    has one. Reads every 300 ms. Owned by its MainWindowContent. Message thread only.
+    eleventh stops the transport. A click opens the Edit's CPU usage window (CpuUsageViewer). Reads every 300 ms. Owned by its MainWindowContent. Message thread only.
 */
 class CPUMeterComponent  : public juce::Component,
                            public juce::TooltipClient,

@@ -1,4 +1,5 @@
 #include "EditPreviewRenderJob.h"
+#include "ui/edit/CpuUsageViewer.h"
 
 #include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
 #include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
@@ -136,7 +137,10 @@ void EditPreviewRenderJob::startRender (std::unique_ptr<Edit> edit)
 
     edit->getTransport().freePlaybackContext();
 
-    // No CPU-usage window exists in this program to close.
+    // The Edit now belongs to the render: its CPU usage window closes.
+    if (auto* viewer = CpuUsageViewer::findForEdit (*edit))
+        delete viewer->getTopLevelComponent();
+
     if (auto* controllers = ExternalControllerManager::getInstanceWithoutCreating())
         controllers->editAboutToBeDeleted (edit.get());
 
