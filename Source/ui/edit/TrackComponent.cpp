@@ -249,6 +249,12 @@ void TrackComponent::refreshInputDisplays()
         block->update();
 }
 
+void TrackComponent::updateInputBlocks()
+{
+    for (auto* block : inputs)
+        block->update();
+}
+
 juce::Component* TrackComponent::getInputComponent (int index) const
 {
     return inputs[index];

@@ -101,6 +101,9 @@ public:
     void missedLayoutRefresh() noexcept                        { layoutRefreshMissed = true; }
     void refreshMuteSolo();
     void refreshInputDisplays();
+
+    /** The input blocks read their inputs again (an input device's settings changed). */
+    void updateInputBlocks();
     void refreshCurveEditor();
     juce::Component* getInputComponent (int index) const;
     int getNumInputComponents() const noexcept                  { return inputs.size(); }

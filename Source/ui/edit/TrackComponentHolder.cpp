@@ -62,6 +62,28 @@ namespace
 }
 
 //==============================================================================
+/** Hands a change of an input device's settings to the rows' input blocks. */
+struct TrackComponentHolder::InputDeviceWatcher  : private juce::ValueTree::Listener
+{
+    InputDeviceWatcher (TrackComponentHolder& s, const juce::ValueTree& editState)  : stack (s), state (editState)
+    {
+        state.addListener (this);
+    }
+
+    ~InputDeviceWatcher() override      { state.removeListener (this); }
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&) override
+    {
+        if (tree.hasType (IDs::INPUTDEVICE))
+            for (auto* r : stack.rows)
+                r->updateInputBlocks();
+    }
+
+    TrackComponentHolder& stack;
+    juce::ValueTree state;
+};
+
+//==============================================================================
 TrackComponentHolder::TrackComponentHolder (Edit& e, StripWindow& w, TimeBar& tb, SelectionManager& sm)
     : TrackDragTarget (w.getEditViewState(), &sm), edit (e), stripWindow (w), timeBar (tb), selectionManager (sm)
 {
@@ -69,6 +91,7 @@ TrackComponentHolder::TrackComponentHolder (Edit& e, StripWindow& w, TimeBar& tb
     pluginAreaShown = viewState.filtersVisible.get() ? 1.0f : 0.0f;
     setOpaque (true);
     setWantsKeyboardFocus (true);
+    inputDeviceWatcher = std::make_unique<InputDeviceWatcher> (*this, edit.state);
 }
 
 TrackComponentHolder::~TrackComponentHolder()
@@ -76,6 +99,7 @@ TrackComponentHolder::~TrackComponentHolder()
     if (auto* tab = findParentComponentOfClass<EditTab>(); tab != nullptr && hoverZoneRegistered)
         tab->getHoverZones().removeZone (filtersZone);
 
+    inputDeviceWatcher = nullptr;
     marquee = nullptr;
     resizers.clear();
     rows.clear();

@@ -156,6 +156,11 @@ private:
     bool hoverZoneRegistered = false;
     bool rowRefreshPending = true;
 
+    // One listener on the Edit's tree for every row's input blocks: a listener of each block there
+    // made every change anywhere in the Edit call hundreds of them.
+    struct InputDeviceWatcher;
+    std::unique_ptr<InputDeviceWatcher> inputDeviceWatcher;
+
     void updateRowList();
 
     /** True when the rows are exactly the shown tracks, in order. */
