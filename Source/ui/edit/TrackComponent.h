@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RowBackdrop.h"
+
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,7 +22,6 @@ class MidiPopoutKeyboard;
 class MuteSoloComponent;
 class OutputConnectorComponent;
 class PlusButton;
-class RowBackdrop;
 class TrackComponentHolder;
 class TrackItemHolder;
 class TrackSelectLearnable;
@@ -78,6 +79,10 @@ public:
 
     /** What the row paints beneath its header and lane (tests compare it with its layers). */
     RowBackdrop& getBackdrop() const noexcept                  { return *backdrop; }
+
+    /** True when the row's next unscaled paint inside its stack covers all of its area with
+        opaque colour (the stack's fill beneath it would be painted over). */
+    bool coversItsArea() const;
 
     /** The layer of the track's ghost tracks over the lane, or null while it has none. */
     GhostTrackContainer* getGhostTrackContainer() const noexcept    { return ghostTrackContainer.get(); }
@@ -311,6 +316,7 @@ private:
     bool layoutRefreshMissed = true;
 
     TrackComponentHolder* findTrackStack() const;
+    RowBackdrop::Look getBackdropLook() const;
     void layoutInputArea (int headerWidth, bool showInputs);
     void layoutPluginArea (int clipAreaRight, int pluginAreaWidth, bool showPlugins);
     void userPressedMouse (const juce::MouseEvent&);

@@ -325,7 +325,20 @@ juce::Colour TrackComponentHolder::getBackgroundColour()
 
 void TrackComponentHolder::paint (juce::Graphics& g)
 {
-    g.fillAll (getBackgroundColour());
+    // A row whose backdrop is opaque paints every pixel of its area over this fill (the stack's
+    // colour included, at its rounded ends); filling beneath the rows on screen was a fifth of
+    // the stack's painting. A scaled context gets the rows' layers, which are not opaque.
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f)
+    {
+        const auto clip = g.getClipBounds();
+
+        for (auto* r : rows)
+            if (r->isVisible() && r->getBounds().intersects (clip) && r->coversItsArea())
+                g.excludeClipRegion (r->getBounds());
+    }
+
+    if (! g.isClipEmpty())
+        g.fillAll (getBackgroundColour());
 }
 
 juce::RectangleList<float> TrackComponentHolder::getGridLines (juce::Rectangle<int> clip) const
