@@ -129,6 +129,12 @@ bool TrackComponentHolder::isOnScreen (const TrackComponent& row) const
     return row.getBounds().intersects (getLocalBounds());
 }
 
+bool TrackComponentHolder::staysOffScreen (const juce::Component& c, juce::Rectangle<int> newBounds) const
+{
+    const auto area = getLocalBounds();
+    return ! c.getBounds().isEmpty() && ! c.getBounds().intersects (area) && ! newBounds.intersects (area);
+}
+
 void TrackComponentHolder::rowsChanged()
 {
     rowRefreshPending = true;
@@ -287,9 +293,18 @@ void TrackComponentHolder::resized()
             top = trackIndex < tops.size() ? tops.getUnchecked (trackIndex) : 0.0;
         }
 
-        // Rows are added before their resizers, so each row already lies behind its bar.
-        row->setBounds (0, (int) top, width, juce::jmax (0, (int) (h - 2.0)));
-        resizer->setBounds (0, (int) (top + h - 2.0), width, 2);
+        // Rows are added before their resizers, so each row already lies behind its bar. A row
+        // (or bar) that was off screen and stays off screen keeps its old bounds until it comes
+        // back: in a window on screen every changed bound costs the toolkit a round trip to the
+        // X server (is the window minimised?), and a track scroll moved all of them.
+        const juce::Rectangle<int> rowBounds (0, (int) top, width, juce::jmax (0, (int) (h - 2.0)));
+        const juce::Rectangle<int> resizerBounds (0, (int) (top + h - 2.0), width, 2);
+
+        if (! staysOffScreen (*row, rowBounds))
+            row->setBounds (rowBounds);
+
+        if (! staysOffScreen (*resizer, resizerBounds))
+            resizer->setBounds (resizerBounds);
 
         // A row off screen is brought up to date when it shows again, not on every scroll step.
         if (! refreshEachRow)

@@ -169,6 +169,9 @@ private:
     /** Whether a row overlaps the stack's own area (rows scrolled away need no refresh). */
     bool isOnScreen (const TrackComponent&) const;
 
+    /** Whether a row or bar lies off the stack's area and would stay off it at the new bounds. */
+    bool staysOffScreen (const juce::Component&, juce::Rectangle<int> newBounds) const;
+
     /** The rows in line with the tracks, their clips placed and headers refreshed; with
         refreshEachRow also each row's warning and plug-in blocks. */
     void updateRows (bool refreshEachRow);
