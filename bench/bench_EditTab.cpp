@@ -1,7 +1,9 @@
 // The Edit tab on a big arrangement. (1) Time to interactive: 200 tracks of 10 clips opened in a
 // tab of a main window, from the tab's creation to its edit window painted, and the longest gap
 // between two ticks of a 1 ms message-thread watchdog meanwhile; against loading the same Edit
-// headless (its file read and its objects made, nothing shown). (2) The autosave's temporary
+// headless (its file read and its objects made, nothing shown). Then the median layout of a
+// track-scroll step of the shown window (half a wheel notch), which the edit window's own bench,
+// with no window on screen, cannot see. (2) The autosave's temporary
 // copy of a 20 MB Edit against `xmllint --format` of the same file (reading and writing it out).
 // Needs an X display.
 
@@ -12,12 +14,15 @@
 
 #include "ui/ColourScheme.h"
 #include "ui/edit/StripWindow.h"
+#include "ui/edit/StripWindowTreeWatcher.h"
+#include "ui/edit/TrackComponentHolder.h"
 #include "ui/mainwindow/EditTab.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowContent.h"
 #include "ui/mainwindow/WindowManager.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/project/fervaline_Project.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
@@ -25,6 +30,9 @@
 #include <fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h>
 
 #include <X11/Xlib.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace fervaline_engine;
 
@@ -103,7 +111,7 @@ static void BM_EditTabTimeToInteractive (benchmark::State& state)
     auto* previous = ApplicationServices::setInstance (&services);
     applyColourScheme (ColourScheme());
 
-    double tabSeconds = 0.0, headlessSeconds = 0.0, gapMs = 0.0;
+    double tabSeconds = 0.0, headlessSeconds = 0.0, gapMs = 0.0, trackScrollMs = 0.0;
     bool shown = false;
 
     {
@@ -134,6 +142,25 @@ static void BM_EditTabTimeToInteractive (benchmark::State& state)
             content->createComponentSnapshot (content->getLocalBounds());
             tabSeconds = fervaline_bench::secondsSince (start);
             gapMs = watchdog.longestGapMs;
+            // A track scroll of the shown window, laid out (not painted): in a window on screen
+            // every changed bound asks the X server whether the window is minimised.
+            if (shown)
+            {
+                auto& v = tab->getEdit()->getViewState();
+                auto& view = *tab->getStripWindow();
+                std::vector<double> steps;
+
+                for (int i = 0; i < 20; ++i)
+                {
+                    auto stepStart = juce::Time::getMillisecondCounterHiRes();
+                    v.scrollTracksVertically ((i % 2) != 0 ? 40.0 : -40.0, view.getTrackStack().getHeight());
+                    view.getTreeWatcher().handleUpdateNowIfNeeded();
+                    steps.push_back (juce::Time::getMillisecondCounterHiRes() - stepStart);
+                }
+
+                std::sort (steps.begin(), steps.end());
+                trackScrollMs = steps[steps.size() / 2];
+            }
 
             content->closeEditTabsFor (listed.item->getID(), true, false);
             pumpUntil ([&] { return content->findTabIndexForEdit (listed.item->getID()) < 0; });
@@ -150,6 +177,7 @@ static void BM_EditTabTimeToInteractive (benchmark::State& state)
     state.counters["headless_load_ms"] = headlessSeconds * 1000.0;
     state.counters["tab_per_headless"] = tabSeconds / juce::jmax (1.0e-9, headlessSeconds);
     state.counters["longest_gap_ms"] = gapMs;
+    state.counters["track_scroll_layout_ms"] = trackScrollMs;
     state.counters["clips"] = bigEdit.numClips;
 }
 

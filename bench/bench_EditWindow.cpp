@@ -1,8 +1,9 @@
 // The edit window on a big arrangement. (1) 300 tracks of 400 clips in a 1920 x 1080 window:
 // one wheel-zoom step, one time-scroll step and one track-scroll step, each from the event to
 // the whole window painted into an image; median and 99th percentile against a 60 Hz frame
-// (16.7 ms) and against a plain loop that fills the same rectangles (rows and clips) into an
-// image of the same size. (2) The first layout of 100 and 1000 tracks (goal under 1 s, growing
+// (16.7 ms) and against a plain loop that fills the same rectangles (rows, the clips the lanes
+// paint and the lanes' visible components) into an image of the same size, one plain round
+// after each step, so that both medians come from the same moments of a loaded machine. (2) The first layout of 100 and 1000 tracks (goal under 1 s, growing
 // linearly). (3) One undo that moves 10,000 clip starts: the change watcher's classification (a
 // second watcher on the same window adds exactly that) and its one update, against the undo
 // without a window (goal under 0.1), with one visibleRangeChanged. (4) One layout of the window
@@ -67,7 +68,8 @@ namespace
             settle();
         }
 
-        /** The rectangles a plain drawing of the same picture fills: rows and item components. */
+        /** The rectangles a plain drawing of the same picture fills: the rows on screen, the clips
+            their lanes paint themselves and the lanes' visible item components. */
         juce::Array<juce::Rectangle<int>> collectRectangles() const
         {
             juce::Array<juce::Rectangle<int>> rects;
@@ -82,9 +84,30 @@ namespace
 
                 rects.add (rowArea);
                 auto& lane = row->getLane();
+                auto laneArea = strip->getLocalArea (&lane, lane.getLocalBounds());
+
+                if (lane.getNumItemsPaintedByLane() > 0)
+                {
+                    auto& view = edit.getViewState();
+                    auto& track = row->getTrack();
+
+                    for (int i = 0; i < track.getNumTrackItems(); ++i)
+                    {
+                        auto* item = track.getTrackItem (i);
+
+                        if (item->getEnd() > view.viewLeft.get() && item->getStart() < view.viewRight.get())
+                        {
+                            auto r = strip->getLocalArea (&lane, lane.getItemBounds (item).toNearestInt()).getIntersection (laneArea);
+
+                            if (! r.isEmpty())
+                                rects.add (r);
+                        }
+                    }
+                }
 
                 for (auto* c : lane.getChildren())
-                    rects.add (strip->getLocalArea (&lane, c->getBounds()));
+                    if (c->isVisible())
+                        rects.add (strip->getLocalArea (&lane, c->getBounds()));
             }
 
             return rects;
@@ -140,7 +163,31 @@ namespace
         // The window has shown before the user's first step: its first paint, which makes the
         // panels built on demand and the lanes' clip stamps, belongs to its opening, not to a step.
         w.paint();
-        std::vector<double> ms, cpuMs, layoutCpuMs, paintCpuMs;
+        std::vector<double> ms, cpuMs, layoutCpuMs, paintCpuMs, plainMs, plainCpuMs;
+        juce::Image plain (juce::Image::ARGB, 1920, 1080, true);
+        int numRects = 0;
+
+        // The peer: the rectangles of the picture the step left, filled by a plain loop into an
+        // image of the same size.
+        auto plainRound = [&] (const juce::Array<juce::Rectangle<int>>& rects)
+        {
+            auto start = juce::Time::getMillisecondCounterHiRes();
+            auto cpuStart = threadCpuMs();
+
+            {
+                juce::Graphics g (plain);
+                g.fillAll (juce::Colours::black);
+
+                for (auto& r : rects)
+                {
+                    g.setColour (juce::Colours::grey);
+                    g.fillRect (r);
+                }
+            }
+
+            plainCpuMs.push_back (threadCpuMs() - cpuStart);
+            plainMs.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+        };
 
         for (auto _ : state)
         {
@@ -156,23 +203,12 @@ namespace
                 cpuMs.push_back (cpuEnd - cpuStart);
                 layoutCpuMs.push_back (cpuLaidOut - cpuStart);
                 paintCpuMs.push_back (cpuEnd - cpuLaidOut);
+
+                auto rects = w.collectRectangles();
+                numRects = rects.size();
+                plainRound (rects);
             }
         }
-
-        // The peer: the same rectangles filled by a plain loop into an image of the same size.
-        auto rects = w.collectRectangles();
-        juce::Image plain (juce::Image::ARGB, 1920, 1080, true);
-        auto plainMs = 1000.0 * fervaline_bench::bestSecondsOf (20, [&]
-        {
-            juce::Graphics g (plain);
-            g.fillAll (juce::Colours::black);
-
-            for (auto& r : rects)
-            {
-                g.setColour (juce::Colours::grey);
-                g.fillRect (r);
-            }
-        });
 
         auto f = figuresOf (ms);
         state.counters["median_ms"] = f.median;
@@ -185,9 +221,12 @@ namespace
         state.counters["median_paint_cpu_ms"] = figuresOf (paintCpuMs).median;
         state.counters["median_per_frame_budget"] = f.median / 16.7;
         state.counters["p99_per_frame_budget"] = f.p99 / 16.7;
-        state.counters["plain_loop_ms"] = plainMs;
-        state.counters["median_per_plain_loop"] = f.median / juce::jmax (1.0e-6, plainMs);
-        state.counters["rectangles"] = rects.size();
+        const auto plainWall = figuresOf (plainMs).median, plainCpu = figuresOf (plainCpuMs).median;
+        state.counters["plain_loop_ms"] = plainWall;
+        state.counters["plain_loop_cpu_ms"] = plainCpu;
+        state.counters["median_per_plain_loop"] = f.median / juce::jmax (1.0e-6, plainWall);
+        state.counters["median_cpu_per_plain_loop"] = cpu.median / juce::jmax (1.0e-6, plainCpu);
+        state.counters["rectangles"] = numRects;
         w.strip->setLookAndFeel (nullptr);
     }
 }

@@ -56,7 +56,7 @@ namespace
 
 //==============================================================================
 InputDeviceComponent::InputDeviceComponent (Edit& e, SelectionManager& sm, TrackComponent& tc, int slot)
-    : edit (e), editState (e.state), selectionManager (sm), trackComponent (tc), slotIndex (slot)
+    : edit (e), selectionManager (sm), trackComponent (tc), slotIndex (slot)
 {
     recordButton = std::make_unique<RecButton> (*this);
     addChildComponent (*recordButton);
@@ -66,12 +66,10 @@ InputDeviceComponent::InputDeviceComponent (Edit& e, SelectionManager& sm, Track
     selectionManager.addChangeListener (this);
     changeListenerCallback (nullptr);
     setRepaintsOnMouseActivity (true);
-    editState.addListener (this);
 }
 
 InputDeviceComponent::~InputDeviceComponent()
 {
-    editState.removeListener (this);
     selectionManager.removeChangeListener (this);
     levelMeter = nullptr;
     recordButton = nullptr;
@@ -197,12 +195,6 @@ void InputDeviceComponent::changeListenerCallback (juce::ChangeBroadcaster*)
     }
 
     update();
-}
-
-void InputDeviceComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
-{
-    if (tree.hasType (IDs::INPUTDEVICE))
-        update();
 }
 
 void InputDeviceComponent::lookAndFeelChanged()

@@ -36,8 +36,7 @@ class InputDeviceComponent  : public juce::Component,
                               public juce::TooltipClient,
                               public juce::DragAndDropTarget,
                               private juce::ChangeListener,
-                              private juce::Button::Listener,
-                              private juce::ValueTree::Listener
+                              private juce::Button::Listener
 {
 public:
     InputDeviceComponent (fervaline_engine::Edit&, fervaline_engine::SelectionManager&, TrackComponent&, int slotIndex);
@@ -103,7 +102,6 @@ public:
 private:
     //==============================================================================
     fervaline_engine::Edit& edit;
-    juce::ValueTree editState;
     fervaline_engine::SelectionManager& selectionManager;
     TrackComponent& trackComponent;
     const int slotIndex;
@@ -136,7 +134,6 @@ private:
 
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InputDeviceComponent)
 };

@@ -40,6 +40,10 @@ public:
         (a plain fill without one). */
     static void drawLayers (juce::Graphics&, const Look&);
 
+    /** True when a paint for the look covers every pixel of the row with opaque colour (its
+        parts are kept and opaque), so that what lies beneath needs no painting. */
+    bool coversRowFor (const Look& look) const          { return partsAllowed && partsValid && isKeptFor (look); }
+
     /** Tests paint the layers every time to compare. */
     void setPartsAllowed (bool allowed) noexcept        { partsAllowed = allowed; }
 

@@ -251,6 +251,12 @@ void TrackComponent::refreshInputDisplays()
         block->update();
 }
 
+void TrackComponent::updateInputBlocks()
+{
+    for (auto* block : inputs)
+        block->update();
+}
+
 juce::Component* TrackComponent::getInputComponent (int index) const
 {
     return inputs[index];
@@ -626,15 +632,25 @@ juce::Rectangle<int> TrackComponent::getOutputNameArea() const
     return juce::Rectangle<int>::leftTopRightBottom (lane->getRight(), pluginAreaY + pluginAreaHeight, getWidth(), getHeight());
 }
 
-void TrackComponent::paint (juce::Graphics& g)
+RowBackdrop::Look TrackComponent::getBackdropLook() const
 {
     RowBackdrop::Look look;
     look.rowSize = { getWidth(), getHeight() };
     look.indentWidth = juce::jmin (getWidth(), depth * 10);
     look.trackColour = track->getColour();
     look.stackColour = TrackComponentHolder::getBackgroundColour();
-    look.lookAndFeel = EditDrawing::findLookAndFeel (*this);
-    backdrop->paint (g, look, getParentComponent() != nullptr && getParentComponent() == findTrackStack());
+    look.lookAndFeel = EditDrawing::findLookAndFeel (const_cast<TrackComponent&> (*this));
+    return look;
+}
+
+bool TrackComponent::coversItsArea() const
+{
+    return backdrop->coversRowFor (getBackdropLook());
+}
+
+void TrackComponent::paint (juce::Graphics& g)
+{
+    backdrop->paint (g, getBackdropLook(), getParentComponent() != nullptr && getParentComponent() == findTrackStack());
 
     if (! nameArea.isEmpty() && g.getClipBounds().intersects (nameArea))
     {

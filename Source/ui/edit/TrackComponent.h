@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RowBackdrop.h"
+
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,7 +22,6 @@ class MidiPopoutKeyboard;
 class MuteSoloComponent;
 class OutputConnectorComponent;
 class PlusButton;
-class RowBackdrop;
 class TrackComponentHolder;
 class TrackItemHolder;
 class TrackSelectLearnable;
@@ -79,6 +80,10 @@ public:
     /** What the row paints beneath its header and lane (tests compare it with its layers). */
     RowBackdrop& getBackdrop() const noexcept                  { return *backdrop; }
 
+    /** True when the row's next unscaled paint inside its stack covers all of its area with
+        opaque colour (the stack's fill beneath it would be painted over). */
+    bool coversItsArea() const;
+
     /** The layer of the track's ghost tracks over the lane, or null while it has none. */
     GhostTrackContainer* getGhostTrackContainer() const noexcept    { return ghostTrackContainer.get(); }
 
@@ -101,6 +106,9 @@ public:
     void missedLayoutRefresh() noexcept                        { layoutRefreshMissed = true; }
     void refreshMuteSolo();
     void refreshInputDisplays();
+
+    /** The input blocks read their inputs again (an input device's settings changed). */
+    void updateInputBlocks();
     void refreshCurveEditor();
     juce::Component* getInputComponent (int index) const;
     int getNumInputComponents() const noexcept                  { return inputs.size(); }
@@ -311,6 +319,7 @@ private:
 
     /** The header's width, which the row's MIDI-learn overlay covers. */
     int getLearnableHeaderWidth() const;
+    RowBackdrop::Look getBackdropLook() const;
     void layoutInputArea (int headerWidth, bool showInputs);
     void layoutPluginArea (int clipAreaRight, int pluginAreaWidth, bool showPlugins);
     void userPressedMouse (const juce::MouseEvent&);

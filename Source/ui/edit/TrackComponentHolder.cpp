@@ -62,6 +62,28 @@ namespace
 }
 
 //==============================================================================
+/** Hands a change of an input device's settings to the rows' input blocks. */
+struct TrackComponentHolder::InputDeviceWatcher  : private juce::ValueTree::Listener
+{
+    InputDeviceWatcher (TrackComponentHolder& s, const juce::ValueTree& editState)  : stack (s), state (editState)
+    {
+        state.addListener (this);
+    }
+
+    ~InputDeviceWatcher() override      { state.removeListener (this); }
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&) override
+    {
+        if (tree.hasType (IDs::INPUTDEVICE))
+            for (auto* r : stack.rows)
+                r->updateInputBlocks();
+    }
+
+    TrackComponentHolder& stack;
+    juce::ValueTree state;
+};
+
+//==============================================================================
 TrackComponentHolder::TrackComponentHolder (Edit& e, StripWindow& w, TimeBar& tb, SelectionManager& sm)
     : TrackDragTarget (w.getEditViewState(), &sm), edit (e), stripWindow (w), timeBar (tb), selectionManager (sm)
 {
@@ -69,6 +91,7 @@ TrackComponentHolder::TrackComponentHolder (Edit& e, StripWindow& w, TimeBar& tb
     pluginAreaShown = viewState.filtersVisible.get() ? 1.0f : 0.0f;
     setOpaque (true);
     setWantsKeyboardFocus (true);
+    inputDeviceWatcher = std::make_unique<InputDeviceWatcher> (*this, edit.state);
 }
 
 TrackComponentHolder::~TrackComponentHolder()
@@ -76,6 +99,7 @@ TrackComponentHolder::~TrackComponentHolder()
     if (auto* tab = findParentComponentOfClass<EditTab>(); tab != nullptr && hoverZoneRegistered)
         tab->getHoverZones().removeZone (filtersZone);
 
+    inputDeviceWatcher = nullptr;
     marquee = nullptr;
     resizers.clear();
     rows.clear();
@@ -103,6 +127,12 @@ void TrackComponentHolder::updateRows (bool refreshEachRow)
 bool TrackComponentHolder::isOnScreen (const TrackComponent& row) const
 {
     return row.getBounds().intersects (getLocalBounds());
+}
+
+bool TrackComponentHolder::staysOffScreen (const juce::Component& c, juce::Rectangle<int> newBounds) const
+{
+    const auto area = getLocalBounds();
+    return ! c.getBounds().isEmpty() && ! c.getBounds().intersects (area) && ! newBounds.intersects (area);
 }
 
 void TrackComponentHolder::rowsChanged()
@@ -263,9 +293,18 @@ void TrackComponentHolder::resized()
             top = trackIndex < tops.size() ? tops.getUnchecked (trackIndex) : 0.0;
         }
 
-        // Rows are added before their resizers, so each row already lies behind its bar.
-        row->setBounds (0, (int) top, width, juce::jmax (0, (int) (h - 2.0)));
-        resizer->setBounds (0, (int) (top + h - 2.0), width, 2);
+        // Rows are added before their resizers, so each row already lies behind its bar. A row
+        // (or bar) that was off screen and stays off screen keeps its old bounds until it comes
+        // back: in a window on screen every changed bound costs the toolkit a round trip to the
+        // X server (is the window minimised?), and a track scroll moved all of them.
+        const juce::Rectangle<int> rowBounds (0, (int) top, width, juce::jmax (0, (int) (h - 2.0)));
+        const juce::Rectangle<int> resizerBounds (0, (int) (top + h - 2.0), width, 2);
+
+        if (! staysOffScreen (*row, rowBounds))
+            row->setBounds (rowBounds);
+
+        if (! staysOffScreen (*resizer, resizerBounds))
+            resizer->setBounds (resizerBounds);
 
         // A row off screen is brought up to date when it shows again, not on every scroll step.
         if (! refreshEachRow)
@@ -301,7 +340,20 @@ juce::Colour TrackComponentHolder::getBackgroundColour()
 
 void TrackComponentHolder::paint (juce::Graphics& g)
 {
-    g.fillAll (getBackgroundColour());
+    // A row whose backdrop is opaque paints every pixel of its area over this fill (the stack's
+    // colour included, at its rounded ends); filling beneath the rows on screen was a fifth of
+    // the stack's painting. A scaled context gets the rows' layers, which are not opaque.
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f)
+    {
+        const auto clip = g.getClipBounds();
+
+        for (auto* r : rows)
+            if (r->isVisible() && r->getBounds().intersects (clip) && r->coversItsArea())
+                g.excludeClipRegion (r->getBounds());
+    }
+
+    if (! g.isClipEmpty())
+        g.fillAll (getBackgroundColour());
 }
 
 juce::RectangleList<float> TrackComponentHolder::getGridLines (juce::Rectangle<int> clip) const

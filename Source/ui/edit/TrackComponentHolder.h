@@ -156,6 +156,11 @@ private:
     bool hoverZoneRegistered = false;
     bool rowRefreshPending = true;
 
+    // One listener on the Edit's tree for every row's input blocks: a listener of each block there
+    // made every change anywhere in the Edit call hundreds of them.
+    struct InputDeviceWatcher;
+    std::unique_ptr<InputDeviceWatcher> inputDeviceWatcher;
+
     void updateRowList();
 
     /** True when the rows are exactly the shown tracks, in order. */
@@ -163,6 +168,9 @@ private:
 
     /** Whether a row overlaps the stack's own area (rows scrolled away need no refresh). */
     bool isOnScreen (const TrackComponent&) const;
+
+    /** Whether a row or bar lies off the stack's area and would stay off it at the new bounds. */
+    bool staysOffScreen (const juce::Component&, juce::Rectangle<int> newBounds) const;
 
     /** The rows in line with the tracks, their clips placed and headers refreshed; with
         refreshEachRow also each row's warning and plug-in blocks. */

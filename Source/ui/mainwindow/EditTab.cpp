@@ -224,6 +224,13 @@ void EditTab::startLoading (int maxUndoLevels)
 
 void EditTab::timerCallback()
 {
+    if (builtEdit != nullptr)
+    {
+        stopTimer();
+        editLoaded (std::move (builtEdit));
+        return;
+    }
+
     if (loadTask != nullptr && loadTask->isInPool())
         return;
 
@@ -241,7 +248,12 @@ void EditTab::timerCallback()
         return;
     }
 
-    editLoaded (std::move (loaded));
+    // The Edit was built in this message-loop turn; its window is made at the next tick, so that
+    // the Edit's own first updates (posted while it was built), the window's paint and the
+    // spinner run in between. (A message posted now would come before the toolkit's next timer
+    // message, which waits for this callback to end: the window would follow the updates at once.)
+    builtEdit = std::move (loaded);
+    startTimer (1);
 }
 
 void EditTab::editLoaded (std::unique_ptr<Edit> loaded)
@@ -287,11 +299,16 @@ void EditTab::createContent()
         minimalTransportButton->getToggleStateValue().referTo (viewState->minimalTransportBar.getPropertyAsValue());
         editView = std::make_unique<StripWindow> (*viewState, *transport, selectionManager);
         editView->getTimeBar().showTimecodeMenu = [this] { showTimecodeMenu (true, true); };
-        addAndMakeVisible (*editView);
         transportBar = std::make_unique<TransportBar> (*viewState, *transport, &selectionManager);
-        addAndMakeVisible (*transportBar);
         transportComponent = std::make_unique<TransportComponent> (*viewState, *transport, &selectionManager, true);
-        addAndMakeVisible (*transportComponent);
+
+        // Laid out before they show: the toolkit asks the X server whether the window is
+        // minimised at every change of a showing component's bounds, and a big Edit's first
+        // layout changed thousands.
+        resized();
+        addAndMakeVisible (*editView);
+        addChildComponent (*transportBar);          // shown or hidden by the layout
+        addChildComponent (*transportComponent);
     }
 
     lookAndFeelChanged();

@@ -171,6 +171,7 @@ private:
     std::unique_ptr<HoverZones> hoverZones;
     std::unique_ptr<EmptyShapeButton> minimalTransportButton;
     std::unique_ptr<fervaline_engine::Edit> edit;
+    std::unique_ptr<fervaline_engine::Edit> builtEdit;   // built, its window made on a later message
     std::unique_ptr<SpinningWaitComponent> spinner;
     std::unique_ptr<LoadTask> loadTask;
     std::unique_ptr<TreeWatcher> treeWatcher;

@@ -359,6 +359,53 @@ TEST_F (EditWindowTest, FilesDroppedOnTheBackgroundAreSortedAndIgnoredOutsideAPr
 //==============================================================================
 // Rows scrolled away are not brought up to date on every layout; whatever changed meanwhile
 // shows when they come back, as a window opened afresh on the same Edit draws it.
+// Rows that stay off screen through a layout keep their old bounds (each changed bound of a
+// window on screen costs an X round trip); scrolled into view, every row lies where a window
+// opened afresh puts it, also one that grew while it was away.
+TEST_F (EditWindowTest, RowsScrolledIntoViewLieWhereAFreshWindowPutsThem)
+{
+    juce::String tracks;
+
+    for (int i = 0; i < 30; ++i)
+        tracks += track ("t" + juce::String (i), {}, "height=\"50\"");
+
+    open ("<EDIT>" + tracks + "</EDIT>");
+    auto* far = stack().findTrackComponentFor (trackNamed (*edit, "t25"));
+    ASSERT_NE (far, nullptr);
+    ASSERT_GT (far->getY(), stack().getHeight());
+    const auto farBounds = far->getBounds();
+
+    view().trackTop = -50.0;
+    update();
+    EXPECT_EQ (far->getBounds(), farBounds) << "a row that stays off screen is not moved";
+
+    trackNamed (*edit, "t25")->setHeight (90.0);
+    update();
+
+    for (auto top : { -300.0, -700.0, -1000.0 })
+    {
+        SCOPED_TRACE (top);
+        view().trackTop = top;
+        update();
+
+        StripWindow fresh (view(), edit->getTransport(), *selection);
+        fresh.setBounds (window->getBounds());
+        fresh.getTreeWatcher().handleUpdateNowIfNeeded();
+
+        for (auto* t : collectAllTracks (*edit))
+        {
+            auto* row = stack().findTrackComponentFor (t);
+            auto* expected = fresh.getTrackStack().findTrackComponentFor (t);
+
+            if (row != nullptr && expected != nullptr && expected->getBounds().intersects (fresh.getTrackStack().getLocalBounds()))
+                EXPECT_EQ (row->getBounds(), expected->getBounds()) << t->getName();
+        }
+
+        EXPECT_EQ (fervaline_test::countDifferingPixels (stack().createComponentSnapshot (stack().getLocalBounds()),
+                                                         fresh.getTrackStack().createComponentSnapshot (fresh.getTrackStack().getLocalBounds())), 0);
+    }
+}
+
 TEST_F (EditWindowTest, ARowScrolledAwayShowsWhatChangedMeanwhileWhenItComesBack)
 {
     juce::String tracks;
