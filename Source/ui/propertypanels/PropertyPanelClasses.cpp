@@ -9,6 +9,7 @@
 #include "MarkerClipSelectableClass.h"
 #include "CollectionClipSelectableClass.h"
 #include "MidiClipSelectableClass.h"
+#include "StepClipChannelSelectableClass.h"
 #include "StepClipPatternSelectableClass.h"
 #include "StepClipSelectableClass.h"
 #include "ProjectItemSelectableClass.h"
@@ -52,6 +53,7 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     WaveAudioClipSelectableClass::registerWith (registrations);
     MidiClipSelectableClass::registerWith (registrations);
     StepClipSelectableClass::registerWith (registrations);
+    StepClipChannelSelectableClass::registerWith (registrations);
     StepClipPatternSelectableClass::registerWith (registrations);
     CollectionClipSelectableClass::registerWith (registrations);
 
