@@ -62,7 +62,14 @@ void StepClipChannelSelectableClass::registerWith (SelectableClass::Registration
 
 juce::Array<Channel*> StepClipChannelSelectableClass::getSelectedStepChannels (const SelectableList& selection)
 {
-    return getSelectedObjectsOfType<Channel> (selection);
+    // Channels deleted while a panel shows them are skipped before they are looked at.
+    SelectableList alive;
+
+    for (auto* s : selection)
+        if (Selectable::isSelectableValid (s))
+            alive.add (s);
+
+    return getSelectedObjectsOfType<Channel> (alive);
 }
 
 //==============================================================================
@@ -283,10 +290,24 @@ void StepClipChannelSelectableClass::KeySelectorComponent::mouseDrag (const juce
 
 void StepClipChannelSelectableClass::KeySelectorComponent::pickNoteAt (int x)
 {
-    const auto note = keyboard.getNoteAtPosition ({ (float) (x - keyboard.getX()), 0.0f });
+    // The key along the keyboard's top edge: a black key covers the white ones beside it.
+    // (The keyboard's own lookup also asks whether it is on screen.)
+    const auto kx = (float) (x - keyboard.getX());
+    int found = -1;
 
-    if (note >= 0)
-        setNote (note);
+    for (int note = 0; note < 128; ++note)
+    {
+        if (keyboard.getRectangleForKey (note).getHorizontalRange().contains (kx))
+        {
+            found = note;
+
+            if (juce::MidiMessage::isMidiNoteBlack (note))
+                break;
+        }
+    }
+
+    if (found >= 0)
+        setNote (found);
 }
 
 void StepClipChannelSelectableClass::KeySelectorComponent::setNote (int note)
@@ -455,7 +476,8 @@ juce::var StepClipChannelSelectableClass::getProperty (const GetPropertyRequest&
     if (r.id == PropertyId ("Set Destination"))
         return r.id.getDisplayText() + "<p>";
 
-    auto* channel = dynamic_cast<Channel*> (r.selection.getFirst());
+    auto* first = r.selection.getFirst();
+    auto* channel = Selectable::isSelectableValid (first) ? dynamic_cast<Channel*> (first) : nullptr;
 
     if (channel == nullptr)
         return {};

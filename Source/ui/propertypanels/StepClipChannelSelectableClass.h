@@ -25,7 +25,7 @@ public:
 
     static void registerWith (fervaline_engine::SelectableClass::Registrations&);
 
-    /** The selected channels, in selection order, each once. */
+    /** The selected channels still alive, in selection order, each once. */
     static juce::Array<Channel*> getSelectedStepChannels (const fervaline_engine::SelectableList&);
 
     //==============================================================================
@@ -119,6 +119,7 @@ public:
         static constexpr int markerHeight = 15, lowestKey = 12;
 
         juce::MidiKeyboardComponent& getKeyboard()      { return keyboard; }
+        juce::MidiKeyboardState& getKeyboardState()     { return state; }
 
         /** The note picked from the strip; nothing for the last one picked or above 127. */
         void setNote (int note);
