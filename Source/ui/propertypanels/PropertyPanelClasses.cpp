@@ -4,7 +4,9 @@
 #include "AutomatableParameterSelectableClass.h"
 #include "AutomationCurveEditorPointSelectableClass.h"
 #include "LFOSelectableClass.h"
+#include "ClipEffectSelectableClasses.h"
 #include "ClipSelectableClass.h"
+#include "EditAndCompSelectableClasses.h"
 #include "EditClipSelectableClass.h"
 #include "MarkerClipSelectableClass.h"
 #include "CollectionClipSelectableClass.h"
@@ -62,6 +64,13 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     MarkerClipSelectableClass::registerWith (registrations);
 
     ClipSelectableClass::registerWith (registrations);
+
+    // The clip effects with settings, the Edit itself and comp groups.
+    StepVolumeEffectSelectableClass::registerWith (registrations);
+    NormaliseEffectSelectableClass::registerWith (registrations);
+    MakeMonoEffectSelectableClass::registerWith (registrations);
+    EditSelectableClass::registerWith (registrations);
+    TrackCompSelectableClass::registerWith (registrations);
 
     AudioFilterBaseSelectableClass::registerWith (registrations);
 
