@@ -178,6 +178,7 @@ StepClipChannelSelectableClass::ShiftNotesPropertyComponent::ShiftNotesPropertyC
     : LabeledPropertyComp ("Shift Notes", TRANS ("Shift notes to the left or right by 1"), selection, 4.0f),
       shifters (new Shifters())
 {
+    showLabel = true;
     setEditor (shifters);
 }
 
@@ -228,6 +229,7 @@ StepClipChannelSelectableClass::NoteTogglerPropertyComponent::NoteTogglerPropert
                            selection, 4.0f),
       togglers (new Togglers())
 {
+    showLabel = true;
     setEditor (togglers);
 }
 
