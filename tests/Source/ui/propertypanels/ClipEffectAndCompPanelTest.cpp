@@ -232,14 +232,27 @@ TEST_F (ClipEffectAndCompPanelTest, PeakLevelAndMonoChoice)
     EXPECT_EQ (get (mono, "Make mono").toString(), "");
 }
 
-TEST_F (ClipEffectAndCompPanelTest, AnEditWithoutAProjectItemKeepsItsName)
+TEST_F (ClipEffectAndCompPanelTest, AnEditIsRenamedThroughItsProjectItemAndOneWithoutKeepsItsName)
 {
-    const SelectableList e { edit.get() };
+    const SelectableList loose { edit.get() };
     ASSERT_EQ (edit->findProjectItem(), nullptr);
     const auto before = edit->getName();
-    set (e, "Name", "Renamed");
+    set (loose, "Name", "Renamed");
     EXPECT_EQ (edit->getName(), before);
-    EXPECT_EQ (get (e, "Name").toString(), before);
+    EXPECT_EQ (get (loose, "Name").toString(), before);
+
+    auto file = project->getDirectory().getChildFile ("Song.fervalineedit");
+    ASSERT_TRUE (file.replaceWithText ("<EDIT/>"));
+    auto item = project->createNewItem (file, "edit", "Song", {}, 5, false);
+    ASSERT_NE (item, nullptr);
+    Edit listed (Edit::noPlayback, nullptr, 1, item->getID(), file);
+    ASSERT_EQ (listed.findProjectItem(), item);
+
+    const SelectableList both { edit.get(), &listed };
+    set (both, "Name", "Chorus");
+    EXPECT_EQ (item->getName(), "Chorus");
+    EXPECT_EQ (get ({ &listed }, "Name").toString(), listed.getName());
+    EXPECT_EQ (edit->getName(), before) << "the one without an item is left alone";
 }
 
 TEST_F (ClipEffectAndCompPanelTest, CompGroupNameColoursAndOneConversionPerTimeFormatSwitch)
