@@ -206,6 +206,18 @@ TEST_F (StepClipChannelPanelTest, OneChannelGetsTheTestButtonBesideANarrowNoteRo
     }
 
     EXPECT_EQ (get (channels ({ 1 }), "Set Destination").toString(), "Set Destination<p>");
+
+    // The rows with their own editors show their labels left of them.
+    const auto rows = panel().createPropertySet (channels ({ 1 }));
+
+    for (auto* key : { "Note On Every", "Groove", "Shift Notes" })
+    {
+        auto* row = dynamic_cast<LabeledPropertyComp*> (rows.findComponent (key));
+        ASSERT_NE (row, nullptr) << key;
+        row->setBounds (0, 0, 400, 22);
+        EXPECT_GT (row->getLabelWidthInPixels(), 0) << key;
+        EXPECT_EQ (row->getEditor()->getX(), row->getLabelWidthInPixels()) << key;
+    }
 }
 
 TEST_F (StepClipChannelPanelTest, DescriptionsNameTheClipAndUpToFourChannelNumbers)
@@ -255,6 +267,15 @@ TEST_F (StepClipChannelPanelTest, NoteTextIsANameInAnyCaseOrANumberAndOtherTextK
     EXPECT_EQ (channel (3).noteNumber.get(), 64);
 
     EXPECT_EQ (get (two, "Note").toString(), "64\"E4 (64)\"");
+
+    // The Note row's box reads typed text the same way and keeps its value for the rest.
+    const auto rows = panel().createPropertySet (two);
+    auto* row = dynamic_cast<NumberPropertyComp*> (rows.findComponent ("Note"));
+    ASSERT_NE (row, nullptr);
+    auto& box = row->getNumberBox();
+    box.setValue (64.0, juce::dontSendNotification);
+    EXPECT_DOUBLE_EQ (box.getValueFromText ("C#4"), 61.0);
+    EXPECT_DOUBLE_EQ (box.getValueFromText ("nonsense"), 64.0);
 }
 
 TEST_F (StepClipChannelPanelTest, NumbersAreClampedInTheSettersAndNamesTrimmedToThirtyTwo)
