@@ -143,7 +143,10 @@ const juce::Array<StepClipChannelSelectableClass::NoteTester*>& StepClipChannelS
 void StepClipChannelSelectableClass::NoteTester::finish()
 {
     stopTimer();
-    track->turnOffGuideNotes (midiChannel);
+
+    if (auto* t = track.get())
+        t->turnOffGuideNotes (midiChannel);
+
     delete this;
 }
 

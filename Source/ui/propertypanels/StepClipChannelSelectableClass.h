@@ -44,7 +44,8 @@ public:
 
     //==============================================================================
     /** Turns a test note's guide notes off after a second, then deletes itself (or at
-        shut-down). Holds the track. */
+        shut-down). It does not keep the track alive: a counted track outliving its Edit would
+        be destroyed against a dead Edit, so a track gone meanwhile is simply skipped. */
     class NoteTester  : private juce::Timer,
                         private juce::DeletedAtShutdown
     {
@@ -63,7 +64,7 @@ public:
         int getIntervalMs() const           { return getTimerInterval(); }
 
     private:
-        fervaline_engine::AudioTrack::Ptr track;
+        fervaline_engine::SafeSelectable<fervaline_engine::AudioTrack> track;
         const int midiChannel;
 
         void timerCallback() override       { finish(); }
