@@ -3,6 +3,8 @@
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 
+#include <cmath>
+
 NumberComp::NumberComp (bool editableText, bool incDecButtons, bool release, bool wheel,
                         TextToValue parser, int parserContext, fervaline_engine::Edit* e,
                         double min, double max, double step, double skew)
@@ -84,8 +86,12 @@ juce::String NumberComp::getTextFromValue (double v)
 
 double NumberComp::getValueFromText (const juce::String& text)
 {
+    // A parser answers NaN for text it cannot read: the value stays as it is.
     if (textToValue != nullptr)
-        return textToValue (textToValueContext, text);
+    {
+        const auto parsed = textToValue (textToValueContext, text);
+        return std::isnan (parsed) ? getValue() : parsed;
+    }
 
     const auto reduced = text.retainCharacters ("0123456789-.");
     const auto number = reduced.getDoubleValue();

@@ -24,7 +24,8 @@ class NumberComp  : public juce::Slider,
                     private juce::Slider::Listener
 {
 public:
-    /** Turns typed text into a number; the int is the context given with it. */
+    /** Turns typed text into a number; the int is the context given with it. NaN for text it
+        cannot read keeps the value. */
     using TextToValue = double (*) (int context, const juce::String& text);
 
     NumberComp (bool editableText, bool incDecButtons, bool sendsRelease, bool wheelEnabled,

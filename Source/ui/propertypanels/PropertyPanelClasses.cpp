@@ -4,11 +4,14 @@
 #include "AutomatableParameterSelectableClass.h"
 #include "AutomationCurveEditorPointSelectableClass.h"
 #include "LFOSelectableClass.h"
+#include "ClipEffectSelectableClasses.h"
 #include "ClipSelectableClass.h"
+#include "EditAndCompSelectableClasses.h"
 #include "EditClipSelectableClass.h"
 #include "MarkerClipSelectableClass.h"
 #include "CollectionClipSelectableClass.h"
 #include "MidiClipSelectableClass.h"
+#include "StepClipChannelSelectableClass.h"
 #include "StepClipPatternSelectableClass.h"
 #include "StepClipSelectableClass.h"
 #include "ProjectItemSelectableClass.h"
@@ -52,6 +55,7 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     WaveAudioClipSelectableClass::registerWith (registrations);
     MidiClipSelectableClass::registerWith (registrations);
     StepClipSelectableClass::registerWith (registrations);
+    StepClipChannelSelectableClass::registerWith (registrations);
     StepClipPatternSelectableClass::registerWith (registrations);
     CollectionClipSelectableClass::registerWith (registrations);
 
@@ -60,6 +64,13 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     MarkerClipSelectableClass::registerWith (registrations);
 
     ClipSelectableClass::registerWith (registrations);
+
+    // The clip effects with settings, the Edit itself and comp groups.
+    StepVolumeEffectSelectableClass::registerWith (registrations);
+    NormaliseEffectSelectableClass::registerWith (registrations);
+    MakeMonoEffectSelectableClass::registerWith (registrations);
+    EditSelectableClass::registerWith (registrations);
+    TrackCompSelectableClass::registerWith (registrations);
 
     AudioFilterBaseSelectableClass::registerWith (registrations);
 

@@ -37,6 +37,7 @@ QuantisationChooserHolder::QuantisationChooserHolder (const SelectableList& sele
                                                       const juce::String& tooltip, Mode mode)
     : LabeledPropertyComp (labelText, tooltip, selection, 2.5f)
 {
+    showLabel = true;
     chooser = new QuantisationChooserComponent (selection, mode);
     setEditor (chooser);
 }

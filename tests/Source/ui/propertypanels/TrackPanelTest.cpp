@@ -1,5 +1,6 @@
 #include "TrackPanelFixture.h"
 
+#include "ui/propertypanels/EditAndCompSelectableClasses.h"
 #include "ui/propertypanels/SelectedObjects.h"
 #include "projects/TrackPresets.h"
 
@@ -424,8 +425,8 @@ TEST_F (TrackPanelTest, TheRegistryAnswersInItsOrder)
     EXPECT_EQ (SelectableClass::findClassFor (nullptr), nullptr);
     EXPECT_NE (dynamic_cast<TrackSelectableClass*> (SelectableClass::findClassFor (&trackNamed ("A"))), nullptr);
 
-    // An Edit has no panel class yet.
-    EXPECT_EQ (SelectableClass::findClassFor (edit.get()), nullptr);
+    // The Edit itself has its own panel.
+    EXPECT_NE (dynamic_cast<EditSelectableClass*> (SelectableClass::findClassFor (edit.get())), nullptr);
 
     // Tracks come after edit-window items and before the settings pages and dialogs: the
     // registrations made here are the last ones of the list, the track's among them.
