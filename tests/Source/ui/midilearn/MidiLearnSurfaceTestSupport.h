@@ -42,11 +42,12 @@ protected:
         WindowTest::TearDown();
     }
 
-    /** A switched-on custom surface of that name on that input. */
+    /** A switched-on custom surface of that name on that input. Added as the manager adds a
+        stored surface, so two may share a name (the user's menu refuses a second one). */
     fervaline_engine::CustomControlSurface& addSurface (const juce::String& name, const juce::String& input)
     {
-        manager->createCustomController (name);
-        auto* c = manager->getControllers().getLast();
+        auto* c = manager->addController (std::make_unique<fervaline_engine::CustomControlSurface> (*manager, name));
+        jassert (c != nullptr);
         c->setMidiInputDevice (input);
         EXPECT_TRUE (c->isEnabled());
         return dynamic_cast<fervaline_engine::CustomControlSurface&> (*c->getSurface());
