@@ -115,7 +115,9 @@ juce::StringArray SettingsPanel::getPageNames()
     juce::StringArray names { "Audio Devices", "MIDI Devices", "Plugins", "General Behaviour",
                               "Keyboard Shortcuts", "Loop Database", "Control Surfaces" };
 
-    if (ApplicationState::isMarketplaceEnabled())
+    // Its download folders and scan paths are the user's whether or not the marketplace tab is on;
+    // a scanning child has no use for it.
+    if (! ApplicationState::isChildProcess())
         names.add ("Marketplace");
 
     return names;

@@ -181,7 +181,8 @@ TEST_F (SettingsPagesTest, EmptyPagesSayInOneLineWhatTheyWillHold)
     SettingsPanel screen;
     screen.setBounds (0, 0, 1200, 800);
     // Keyboard Shortcuts needs the command manager, which this test has not made.
-    const juce::StringArray filled { "Audio Devices", "MIDI Devices", "Plugins", "General Behaviour", "Loop Database", "Control Surfaces" };
+    const juce::StringArray filled { "Audio Devices", "MIDI Devices", "Plugins", "General Behaviour", "Loop Database",
+                                     "Control Surfaces", "Marketplace" };
 
     for (auto& name : SettingsPanel::getPageNames())
     {
@@ -269,7 +270,7 @@ TEST_F (SettingsPagesTest, TheListColumnIsLaidOutAndAClickOnTheHelpTextReachesTh
 
     EXPECT_EQ (SettingsPanel::getPageNames(),
                juce::StringArray ({ "Audio Devices", "MIDI Devices", "Plugins", "General Behaviour",
-                                    "Keyboard Shortcuts", "Loop Database", "Control Surfaces" }));
+                                    "Keyboard Shortcuts", "Loop Database", "Control Surfaces", "Marketplace" }));
     EXPECT_EQ (screen.getPageList().getRowHeight(), 30);
     EXPECT_EQ (screen.getPageList().getBounds(), juce::Rectangle<int> (6, 6, 188, 688));
     EXPECT_EQ (screen.getHelpLabel().getBounds(), juce::Rectangle<int> (8, 10, 184, 680));
@@ -296,10 +297,12 @@ TEST_F (SettingsPagesTest, TheListColumnIsLaidOutAndAClickOnTheHelpTextReachesTh
     EXPECT_EQ (screen.getComponentAt (point), &screen.getHelpLabel());
 }
 
-TEST_F (SettingsPagesTest, ThePageMarketplaceIsListedOnlyWhileItIsEnabled)
+TEST_F (SettingsPagesTest, ThePageMarketplaceIsListedInTheProgramButNotInAChildProcess)
 {
-    ApplicationState::setMarketplaceEnabled (true);
+    for (bool marketplaceTab : { false, true })
     {
+        SCOPED_TRACE (marketplaceTab ? "marketplace tab on" : "marketplace tab off");
+        ApplicationState::setMarketplaceEnabled (marketplaceTab);
         SettingsPanel screen;
         EXPECT_EQ (SettingsPanel::getPageNames().size(), 8);
         EXPECT_EQ (screen.getPageList().getModel()->getNumRows(), 8);
@@ -307,9 +310,13 @@ TEST_F (SettingsPagesTest, ThePageMarketplaceIsListedOnlyWhileItIsEnabled)
     }
     ApplicationState::setMarketplaceEnabled (false);
 
-    SettingsPanel screen;
-    EXPECT_EQ (screen.getPageList().getModel()->getNumRows(), 7);
-    EXPECT_EQ (screen.findPage ("Marketplace"), nullptr);
+    ApplicationState::setChildProcess (true);
+    {
+        SettingsPanel screen;
+        EXPECT_EQ (screen.getPageList().getModel()->getNumRows(), 7);
+        EXPECT_EQ (screen.findPage ("Marketplace"), nullptr);
+    }
+    ApplicationState::setChildProcess (false);
 }
 
 TEST_F (SettingsPagesTest, TheSelectedRowIsHighlightedWithTheSelectedTextColour)
