@@ -96,20 +96,16 @@ void ClipEffectEditor::updateThumbnail()
 }
 
 //==============================================================================
-bool ClipEffectEditor::isMouseOverRowOrButtons() const
-{
-    auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
-
-    if (under == nullptr)
-        return false;
-
-    return under == this || isParentOf (under)
-            || (buttons != nullptr && (under == buttons.get() || buttons->isParentOf (under)));
-}
-
 void ClipEffectEditor::updateEditorButtons()
 {
-    mouseIsOver = isMouseOverRowOrButtons();
+    updateEditorButtonsFor (juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse());
+}
+
+void ClipEffectEditor::updateEditorButtonsFor (juce::Component* under)
+{
+    mouseIsOver = under != nullptr
+                    && (under == this || isParentOf (under)
+                         || (buttons != nullptr && (under == buttons.get() || buttons->isParentOf (under))));
 
     if (! mouseIsOver)
     {

@@ -42,6 +42,9 @@ public:
     /** Shows the button column while the mouse is over the row or the column, else drops it. */
     void updateEditorButtons();
 
+    /** The same for a given component under the mouse (null: none). */
+    void updateEditorButtonsFor (juce::Component* underMouse);
+
     juce::Range<double> getSourceRange() const noexcept         { return sourceRange; }
     double getSecondsPerPixel() const noexcept                  { return secondsPerPixel; }
     fervaline_engine::SmartThumbnail* getThumbnail() const noexcept         { return thumbnail.get(); }
@@ -113,7 +116,6 @@ private:
     /** The menu answer runs from the message loop; the row may be gone by then. */
     void showMenuLater (juce::PopupMenu, std::function<void (ClipEffectEditor&, int)>);
     void releasePreviousThumbnail();
-    bool isMouseOverRowOrButtons() const;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ClipEffectEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipEffectEditor)
