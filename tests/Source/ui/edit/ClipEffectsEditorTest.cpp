@@ -280,3 +280,39 @@ TEST_F (ClipEffectsEditorTest, TheNameLabelShowsOnHoverInTheAutomationPointColou
     automationPointBackground = saved;
     EXPECT_LT (small.getRed() - small.getGreen(), 100);
 }
+
+TEST_F (ClipEffectsEditorTest, ThePropertiesButtonSelectsAnEffectWithSettings)
+{
+    using T = ClipEffect::EffectType;
+    auto& editor = openWithChain ({ T::normalise, T::reverse });
+    auto* normalise = dynamic_cast<Selectable*> (&editor.getRow (0)->getEffect());
+    ASSERT_NE (normalise, nullptr);
+    selection->deselectAll();
+
+    clickButton (*editor.getRow (0), ClipEffectEditor::EditorButtons::properties, 0);
+    EXPECT_TRUE (selection->isSelected (normalise));
+
+    // An effect without settings has no properties button.
+    editor.getRow (1)->updateEditorButtonsFor (editor.getRow (1));
+    ASSERT_NE (editor.getRow (1)->getEditorButtons(), nullptr);
+    EXPECT_FALSE (editor.getRow (1)->getEditorButtons()->getButton (ClipEffectEditor::EditorButtons::properties).isVisible());
+}
+
+TEST_F (ClipEffectsEditorTest, AnEffectRemovedWhileItsMenuIsOpenIsLeftAlone)
+{
+    using T = ClipEffect::EffectType;
+    auto& editor = openWithChain ({ T::normalise, T::reverse });
+    auto& row = *editor.getRow (1);
+    row.updateEditorButtonsFor (&row);
+    services.addAnswer (1 + ClipEffectEditor::moveBeforeBase);
+    fervaline_test::MouseDriver (row.getEditorButtons()->getButton (ClipEffectEditor::EditorButtons::move)).click ({ 5.0f, 5.0f });
+
+    // Before the menu runs, the effect goes.
+    auto node = effectsNode();
+    node.removeChild (1, nullptr);
+
+    auto done = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([done] { *done = true; });
+    ASSERT_TRUE (fervaline_test::pumpUntil ([done] { return *done; }));
+    EXPECT_EQ (chainTypes(), "normalise");
+}
