@@ -8,10 +8,18 @@
 #include "../RenderingHelpers.h"
 #include "../plugins/ChoosePluginFromMenu.h"
 #include "EditDrawing.h"
+#include "FadeInOutEditor.h"
+#include "FilterEditor.h"
+#include "PitchShiftEditor.h"
+#include "StepVolumeEditor.h"
+#include "VolumeEditor.h"
+#include "WarpTimeEditor.h"
 
 #include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
 #include <fervaline_engine/model/clips/fervaline_AudioClipBase.h>
 #include <fervaline_engine/model/clips/fervaline_FilterEffect.h>
+#include <fervaline_engine/model/clips/fervaline_LevelClipEffects.h>
+#include <fervaline_engine/model/clips/fervaline_WarpTimeEffect.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
@@ -442,10 +450,50 @@ void ClipEffectEditor::EditorButtons::buttonClicked (juce::Button* b)
 }
 
 //==============================================================================
-std::unique_ptr<ClipEffectEditor> createClipEffectEditor (EditViewState&, SelectionManager&, ClipEffect& e)
+std::unique_ptr<ClipEffectEditor> createClipEffectEditor (EditViewState& vs, SelectionManager& sm, ClipEffect& e)
 {
-    if (e.getType() == ClipEffect::EffectType::none)
-        return {};
+    using Type = ClipEffect::EffectType;
+
+    switch (e.getType())
+    {
+        case Type::none:
+            return {};
+
+        case Type::volume:
+            if (auto* v = dynamic_cast<VolumeEffect*> (&e))
+                return std::make_unique<VolumeEditor> (vs, sm, *v);
+            break;
+
+        case Type::pitchShift:
+            if (auto* p = dynamic_cast<PitchShiftEffect*> (&e))
+                return std::make_unique<PitchShiftEditor> (vs, sm, *p);
+            break;
+
+        case Type::filter:
+            if (auto* f = dynamic_cast<FilterEffect*> (&e))
+                return std::make_unique<FilterEditor> (vs, sm, *f);
+            break;
+
+        case Type::fadeInOut:
+        case Type::tapeStartStop:
+            if (auto* fade = dynamic_cast<FadeInOutEffect*> (&e))
+                return std::make_unique<FadeInOutEditor> (*fade, e.getType() == Type::fadeInOut ? juce::Colours::white
+                                                                                                 : juce::Colours::black);
+            break;
+
+        case Type::stepVolume:
+            if (auto* s = dynamic_cast<StepVolumeEffect*> (&e))
+                return std::make_unique<StepVolumeEditor> (*s);
+            break;
+
+        case Type::warpTime:
+            if (auto* w = dynamic_cast<WarpTimeEffect*> (&e))
+                return std::make_unique<WarpTimeEditor> (*w);
+            break;
+
+        default:
+            break;
+    }
 
     return std::make_unique<ClipEffectEditor> (e);
 }

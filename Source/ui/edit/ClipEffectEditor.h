@@ -157,8 +157,9 @@ private:
 };
 
 //==============================================================================
-/** The row for the effect's kind (none for kind none). The curve kinds get the view state and
-    the selection manager; the others get plain rows until their own editors exist. */
+/** The row for the effect's kind (none for kind none); the curve kinds (volume, pitch shift,
+    plug-in) get the view state and the selection manager. Kinds without settings of their own
+    on the clip (normalise, mono, reverse, phase invert) get the plain row. */
 std::unique_ptr<ClipEffectEditor> createClipEffectEditor (fervaline_engine::EditViewState&,
                                                           fervaline_engine::SelectionManager&,
                                                           fervaline_engine::ClipEffect&);
