@@ -1,105 +1,12 @@
-#include "trackitems/AudioStripTestFixture.h"
-#include "ui/ColourScheme.h"
-#include "ui/ColourVariables.h"
-#include "ui/edit/ClipEffectsEditor.h"
+#include "ClipEffectsEditorTestFixture.h"
 #include "ui/edit/sidebar/WarningComponent.h"
+#include "ui/propertypanels/DetailComponentHolder.h"
+#include "ui/propertypanels/PropertyPanelClasses.h"
 
-#include <fervaline_engine/model/clips/fervaline_ClipEffect.h>
 #include <fervaline_engine/model/clips/fervaline_WaveAudioClip.h>
-#include <fervaline_engine/model/edit/fervaline_Edit.h>
 
 using namespace fervaline_engine;
-using fervaline_test::AudioStripTest;
-
-namespace
-{
-    /** Stands for the Edit tab: the rows find their selection manager through it. */
-    struct SelectionHost  : public juce::Component,
-                            public SelectionManager::ComponentWithSelectionManager
-    {
-        SelectionManager* manager = nullptr;
-        SelectionManager* getSelectionManager() override    { return manager; }
-    };
-}
-
-//==============================================================================
-/** One track holding wave clip "A" (a 4 s sine) that shows its effect chain, in an edit window
-    inside a component with a selection manager. */
-class ClipEffectsEditorTest  : public AudioStripTest
-{
-protected:
-    void SetUp() override
-    {
-        AudioStripTest::SetUp();
-        applyColourScheme (ColourScheme());
-        sine = makeSine ("sine");
-    }
-
-    void TearDown() override
-    {
-        window = nullptr;
-        host = nullptr;
-        AudioStripTest::TearDown();
-    }
-
-    /** Opens the clip with a chain of the kinds, made by the effects' own factory. */
-    ClipEffectsEditor& openWithChain (std::initializer_list<ClipEffect::EffectType> kinds,
-                                      const juce::String& clipAttributes = {}, const juce::String& tempo = {})
-    {
-        openRows (tempo + row ("t1", waveClip ("A", sine, 0.0, 4.0, "effectsVisible=\"1\" " + clipAttributes)));
-        host = std::make_unique<SelectionHost>();
-        host->manager = selection.get();
-        host->setBounds (window->getBounds());
-        host->addAndMakeVisible (*window);
-
-        auto& clip = *dynamic_cast<AudioClipBase*> (clipNamed ("A"));
-        juce::ValueTree effectsNode ("EFFECTS");
-
-        for (auto k : kinds)
-            effectsNode.appendChild (ClipEffect::create (k), nullptr);
-
-        clip.state.appendChild (effectsNode, nullptr);
-        EXPECT_TRUE (fervaline_test::pumpUntil ([&clip] { return clip.getClipEffects() != nullptr; }));
-        relayOut();
-
-        auto* editor = dynamic_cast<ClipEffectsEditor*> (stripNamed ("A")->getClipEffectsEditor());
-        EXPECT_NE (editor, nullptr);
-        editor->handleUpdateNowIfNeeded();
-        return *editor;
-    }
-
-    AudioClipBase& clipA()                  { return *dynamic_cast<AudioClipBase*> (clipNamed ("A")); }
-    juce::ValueTree effectsNode()           { return clipA().state.getChildWithName ("EFFECTS"); }
-
-    juce::String chainTypes()
-    {
-        juce::StringArray types;
-
-        for (const auto& e : effectsNode())
-            types.add (e.getProperty ("type").toString());
-
-        return types.joinIntoString (" ");
-    }
-
-    /** Shows the row's buttons as a hover does and clicks one; the menu gets the answer. */
-    void clickButton (ClipEffectEditor& row, ClipEffectEditor::EditorButtons::Index which, int answer)
-    {
-        row.updateEditorButtonsFor (&row);
-        ASSERT_NE (row.getEditorButtons(), nullptr);
-        auto& button = row.getEditorButtons()->getButton (which);
-        ASSERT_TRUE (button.isVisible());
-        services.addAnswer (answer);
-        fervaline_test::MouseDriver (button).click ({ 5.0f, 5.0f });
-
-        // The menu runs from the message loop: a marker posted after it runs after it.
-        auto done = std::make_shared<bool> (false);
-        juce::MessageManager::callAsync ([done] { *done = true; });
-        ASSERT_TRUE (fervaline_test::pumpUntil ([done] { return *done; }));
-    }
-
-    ProjectItem::Ptr sine;
-    std::unique_ptr<SelectionHost> host;
-};
+using fervaline_test::ClipEffectsEditorTest;
 
 //==============================================================================
 TEST_F (ClipEffectsEditorTest, RowsShareTheHeightAndHideWithoutSourceTime)
@@ -315,4 +222,34 @@ TEST_F (ClipEffectsEditorTest, AnEffectRemovedWhileItsMenuIsOpenIsLeftAlone)
     juce::MessageManager::callAsync ([done] { *done = true; });
     ASSERT_TRUE (fervaline_test::pumpUntil ([done] { return *done; }));
     EXPECT_EQ (chainTypes(), "normalise");
+}
+
+TEST_F (ClipEffectsEditorTest, ThePropertiesButtonShowsTheEffectsPanelInThePropertiesPane)
+{
+    using T = ClipEffect::EffectType;
+    SelectableClass::Registrations registrations;
+    registerPropertyPanelClasses (registrations);
+
+    struct Case { const char* name; int row; const char* panelRow; };
+    const Case cases[] = {
+        { "step volume", 0, "Step Length" },
+        { "normalise",   1, "Peak level" },
+        { "make mono",   2, "Make mono" },
+        { "volume",      3, "Volume" },     // its volume-and-pan plug-in's panel
+    };
+
+    auto& editor = openWithChain ({ T::stepVolume, T::normalise, T::makeMono, T::volume });
+    DetailComponentHolder pane (*selection);
+    pane.setBounds (0, 0, 1000, 300);
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        selection->deselectAll();
+        ASSERT_TRUE (fervaline_test::pumpUntil ([&pane] { return pane.getPanel() == nullptr; }));
+
+        clickButton (*editor.getRow (c.row), ClipEffectEditor::EditorButtons::properties, 0);
+        ASSERT_TRUE (fervaline_test::pumpUntil ([&pane] { return pane.getPanel() != nullptr; }));
+        EXPECT_NE (pane.getPanel()->getPropertySet().findComponent (c.panelRow), nullptr);
+    }
 }
