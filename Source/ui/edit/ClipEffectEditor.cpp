@@ -168,6 +168,21 @@ juce::Rectangle<int> ClipEffectEditor::getLabelBounds() const
                            .constrainedWithin (getLocalBounds());
 }
 
+bool ClipEffectEditor::isShowingFileMissing() const
+{
+    if (thumbnail == nullptr)
+        return true;
+
+    if (previousThumbnail != nullptr || ! thumbnail->isSummaryStale())
+        return false;
+
+    // Looked at only while there is nothing else to draw.
+    if (effect.clipEffects.isRenderPending() || clip.getCurrentRenderJob() != nullptr || clip.isUpdatePending())
+        return false;
+
+    return ! thumbnail->getAudioFile().getFile().existsAsFile();
+}
+
 void ClipEffectEditor::paint (juce::Graphics& g)
 {
     g.setColour (dark);
@@ -185,14 +200,15 @@ void ClipEffectEditor::paint (juce::Graphics& g)
     else if (shown != nullptr)
         releasePreviousThumbnail();     // the new render has arrived
 
-    if (shown != nullptr && shouldDrawThumbnail())
-        shown->drawChannels (g, getLocalBounds(), sourceRange.getStart(), sourceRange.getEnd(), 1.0f);
-
-    if (thumbnail == nullptr)
+    if (isShowingFileMissing())
     {
         g.setFont (g.getCurrentFont().withHeight (14.0f));
         g.drawText ("(" + TRANS ("File missing") + ")", getLocalBounds(), juce::Justification::centred, true);
+        return;
     }
+
+    if (shown != nullptr && shouldDrawThumbnail())
+        shown->drawChannels (g, getLocalBounds(), sourceRange.getStart(), sourceRange.getEnd(), 1.0f);
 }
 
 void ClipEffectEditor::paintOverChildren (juce::Graphics& g)

@@ -50,6 +50,10 @@ public:
     fervaline_engine::SmartThumbnail* getThumbnail() const noexcept         { return thumbnail.get(); }
     fervaline_engine::SmartThumbnail* getPreviousThumbnail() const noexcept { return previousThumbnail.get(); }
 
+    /** True when the row shows "(File missing)": no file to show, or its file has gone from the
+        disk (with no earlier render to show instead) and no render of the chain is on its way. */
+    bool isShowingFileMissing() const;
+
     /** "2. Volume", with ": " and the plug-in's name for a plug-in effect. */
     juce::String getLabelText() const;
 

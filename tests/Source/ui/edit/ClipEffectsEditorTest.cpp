@@ -3,6 +3,7 @@
 #include "ui/propertypanels/DetailComponentHolder.h"
 #include "ui/propertypanels/PropertyPanelClasses.h"
 
+#include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
 #include <fervaline_engine/model/clips/fervaline_WaveAudioClip.h>
 
 using namespace fervaline_engine;
@@ -252,4 +253,28 @@ TEST_F (ClipEffectsEditorTest, ThePropertiesButtonShowsTheEffectsPanelInThePrope
         ASSERT_TRUE (fervaline_test::pumpUntil ([&pane] { return pane.getPanel() != nullptr; }));
         EXPECT_NE (pane.getPanel()->getPropertySet().findComponent (c.panelRow), nullptr);
     }
+}
+
+TEST_F (ClipEffectsEditorTest, ARenderDeletedUnderARowShowsTheFileMissing)
+{
+    auto& editor = openWithChain ({ ClipEffect::EffectType::normalise });
+    auto& row = *editor.getRow (0);
+
+    // While the chain renders the row waits; once the render is read it shows it.
+    EXPECT_FALSE (row.isShowingFileMissing());
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&row]
+                                            {
+                                                auto* t = row.getThumbnail();
+                                                return t != nullptr && ! t->isSummaryStale() && t->getNumSamplesFinished() > 0;
+                                            }, 30000));
+    EXPECT_FALSE (row.isShowingFileMissing());
+
+    const auto file = row.getThumbnail()->getAudioFile();
+    ASSERT_TRUE (file.getFile().deleteFile());
+    AudioFileManager::getInstance().checkFileForChanges (file);
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&row] { return row.isShowingFileMissing(); }));
+
+    // A change to the chain is on its way to a new render: no longer "missing".
+    clipA().getClipEffects()->effectChanged();
+    EXPECT_FALSE (row.isShowingFileMissing());
 }
