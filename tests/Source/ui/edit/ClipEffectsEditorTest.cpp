@@ -4,6 +4,7 @@
 #include "ui/propertypanels/PropertyPanelClasses.h"
 
 #include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
+#include <fervaline_engine/model/clips/fervaline_SampleClipEffects.h>
 #include <fervaline_engine/model/clips/fervaline_WaveAudioClip.h>
 
 using namespace fervaline_engine;
@@ -277,4 +278,27 @@ TEST_F (ClipEffectsEditorTest, ARenderDeletedUnderARowShowsTheFileMissing)
     // A change to the chain is on its way to a new render: no longer "missing".
     clipA().getClipEffects()->effectChanged();
     EXPECT_FALSE (row.isShowingFileMissing());
+}
+
+TEST_F (ClipEffectsEditorTest, ARowKeepsThePreviousRenderUntilTheNewOneHasSamples)
+{
+    auto& editor = openWithChain ({ ClipEffect::EffectType::normalise });
+    auto& row = *editor.getRow (0);
+    auto isRead = [] (SmartThumbnail* t) { return t != nullptr && ! t->isSummaryStale() && t->getNumSamplesFinished() > 0; };
+
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return isRead (row.getThumbnail()); }, 30000));
+    const auto first = row.getThumbnail()->getAudioFile();
+
+    // A new level names a new file: the old render is kept while the new one is made and read.
+    dynamic_cast<NormaliseEffect&> (row.getEffect()).level = -6.0;
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return row.getThumbnail()->getAudioFile().getHash() != first.getHash(); }, 30000));
+    ASSERT_NE (row.getPreviousThumbnail(), nullptr);
+    EXPECT_EQ (row.getPreviousThumbnail()->getAudioFile().getHash(), first.getHash());
+
+    // Once the new one is read, the next paint lets the old one go.
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return isRead (row.getThumbnail()); }, 30000));
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, row.getWidth()), juce::jmax (1, row.getHeight()), true);
+    juce::Graphics g (image);
+    row.paint (g);
+    EXPECT_EQ (row.getPreviousThumbnail(), nullptr);
 }
