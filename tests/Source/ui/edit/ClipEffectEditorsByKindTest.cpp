@@ -143,6 +143,21 @@ TEST_F (ClipEffectsEditorTest, CurveRowsShowTheirEffectsParameterOverTheRowsSour
         EXPECT_DOUBLE_EQ (row->getCurveEditor()->viewStartTime, 1.0);
         EXPECT_DOUBLE_EQ (row->getCurveEditor()->viewEndTime, 3.0);
         EXPECT_EQ (row->getCurveEditor()->getBounds(), row->getLocalBounds());
+
+        // A double-click halfway across adds a point at the middle of the row's source time,
+        // and the effect waits to render again.
+        auto& curveEditor = *row->getCurveEditor();
+        auto& curve = expected->getCurve();
+        const int pointsBefore = curve.getNumPoints();
+        const juce::Point<float> at ((float) row->getWidth() / 2.0f,
+                                     (float) juce::roundToInt (curveEditor.valueToY (curve.getValueAt (2.0))));
+        fervaline_test::MouseDriver mouse (curveEditor, &services);
+        mouse.move (at);
+        mouse.click (at, {}, 1);
+        mouse.click (at, {}, 2);
+        ASSERT_EQ (curve.getNumPoints(), pointsBefore + 1);
+        EXPECT_NEAR (curve.getPointTime (0), 2.0, 2.0 * row->getSecondsPerPixel());
+        EXPECT_TRUE (clipA().getClipEffects()->isRenderPending());
     }
 }
 
