@@ -54,6 +54,9 @@ public:
     /** Cancels the clip's running render and restarts the re-render timer. */
     void effectChanged();
 
+    /** True while the re-render timer runs: a change waits to be rendered. */
+    bool isRenderPending() const                    { return isTimerRunning(); }
+
     /** Drops the chain hash and every effect's cached file name. */
     void invalidateAllEffects();
 

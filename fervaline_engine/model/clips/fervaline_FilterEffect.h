@@ -35,6 +35,10 @@ public:
     void valueTreeChanged() override                            {}
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
 
+    /** Null without a plug-in. An editor that shows the plug-in holds a count on it, which
+        keeps the plug-in processing (its parameters live) while it is open. */
+    FilterUnloadInhibitor* getUnloadInhibitor() const noexcept  { return inhibitor.get(); }
+
     AudioFilter::Ptr plugin;
     juce::CachedValue<int> currentCurve;
 

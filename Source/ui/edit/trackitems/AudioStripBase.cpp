@@ -1,4 +1,5 @@
 #include "AudioStripBase.h"
+#include "../ClipEffectsEditor.h"
 #include "../CompEditor.h"
 #include "../../PreviewManager.h"
 #include "AudioStripFadeDragger.h"
@@ -132,6 +133,7 @@ void AudioStripBase::updateThumbnail()
 void AudioStripBase::selectionStatusChanged()
 {
     StripComponent::selectionStatusChanged();
+    updateClipEffectsDisplayTime();
 
     if (isShownSelected())
     {
@@ -187,10 +189,15 @@ void AudioStripBase::objectChanged()
         clipEffectsDeleter = nullptr;
         clipEffectsEditor = nullptr;
     }
-    else if (clipEffectsEditor != nullptr)
+    else
     {
-        clipEffectsEditor->setVisible (true);
-        clipEffectsEditor->toFront (false);
+        makeClipEffectsEditorIfNeeded();
+
+        if (clipEffectsEditor != nullptr)
+        {
+            clipEffectsEditor->setVisible (true);
+            clipEffectsEditor->toFront (false);
+        }
     }
 
     // The blocks fade while the effects editor lies over them.
@@ -254,6 +261,29 @@ void AudioStripBase::layOutFilterComponents()
         if (shown)
             block->setBounds (width - 8 - 40 * k, y, 46, juce::jmin (height - 8 - y, 30));
     }
+}
+
+void AudioStripBase::makeClipEffectsEditorIfNeeded()
+{
+    auto* list = clip->getClipEffects();
+    auto* view = getEditViewState();
+
+    if (list == nullptr || view == nullptr)
+        return;
+
+    // A new list (the EFFECTS node was replaced) needs an editor of its own.
+    if (auto* existing = dynamic_cast<ClipEffectsEditor*> (clipEffectsEditor.get());
+          existing != nullptr && existing->getClipEffects() == list)
+        return;
+
+    setClipEffectsEditor (std::make_unique<ClipEffectsEditor> (*view, *list));
+    updateClipEffectsDisplayTime();
+}
+
+void AudioStripBase::updateClipEffectsDisplayTime()
+{
+    if (auto* editor = dynamic_cast<ClipEffectsEditor*> (clipEffectsEditor.get()))
+        editor->setDisplayTime (getVisibleSourceRange (0, getWidth()));
 }
 
 void AudioStripBase::setClipEffectsEditor (std::unique_ptr<juce::Component> editor)
@@ -333,6 +363,13 @@ void AudioStripBase::updatePosition (TrackItemHolder& lane)
 {
     StripComponent::updatePosition (lane);
     positionFadeDraggers();
+
+    // The clip's effect list is made after the EFFECTS node arrives, so a later layout may be
+    // the first to find it.
+    if (clipEffectsEditor == nullptr && clip->getEffectsVisible() && clip->canUseProxy())
+        makeClipEffectsEditorIfNeeded();
+
+    updateClipEffectsDisplayTime();
 
     // Showing the takes resizes the track rather than changing the clip: the layout brings the
     // editor. Otherwise a layout only tells the editor what it shows (no file checks per scroll).

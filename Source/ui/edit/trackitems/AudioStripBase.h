@@ -193,6 +193,10 @@ private:
     std::unique_ptr<juce::Component> clipEffectsEditor;
     std::unique_ptr<ClipEffectsDeleter> clipEffectsDeleter;
 
+    /** Makes the clip-effects editor once the clip's effect list exists. */
+    void makeClipEffectsEditorIfNeeded();
+    void updateClipEffectsDisplayTime();
+
     double mouseXToItemTime (int x) const;
     double snapLoopTime (double itemTime, const juce::ModifierKeys&) const;
     /** The audition of a double-click drag: the strip preview plays the time under the mouse
