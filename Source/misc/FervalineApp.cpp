@@ -1,6 +1,7 @@
 #include "FervalineApp.h"
 #include "../ui/firstrun/FirstRunSetup.h"
 #include "projects/LibraryManager.h"
+#include "projects/NotificationCentre.h"
 #include "projects/TrackPresets.h"
 #include "CommandLineFiles.h"
 #include "InstanceChannel.h"
@@ -409,6 +410,9 @@ void FervalineApp::shutdown()
         // Its bubble lives in the main window.
         PopupHelp::deleteInstance();
         windowManager = nullptr;
+
+        // Its list is written once more, now that no window shows it.
+        NotificationCentre::deleteInstance();
         xEventWaker = nullptr;
         commandManager = nullptr;
 

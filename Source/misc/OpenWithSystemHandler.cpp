@@ -72,6 +72,11 @@ bool openWithSystemHandler (const juce::File& fileOrFolder)
     return startHandler (fileOrFolder.getFullPathName());
 }
 
+bool revealWithSystemHandler (const juce::File& fileOrFolder)
+{
+    return openWithSystemHandler (fileOrFolder.isDirectory() ? fileOrFolder : fileOrFolder.getParentDirectory());
+}
+
 bool openWithSystemHandler (const juce::URL& address)
 {
     auto text = address.toString (true);

@@ -14,5 +14,9 @@
     execute permission are never opened: the handler might run them), or xdg-open cannot start. */
 bool openWithSystemHandler (const juce::File& fileOrFolder);
 
+/** Shows a file in the desktop's file browser: opens its folder (a folder itself). The toolkit's
+    revealToUser hands the path to a shell. */
+bool revealWithSystemHandler (const juce::File& fileOrFolder);
+
 /** Opens a web address that WebAccess::vetURL accepts; false (logged) otherwise. */
 bool openWithSystemHandler (const juce::URL& address);

@@ -77,7 +77,7 @@ namespace
     /** The toolkit's binary values are "size.text", six bits a character; it makes a block of the
         size it is told before it decodes, so a few bytes could claim gigabytes (or a negative size).
         A value whose text cannot fill its size stays text. */
-    bool base64ValueFitsItsText (const juce::String& value)
+    bool binaryValueFitsItsText (const juce::String& value)
     {
         auto dot = value.indexOfChar ('.');
 
@@ -209,7 +209,7 @@ namespace
             {
                 juce::MemoryBlock mb;
 
-                if (base64ValueFitsItsText (value) && mb.fromBase64Encoding (value))
+                if (binaryValueFitsItsText (value) && mb.fromBase64Encoding (value))
                 {
                     auto& plain = getPlainName (name);
 
@@ -1571,7 +1571,7 @@ juce::ValueTree OutsideXml::treeFromElement (const juce::XmlElement& xml)
         {
             juce::MemoryBlock mb;
 
-            if (base64ValueFitsItsText (value) && mb.fromBase64Encoding (value))
+            if (binaryValueFitsItsText (value) && mb.fromBase64Encoding (value))
             {
                 auto plain = name.substring (7);
 
@@ -1591,6 +1591,11 @@ juce::ValueTree OutsideXml::treeFromElement (const juce::XmlElement& xml)
             tree.appendChild (treeFromElement (*child), nullptr);
 
     return tree;
+}
+
+bool OutsideXml::base64ValueFitsItsText (const juce::String& value)
+{
+    return binaryValueFitsItsText (value);
 }
 
 bool OutsideXml::isXmlName (const juce::String& name)

@@ -76,6 +76,11 @@ public:
         reader accepts (and the toolkit asserts on it). */
     static bool isXmlName (const juce::String&);
 
+    /** Whether a binary value's text (the toolkit's base-64 form: the byte count, a dot, the
+        data) holds as many bytes as it claims: the toolkit's decoder first makes a block of the
+        claimed size, so a few characters could ask for gigabytes. */
+    static bool base64ValueFitsItsText (const juce::String&);
+
     /** For texts that a toolkit reader parses itself (a WAV file's iXML and aXML chunks): false,
         with the reason, when that parse would walk past the text's end (bytes that are not UTF-8),
         overflow the stack (nesting deeper than the limit),

@@ -4,6 +4,7 @@
 #include "sidebar/BrowserPanel.h"
 #include "sidebar/ClipboardPanel.h"
 #include "sidebar/MarkerPanel.h"
+#include "sidebar/GlobalNotifications.h"
 #include "sidebar/NotificationPanel.h"
 #include "sidebar/SearchPanel.h"
 #include "sidebar/TracksPanel.h"
@@ -42,6 +43,9 @@ namespace
 
 std::unique_ptr<StripWindow::SidePanel> StripWindow::createSidePanel()
 {
+    // Notifications pop up once an edit window exists.
+    GlobalNotifications::getInstance();
+
     auto panel = std::make_unique<SidePanel> (viewState);
     panel->addPanel (std::make_unique<BrowserPanel> (edit, *filePreviewSet));
     panel->addPanel (std::make_unique<TracksPanel>());

@@ -1,4 +1,5 @@
 #include "AudioFileList.h"
+#include "misc/OpenWithSystemHandler.h"
 #include "Thumbnail.h"
 #include "../StripWindow.h"
 #include "../../ColourVariables.h"
@@ -467,7 +468,7 @@ void AudioFileList::handleRowMenuResult (int result, int row)
     }
     else if (result == 2)
     {
-        f.revealToUser();
+        revealWithSystemHandler (f);
     }
     else if (result == 3)
     {

@@ -1,6 +1,8 @@
 #include "ImageLibrary.h"
 #include "../../SafeImageDecoding.h"
 
+#include <fervaline_engine/utilities/fervaline_OutsideXml.h>
+
 #include <BinaryData.h>
 
 namespace
@@ -55,7 +57,7 @@ juce::Image ImageLibrary::getImageFromText (const juce::String& text)
 
     juce::MemoryBlock bytes;
 
-    if (! bytes.fromBase64Encoding (text) || bytes.getSize() < 5)
+    if (! fervaline_engine::OutsideXml::base64ValueFitsItsText (text) || ! bytes.fromBase64Encoding (text) || bytes.getSize() < 5)
         return {};
 
     // A damaged PNG kept in an Edit must not take the program down as the Edit opens.

@@ -1,5 +1,6 @@
 #include "SearchPanelModel.h"
 
+#include "misc/OpenWithSystemHandler.h"
 #include "ui/ColourVariables.h"
 #include "ui/FervalineLookAndFeel.h"
 #include "ui/LookAndFeelInstances.h"
@@ -291,7 +292,7 @@ void SearchPanelModel::applyItemMenuChoice (int entry, const juce::Array<juce::V
             break;
 
         case showFolderEntry:
-            juce::File (first[pathProperty].toString()).revealToUser();
+            revealWithSystemHandler (juce::File (first[pathProperty].toString()));
             break;
 
         case editPresetEntry:
