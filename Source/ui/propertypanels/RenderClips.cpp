@@ -106,6 +106,7 @@ namespace
             auto* devices = DeviceManager::getInstanceWithoutCreating();
             options.setSampleRate (devices != nullptr ? juce::roundToInt (devices->getSampleRate()) : 44100);
             setIfDifferent (options.renderBitDepth, 32);
+            setIfDifferent (options.renderRealTime, false);
             setIfDifferent (options.renderFilter, false);   // also leaves no plug-in tail to render
             setIfDifferent (options.renderMarkedRegion, false);
             setIfDifferent (options.renderOptions, (int) RenderOptions::replaceClips);
@@ -226,16 +227,20 @@ juce::String render (const SelectableList& objects, EditViewState& view, int typ
         GeneralExporter::showExportDialog (true, view, &request);
     }
 
+    // The user said no in the dialog: nothing to apply, nothing to tell.
+    if (request.cancelled)
+        return {};
+
     auto newClip = applyRender (request, view, range);
 
-    if (newClip != nullptr)
-    {
-        if (newClip->getColour() != firstColour)
-            newClip->setColour (firstColour);
+    if (newClip == nullptr)
+        return getRenderProblemText();
 
-        if (type == flattenOrMerge && commonName.isNotEmpty())
-            newClip->setName (commonName);
-    }
+    if (newClip->getColour() != firstColour)
+        newClip->setColour (firstColour);
+
+    if (type == flattenOrMerge && commonName.isNotEmpty())
+        newClip->setName (commonName);
 
     return {};
 }
@@ -249,7 +254,7 @@ juce::String mergeClipsOnEachTrack (const SelectableList& objects, EditViewState
             tracks.addIfNotAlreadyThere (clip->getTrack());
 
     auto remaining = objects;
-    juce::String error;
+    juce::StringArray errors;
 
     for (auto* track : tracks)
     {
@@ -271,10 +276,15 @@ juce::String mergeClipsOnEachTrack (const SelectableList& objects, EditViewState
             }
         }
 
-        error = onTrack.isEmpty() ? juce::String() : render (onTrack, view, flattenOrMerge);
+        if (onTrack.isEmpty())
+            continue;
+
+        // Every track that failed is named, not only the last one.
+        if (auto error = render (onTrack, view, flattenOrMerge); error.isNotEmpty())
+            errors.add (track->getName() + ": " + error);
     }
 
-    return error;
+    return errors.joinIntoString ("\n");
 }
 
 Clip::Ptr applyRender (RenderRequest& request, EditViewState& view, juce::Range<double> range)

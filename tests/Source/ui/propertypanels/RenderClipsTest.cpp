@@ -192,4 +192,85 @@ TEST_F (RenderClipsTest, AMarkedRenderCoversOnlyTheMarkedStretchOfTheClips)
     EXPECT_TRUE (describe (0).contains ("@0.25+0.50")) << describe (0);
 }
 
+//==============================================================================
+/** Runs the action once on the first render dialog that comes up while it lives. */
+struct RenderDialogAction  : public juce::Timer
+{
+    explicit RenderDialogAction (std::function<void (GeneralExporter&)> f) : action (std::move (f))  { startTimer (20); }
+    ~RenderDialogAction() override      { stopTimer(); }
+
+    void timerCallback() override
+    {
+        for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+        {
+            if (auto* dialog = dynamic_cast<GeneralExporter*> (juce::Desktop::getInstance().getComponent (i)))
+            {
+                stopTimer();
+                ran = true;
+                action (*dialog);
+                return;
+            }
+        }
+    }
+
+    std::function<void (GeneralExporter&)> action;
+    bool ran = false;
+};
+
+// The dialog renders with the clips' track alone and unmuted; a cancelled dialog puts nothing
+// into the Edit, says nothing, and the track is muted and not isolated again afterwards.
+TEST_F (RenderClipsTest, ACancelledRenderAppliesNothingSaysNothingAndRestoresMuteAndIsolation)
+{
+    if (! hasDisplay())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+    auto& t1 = track (0);
+    t1.setMute (true);
+    const auto before = describe (0);
+    bool mutedDuring = true, isolatedDuring = false;
+
+    RenderDialogAction cancel ([&] (GeneralExporter& dialog)
+    {
+        mutedDuring = t1.isMuted (false);
+        isolatedDuring = t1.isSoloIsolate (false);
+        dialog.closeButtonPressed();
+    });
+
+    choose ({ clipOf (0, 0), clipOf (0, 1) }, RenderClips::flattenOrMerge);
+
+    ASSERT_TRUE (cancel.ran);
+    EXPECT_FALSE (mutedDuring);
+    EXPECT_TRUE (isolatedDuring);
+    EXPECT_EQ (describe (0), before);
+    for (auto& item : services.getShownItems())
+        EXPECT_EQ (item.kind, "menu") << "a cancel is no failure: " << item.text;
+    EXPECT_TRUE (t1.isMuted (false));
+    EXPECT_FALSE (t1.isSoloIsolate (false));
+
+    // The same after a render that did go through.
+    RenderDialogPresser presser;
+    choose ({ clipOf (0, 0), clipOf (0, 1) }, RenderClips::flattenOrMerge);
+    ASSERT_TRUE (presser.pressed);
+    EXPECT_EQ (track (0).getClips().size(), 1) << describe (0);
+    EXPECT_TRUE (t1.isMuted (false));
+    EXPECT_FALSE (t1.isSoloIsolate (false));
+}
+
+// A track that cannot be merged is reported even when a later track's merge went well.
+TEST_F (RenderClipsTest, MergingOnEachTrackReportsEveryTrackThatFailed)
+{
+    if (! hasDisplay())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+    auto* b = clipOf (1, 0);
+    b->setPosition (b->getStart(), 0.0, b->getOffset());
+
+    RenderDialogPresser presser;
+    const auto error = RenderClips::mergeClipsOnEachTrack ({ b, clipOf (0, 0), clipOf (0, 1) }, edit->getViewState());
+
+    EXPECT_EQ (error, "T2: " + RenderClips::getTooShortText());
+    EXPECT_EQ (presser.presses, 1) << "only the good track is rendered";
+    EXPECT_EQ (track (0).getClips().size(), 1) << describe (0);
+}
+
 } // namespace fervaline_test
