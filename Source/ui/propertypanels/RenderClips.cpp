@@ -233,8 +233,10 @@ juce::String render (const SelectableList& objects, EditViewState& view, int typ
 
     auto newClip = applyRender (request, view, range);
 
+    // Only a render asked to add nothing may end without a clip.
     if (newClip == nullptr)
-        return getRenderProblemText();
+        return request.options != nullptr && request.options->renderOptions.get() == (int) RenderOptions::none
+                 ? juce::String() : getRenderProblemText();
 
     if (newClip->getColour() != firstColour)
         newClip->setColour (firstColour);

@@ -142,6 +142,7 @@ TEST_F (RenderClipsTest, MergingTwoClipsOfATrackReplacesThemWithOneNamedAndColou
     const auto file = merged->getSourceFile();
     EXPECT_EQ (soxi (file, "-b").fromLastOccurrenceOf ("\n", false, false), "32");
     EXPECT_EQ (soxi (file, "-r").fromLastOccurrenceOf ("\n", false, false), "44100");
+    EXPECT_NEAR (soxi (file, "-D").fromLastOccurrenceOf ("\n", false, false).getDoubleValue(), 2.5, 0.01) << "the union of the two";
 }
 
 // One merge per track; a track whose clips have different names gives the render's own name.
@@ -190,6 +191,10 @@ TEST_F (RenderClipsTest, AMarkedRenderCoversOnlyTheMarkedStretchOfTheClips)
     EXPECT_TRUE (presser.pressed);
     EXPECT_EQ (track (0).getClips().size(), 3) << describe (0);
     EXPECT_TRUE (describe (0).contains ("@0.25+0.50")) << describe (0);
+
+    for (auto* c : track (0).getClips())
+        if (c->getStart() == 0.25)
+            EXPECT_NEAR (soxi (c->getSourceFile(), "-D").fromLastOccurrenceOf ("\n", false, false).getDoubleValue(), 0.5, 0.01);
 }
 
 //==============================================================================
