@@ -38,14 +38,11 @@ namespace
         juce::Array<Track*> tracks;
         juce::Range<double> range;
 
+        /** The objects must all be alive. */
         explicit ClipsToRender (const SelectableList& objects)
         {
             for (auto* object : objects)
             {
-                // The menu is modal: what went meanwhile is skipped.
-                if (! Selectable::isSelectableValid (object))
-                    continue;
-
                 auto* clip = dynamic_cast<Clip*> (object);
 
                 if (clip == nullptr || clip->getTrack() == nullptr)
@@ -187,12 +184,19 @@ void showMenu (const SelectableList& selection, EditViewState& view)
 
 juce::String render (const SelectableList& objects, EditViewState& view, int type)
 {
-    auto* edit = getEditOfFirstClip (objects);
+    // The menu is modal: what went meanwhile (a clip, or its whole Edit) is skipped.
+    SelectableList live;
+
+    for (auto* object : objects)
+        if (Selectable::isSelectableValid (object))
+            live.add (object);
+
+    auto* edit = getEditOfFirstClip (live);
 
     if (edit == nullptr || edit != &view.edit)
         return getRenderProblemText();
 
-    ClipsToRender toRender (objects);
+    ClipsToRender toRender (live);
 
     if (toRender.clips.isEmpty())
         return getRenderProblemText();
@@ -252,7 +256,8 @@ juce::String mergeClipsOnEachTrack (const SelectableList& objects, EditViewState
     juce::Array<Track*> tracks;
 
     for (auto* object : objects)
-        if (auto* clip = dynamic_cast<Clip*> (object); clip != nullptr && clip->getTrack() != nullptr)
+        if (auto* clip = Selectable::isSelectableValid (object) ? dynamic_cast<Clip*> (object) : nullptr;
+             clip != nullptr && clip->getTrack() != nullptr)
             tracks.addIfNotAlreadyThere (clip->getTrack());
 
     auto remaining = objects;

@@ -13,6 +13,9 @@
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace fervaline_test
 {
 
@@ -276,6 +279,123 @@ TEST_F (RenderClipsTest, MergingOnEachTrackReportsEveryTrackThatFailed)
     EXPECT_EQ (error, "T2: " + RenderClips::getTooShortText());
     EXPECT_EQ (presser.presses, 1) << "only the good track is rendered";
     EXPECT_EQ (track (0).getClips().size(), 1) << describe (0);
+}
+
+// What cannot be rendered says so before any dialog: nothing to render, objects that are no
+// clips, and clips whose Edit has gone (their pointers are only compared, never followed).
+TEST_F (RenderClipsTest, ClipsThatAreGoneOrNoClipsAtAllAreAProblemWithoutADialog)
+{
+    fe::SelectableList gone;
+
+    {
+        auto otherFile = project->getDirectory().getChildFile ("other.fervalineedit");
+        otherFile.replaceWithText ("<EDIT><TRACK mediaId=\"1234/7\" name=\"O\">" + clip ("o", 0.0, 1.0) + "</TRACK></EDIT>");
+        fe::Edit other (fe::Edit::noPlayback, nullptr, 1, fe::ProjectItemID (78, project->getProjectId()), otherFile);
+        pumpFor (50);
+        auto* otherClip = collectAudioTracks (other)[0]->getClips()[0];
+        ASSERT_NE (otherClip, nullptr);
+        gone.add (otherClip);
+    }
+
+    const struct { const char* what; fe::SelectableList objects; } cases[] =
+    {
+        { "nothing",            {} },
+        { "a track",            { &track (0) } },
+        { "a gone Edit's clip", gone },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        for (int type = RenderClips::flattenOrMerge; type <= RenderClips::renderMarkedAndReplace; ++type)
+            if (type != RenderClips::mergeOnEachTrack)
+                EXPECT_EQ (RenderClips::render (c.objects, edit->getViewState(), type), RenderClips::getRenderProblemText());
+
+        EXPECT_EQ (RenderClips::mergeClipsOnEachTrack (c.objects, edit->getViewState()), "") << "nothing to merge";
+    }
+
+    EXPECT_EQ (describe (0), "a@0.00+1.00 a@1.50+1.00");
+    EXPECT_EQ (describe (1), "b@0.50+1.00 m@3.00+1.00");
+}
+
+//==============================================================================
+/** Fills the disk for the render: from the press of "Render" on, every file the process writes
+    is held to a few kilobytes, as on a full disk; once the dialog shows the render's error the
+    limit goes and the dialog is cancelled. */
+struct FullDiskRender  : public juce::Timer
+{
+    FullDiskRender()            { startTimer (20); }
+    ~FullDiskRender() override  { stopTimer(); lift(); }
+
+    void timerCallback() override
+    {
+        if (dialog == nullptr)
+        {
+            for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+            {
+                if (auto* d = dynamic_cast<GeneralExporter*> (juce::Desktop::getInstance().getComponent (i)))
+                {
+                    dialog = d;
+                    std::signal (SIGXFSZ, SIG_IGN);
+                    ::getrlimit (RLIMIT_FSIZE, &previous);
+                    rlimit limit { std::min<rlim_t> (16384, previous.rlim_max), previous.rlim_max };
+                    limited = ::setrlimit (RLIMIT_FSIZE, &limit) == 0;
+                    d->okButtonPressed();
+                    return;
+                }
+            }
+
+            return;
+        }
+
+        if (dialog->getNumRendersStarted() > 0 && ! dialog->isFinalRender() && dialog->getJob() == nullptr)
+        {
+            stopTimer();
+            lift();
+            errorShown = dialog->getErrorText();
+            dialog->closeButtonPressed();
+        }
+    }
+
+    void lift()
+    {
+        if (limited)
+            ::setrlimit (RLIMIT_FSIZE, &previous);
+
+        limited = false;
+    }
+
+    juce::Component::SafePointer<GeneralExporter> dialog;
+    rlimit previous {};
+    bool limited = false;
+    juce::String errorShown;
+};
+
+// A render the disk cannot take ends in the dialog with the render's error; the user closes
+// it: no clip is added, no clip replaced, and the track is muted and not isolated again.
+TEST_F (RenderClipsTest, ARenderTheDiskCannotTakeAddsNothingAndRestoresTheTracks)
+{
+    if (! hasDisplay())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+    auto& t1 = track (0);
+    t1.setMute (true);
+    const auto before = describe (0);
+
+    FullDiskRender fullDisk;
+    choose ({ clipOf (0, 0), clipOf (0, 1) }, RenderClips::renderAndReplace);
+
+    EXPECT_FALSE (fullDisk.limited);
+    EXPECT_EQ (fullDisk.errorShown, TRANS ("Couldn't write to target file"));
+    EXPECT_EQ (describe (0), before);
+    EXPECT_EQ (describe (1), "b@0.50+1.00 m@3.00+1.00");
+    EXPECT_TRUE (t1.isMuted (false));
+    EXPECT_FALSE (t1.isSoloIsolate (false));
+    EXPECT_FALSE (track (1).isSoloIsolate (false));
+
+    for (auto& item : services.getShownItems())
+        EXPECT_NE (item.kind, "bubble") << "the dialog said it; closing it is no second failure: " << item.text;
 }
 
 } // namespace fervaline_test
