@@ -84,11 +84,20 @@ juce::Component* ProgramNameListBox::refreshComponentForRow (int row, bool, juce
         rowComponent = new ProgramNameListBoxRowComponent (state, *this);
     }
 
+    // A row being typed into keeps its editor while it shows the same program (the list
+    // refreshes rows on every selection change); one that moves to another program or bank
+    // stores what was typed first.
+    if (rowComponent->isEditing() && ! rowComponent->showsProgram (row))
+        rowComponent->commitEdit();
+
+    const bool keepEditor = rowComponent->isEditing();
     rowComponent->setNumberText (juce::String (row + 1));
 
     auto* m = programs();
-    rowComponent->setProgramName (m != nullptr ? m->getProgramName (state.getProgramSetIndex(), state.getCurrentBank(), row)
-                                        : juce::String());
+
+    if (! keepEditor)
+        rowComponent->setProgramName (m != nullptr ? m->getProgramName (state.getProgramSetIndex(), state.getCurrentBank(), row)
+                                            : juce::String());
     return rowComponent;
 }
 
@@ -173,7 +182,11 @@ void ProgramNameListBoxRowComponent::setProgramName (const juce::String& newName
 
 void ProgramNameListBoxRowComponent::labelChanged()
 {
-    const auto text = label->getText();
+    // A pasted line break or tab would break the one-line menus that show the name.
+    const auto text = cleanDeviceAliasText (label->getText()).trim();
+
+    if (label->getCurrentTextEditor() == nullptr && label->getText() != text)
+        label->setText (text, juce::dontSendNotification);
 
     if (text == name)
         return;
@@ -181,13 +194,30 @@ void ProgramNameListBoxRowComponent::labelChanged()
     name = text;
 
     if (auto* m = programs())
-        m->setProgramName (setIndex, bankIndex, programIndex, cleanDeviceAliasText (text).trim());
+        m->setProgramName (setIndex, bankIndex, programIndex, text);
 }
 
 void ProgramNameListBoxRowComponent::commitEdit()
 {
     label->hideEditor (false);
     labelChanged();
+}
+
+bool ProgramNameListBoxRowComponent::isEditing() const
+{
+    return label->isBeingEdited();
+}
+
+bool ProgramNameListBoxRowComponent::showsProgram (int row) const
+{
+    return programIndex == row && bankIndex == state.getCurrentBank() && setIndex == state.getProgramSetIndex();
+}
+
+void ProgramNameListBoxRowComponent::editorOpened()
+{
+    // Tab moves on from the selected row: a row clicked into becomes it.
+    if (! listBox.isRowSelected (programIndex))
+        listBox.selectRow (programIndex);
 }
 
 void ProgramNameListBoxRowComponent::moveToNextRow (bool forward)

@@ -96,6 +96,15 @@ public:
     /** Selects the next (or previous) row of the list and opens its editor. */
     void moveToNextRow (bool forward);
 
+    /** Whether the name is being typed. */
+    bool isEditing() const;
+
+    /** Whether the row shows that program of the dialog's current set and bank. */
+    bool showsProgram (int row) const;
+
+    /** The label's editor came up: the row becomes the list's selected one. */
+    void editorOpened();
+
     int getProgramIndex() const noexcept            { return programIndex; }
     juce::String getNumberText() const              { return numberText; }
     juce::Label& getLabel() noexcept;
@@ -133,6 +142,7 @@ public:
 protected:
     juce::TextEditor* createEditorComponent() override;
     void textWasEdited() override                   { row.labelChanged(); }
+    void editorShown (juce::TextEditor*) override   { row.editorOpened(); }
 };
 
 class ProgramNameListBoxRowComponent::ProgramLabelTextEditor  : public juce::TextEditor

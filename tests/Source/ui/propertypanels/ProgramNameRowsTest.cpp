@@ -1,4 +1,5 @@
 #include "../support/ComponentTestHelpers.h"
+#include "../support/MouseDriver.h"
 #include "../support/WindowTest.h"
 #include "ui/ColourScheme.h"
 #include "ui/propertypanels/MidiProgramManagerDialog.h"
@@ -161,6 +162,55 @@ TEST_F (ProgramNameRowsTest, ANameTypedIsStoredOnFocusLossAndAnUnchangedOneIsNot
     typeInto (row, "Warm strings");
     row.commitEdit();
     EXPECT_EQ (programs().getProgramName (setIndex, 0, 3), "Set elsewhere");
+}
+
+// One click opens the editor. A pasted name of 10 000 characters over several lines is kept
+// whole, on one line (the menus that show it have one), and the row shows what was stored.
+TEST_F (ProgramNameRowsTest, OneClickEditsAndAPastedLongNameIsStoredWholeOnOneLine)
+{
+    auto& list = openList();
+    auto& row = rowOf (list, 2);
+    auto& label = row.getLabel();
+
+    MouseDriver mouse (label);
+    mouse.click (label.getLocalBounds().getCentre().toFloat());
+    auto* editor = label.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr) << "a single click edits";
+
+    EXPECT_EQ (list.getSelectedRow (0), 2) << "Tab goes on from the row clicked into";
+
+    editor->selectAll();
+    editor->insertTextAtCaret (juce::String::repeatedString ("Pad", 3333) + "\r\n" + "\t" + "Z");
+    ASSERT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::tabKey)));
+
+    const auto stored = programs().getProgramName (setIndex, 0, 2);
+    EXPECT_EQ (stored.length(), 9999 + 4);
+    EXPECT_TRUE (stored.endsWith ("Pad   Z"));
+    EXPECT_FALSE (stored.containsAnyOf ("\r\n\t"));
+    EXPECT_EQ (label.getText(), stored);
+    EXPECT_EQ (list.getSelectedRow (0), 3);
+}
+
+// A set that went while its dialog was open (its index now names none): what is typed goes
+// nowhere, and no other set is touched.
+TEST_F (ProgramNameRowsTest, ASetThatIsGoneTakesNoNamesAndTouchesNoOtherSet)
+{
+    auto& list = openList();
+    const auto setsBefore = programs().getProgramSetNames();
+    programs().deleteProgramSet (setIndex);
+    ASSERT_EQ (programs().getProgramSetNames().size(), setsBefore.size() - 1);
+
+    auto& editor = typeInto (rowOf (list, 0), "Orphan");
+    EXPECT_TRUE (editor.keyPressed (juce::KeyPress (juce::KeyPress::tabKey)));
+    dialog->getProgramList()->refreshList();
+
+    EXPECT_NE (programs().getProgramName (setIndex, 0, 0), "Orphan");
+
+    for (int i = 1; i < programs().getProgramSetNames().size(); ++i)
+        EXPECT_NE (programs().getProgramName (i, 0, 0), "Orphan") << programs().getProgramSetNames()[i];
+
+    dialog = nullptr;
+    setIndex = 0;
 }
 
 } // namespace fervaline_test
