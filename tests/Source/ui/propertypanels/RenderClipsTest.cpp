@@ -11,10 +11,13 @@
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
+#include <fervaline_engine/project/fervaline_Project.h>
+#include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace fervaline_test
 {
@@ -396,6 +399,35 @@ TEST_F (RenderClipsTest, ARenderTheDiskCannotTakeAddsNothingAndRestoresTheTracks
 
     for (auto& item : services.getShownItems())
         EXPECT_NE (item.kind, "bubble") << "the dialog said it; closing it is no second failure: " << item.text;
+}
+
+// A render that went through but could not become a clip (a read-only project lists no new
+// file) is a problem, not a success: the clips stay as they were.
+TEST_F (RenderClipsTest, ARenderThatGivesNoClipIsReportedAsAProblem)
+{
+    if (! hasDisplay())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+    const auto projectFile = project->getFile();
+    ASSERT_TRUE (project->save());
+    ASSERT_EQ (::chmod (projectFile.getFullPathName().toRawUTF8(), 0444), 0);
+    project = nullptr;
+    fe::ProjectManager::resetForTests();
+    auto* pm = fe::ProjectManager::getInstance();
+    project = pm->addProjectToFolder (projectFile, true, -1, pm->getActiveProjectsFolder());
+    ::chmod (projectFile.getFullPathName().toRawUTF8(), 0644);
+    ASSERT_NE (project, nullptr);
+    ASSERT_TRUE (project->isReadOnly());
+    ASSERT_EQ (edit->findOwningProject(), project);
+
+    const auto before = describe (0);
+
+    RenderDialogPresser presser;
+    choose ({ clipOf (0, 0), clipOf (0, 1) }, RenderClips::renderAndReplace);
+
+    EXPECT_TRUE (presser.pressed);
+    EXPECT_TRUE (bubbleSaid (RenderClips::getRenderProblemText()));
+    EXPECT_EQ (describe (0), before);
 }
 
 } // namespace fervaline_test
