@@ -203,6 +203,28 @@ TEST_F (RenderClipsTest, AMarkedRenderCoversOnlyTheMarkedStretchOfTheClips)
             EXPECT_NEAR (soxi (c->getSourceFile(), "-D").fromLastOccurrenceOf ("\n", false, false).getDoubleValue(), 0.5, 0.01);
 }
 
+// A clip 48 hours long is no harder to render a marked stretch of than any other: the render
+// covers the half second marked, not the two days.
+TEST_F (RenderClipsTest, AMarkedStretchOfA48HourClipRendersOnlyThatStretch)
+{
+    if (! hasDisplay())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+    auto* huge = clipOf (0, 1);
+    huge->setPosition (huge->getStart(), 48.0 * 3600.0, huge->getOffset());
+    ASSERT_GT (huge->getEditTimeRange().getLength(), 47.0 * 3600.0) << "the Edit's own limit may cut it a little";
+    edit->getViewState().setMarkInAndOut (2.0, 2.5);
+
+    RenderDialogPresser presser;
+    choose ({ huge }, RenderClips::renderMarkedIntoTrack);
+
+    ASSERT_TRUE (presser.pressed);
+    ASSERT_EQ (track (0).getClips().size(), 3) << describe (0);
+    auto* rendered = clipOf (0, 2)->getStart() == 2.0 ? clipOf (0, 2) : clipOf (0, 1);
+    EXPECT_EQ (rendered->getStart(), 2.0) << describe (0);
+    EXPECT_NEAR (soxi (rendered->getSourceFile(), "-D").fromLastOccurrenceOf ("\n", false, false).getDoubleValue(), 0.5, 0.01);
+}
+
 //==============================================================================
 /** Runs the action once on the first render dialog that comes up while it lives. */
 struct RenderDialogAction  : public juce::Timer
