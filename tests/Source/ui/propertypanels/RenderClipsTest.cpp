@@ -295,13 +295,23 @@ TEST_F (RenderClipsTest, MergingOnEachTrackReportsEveryTrackThatFailed)
     if (! hasDisplay())
         FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
 
+    // Three tracks: the first and the last hold only a clip of no length.
+    services.setActiveEdit (nullptr);
+    openEditWith ("<TRACK mediaId=\"1234/1\" name=\"T1\">" + clip ("a", 0.0, 1.0) + clip ("a", 1.5, 1.0) + "</TRACK>"
+                  "<TRACK mediaId=\"1234/2\" name=\"T2\">" + clip ("b", 0.5, 1.0) + "</TRACK>"
+                  "<TRACK mediaId=\"1234/3\" name=\"T3\">" + clip ("c", 0.5, 1.0) + "</TRACK>");
+    services.setActiveEdit (edit.get());
+
     auto* b = clipOf (1, 0);
+    auto* c = clipOf (2, 0);
     b->setPosition (b->getStart(), 0.0, b->getOffset());
+    c->setPosition (c->getStart(), 0.0, c->getOffset());
 
     RenderDialogPresser presser;
-    const auto error = RenderClips::mergeClipsOnEachTrack ({ b, clipOf (0, 0), clipOf (0, 1) }, edit->getViewState());
+    const auto error = RenderClips::mergeClipsOnEachTrack ({ b, clipOf (0, 0), c, clipOf (0, 1) }, edit->getViewState());
 
-    EXPECT_EQ (error, "T2: " + RenderClips::getTooShortText());
+    EXPECT_EQ (error, "T2: " + RenderClips::getTooShortText() + "\nT3: " + RenderClips::getTooShortText())
+        << "the failure before the good track and the one after it";
     EXPECT_EQ (presser.presses, 1) << "only the good track is rendered";
     EXPECT_EQ (track (0).getClips().size(), 1) << describe (0);
 }
