@@ -574,6 +574,7 @@ void GeneralExporter::closeButtonPressed()
 
     deleteRenderedFiles();
     renderRequested = false;
+    request->cancelled = true;
 
     if (request->resultText.isEmpty())
         request->resultText = errorText.isNotEmpty() ? errorText : TRANS ("The render was cancelled");

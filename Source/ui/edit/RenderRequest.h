@@ -36,6 +36,10 @@ struct RenderRequest
         save them on closing. */
     bool rememberSettings = true;
 
+    /** Set when the user closed the dialog without a finished render ("Cancel" or the close
+        button): the caller applies nothing and reports nothing. */
+    bool cancelled = false;
+
     /** Act as if "Render" were pressed as soon as the dialog opens. */
     bool renderImmediately = false;
 

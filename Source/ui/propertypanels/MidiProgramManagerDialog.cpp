@@ -22,7 +22,7 @@ namespace
 }
 
 MidiProgramManagerDialog::MidiProgramManagerDialog (int index)
-    : StandardDialogueBox (TRANS ("MIDI program names"), 8, 6, 50),
+    : StandardDialogueBox (TRANS ("MIDI program names"), 8, 14, 50),
       setIndex (index)
 {
     buildRows();
@@ -32,12 +32,12 @@ void MidiProgramManagerDialog::buildRows()
 {
     auto& set = getPropertySet();
     set.clear();
-    set.addChoiceProperty ("Bank", bankNamesOf (setIndex), {}, 0, 0, 8, 1, nullptr);
+    set.addComponent (new BankNameComponent ({}, *this, set.getSelection()), 0, 0, 8, 1);
     set.addStringProperty ("Bank Name", {}, 0, 1, 8, 1, false, false, 2.0f);
     set.addNumberProperty ("MSB", {}, 0, 2, 4, 1, true, false, 2.0f, false, nullptr, true, nullptr, 0, nullptr, 0.0, 128.0, 1.0, 1.0);
     set.addNumberProperty ("LSB", {}, 4, 2, 4, 1, true, false, 2.0f, false, nullptr, true, nullptr, 0, nullptr, 0.0, 256.0, 1.0, 1.0);
-    set.addNumberProperty ("Program", {}, 0, 4, 3, 1, true, false, 2.0f, false, nullptr, true, nullptr, 0, nullptr, 1.0, 128.0, 1.0, 1.0);
-    set.addStringProperty ("Program Name", {}, 3, 4, 5, 1, false, false, 2.0f);
+    programList = new ProgramNameComp ({}, *this, set.getSelection());
+    set.addComponent (programList, 0, 3, 8, 11);
     createContent();
 }
 
@@ -127,6 +127,20 @@ void MidiProgramManagerDialog::setProperty (const juce::String& name, const juce
 
     for (int i = 0; i < set.getNumComponents(); ++i)
         set.getComponent (i)->refresh();
+}
+
+void MidiProgramManagerDialog::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box != bankComboBox || box->getSelectedId() <= 0)
+        return;
+
+    currentBank = juce::jlimit (0, MidiProgramManager::numBanks - 1, box->getSelectedId() - 1);
+
+    if (programList != nullptr)
+        programList->showNewBank();
+
+    for (int i = 0; i < getPropertySet().getNumComponents(); ++i)
+        getPropertySet().getComponent (i)->refresh();
 }
 
 void MidiProgramManagerDialog::closeButtonPressed()

@@ -38,14 +38,11 @@ namespace
         juce::Array<Track*> tracks;
         juce::Range<double> range;
 
+        /** The objects must all be alive. */
         explicit ClipsToRender (const SelectableList& objects)
         {
             for (auto* object : objects)
             {
-                // The menu is modal: what went meanwhile is skipped.
-                if (! Selectable::isSelectableValid (object))
-                    continue;
-
                 auto* clip = dynamic_cast<Clip*> (object);
 
                 if (clip == nullptr || clip->getTrack() == nullptr)
@@ -106,6 +103,7 @@ namespace
             auto* devices = DeviceManager::getInstanceWithoutCreating();
             options.setSampleRate (devices != nullptr ? juce::roundToInt (devices->getSampleRate()) : 44100);
             setIfDifferent (options.renderBitDepth, 32);
+            setIfDifferent (options.renderRealTime, false);
             setIfDifferent (options.renderFilter, false);   // also leaves no plug-in tail to render
             setIfDifferent (options.renderMarkedRegion, false);
             setIfDifferent (options.renderOptions, (int) RenderOptions::replaceClips);
@@ -186,12 +184,19 @@ void showMenu (const SelectableList& selection, EditViewState& view)
 
 juce::String render (const SelectableList& objects, EditViewState& view, int type)
 {
-    auto* edit = getEditOfFirstClip (objects);
+    // The menu is modal: what went meanwhile (a clip, or its whole Edit) is skipped.
+    SelectableList live;
+
+    for (auto* object : objects)
+        if (Selectable::isSelectableValid (object))
+            live.add (object);
+
+    auto* edit = getEditOfFirstClip (live);
 
     if (edit == nullptr || edit != &view.edit)
         return getRenderProblemText();
 
-    ClipsToRender toRender (objects);
+    ClipsToRender toRender (live);
 
     if (toRender.clips.isEmpty())
         return getRenderProblemText();
@@ -226,16 +231,22 @@ juce::String render (const SelectableList& objects, EditViewState& view, int typ
         GeneralExporter::showExportDialog (true, view, &request);
     }
 
+    // The user said no in the dialog: nothing to apply, nothing to tell.
+    if (request.cancelled)
+        return {};
+
     auto newClip = applyRender (request, view, range);
 
-    if (newClip != nullptr)
-    {
-        if (newClip->getColour() != firstColour)
-            newClip->setColour (firstColour);
+    // Only a render asked to add nothing may end without a clip.
+    if (newClip == nullptr)
+        return request.options != nullptr && request.options->renderOptions.get() == (int) RenderOptions::none
+                 ? juce::String() : getRenderProblemText();
 
-        if (type == flattenOrMerge && commonName.isNotEmpty())
-            newClip->setName (commonName);
-    }
+    if (newClip->getColour() != firstColour)
+        newClip->setColour (firstColour);
+
+    if (type == flattenOrMerge && commonName.isNotEmpty())
+        newClip->setName (commonName);
 
     return {};
 }
@@ -245,11 +256,12 @@ juce::String mergeClipsOnEachTrack (const SelectableList& objects, EditViewState
     juce::Array<Track*> tracks;
 
     for (auto* object : objects)
-        if (auto* clip = dynamic_cast<Clip*> (object); clip != nullptr && clip->getTrack() != nullptr)
+        if (auto* clip = Selectable::isSelectableValid (object) ? dynamic_cast<Clip*> (object) : nullptr;
+             clip != nullptr && clip->getTrack() != nullptr)
             tracks.addIfNotAlreadyThere (clip->getTrack());
 
     auto remaining = objects;
-    juce::String error;
+    juce::StringArray errors;
 
     for (auto* track : tracks)
     {
@@ -271,10 +283,15 @@ juce::String mergeClipsOnEachTrack (const SelectableList& objects, EditViewState
             }
         }
 
-        error = onTrack.isEmpty() ? juce::String() : render (onTrack, view, flattenOrMerge);
+        if (onTrack.isEmpty())
+            continue;
+
+        // Every track that failed is named, not only the last one.
+        if (auto error = render (onTrack, view, flattenOrMerge); error.isNotEmpty())
+            errors.add (track->getName() + ": " + error);
     }
 
-    return error;
+    return errors.joinIntoString ("\n");
 }
 
 Clip::Ptr applyRender (RenderRequest& request, EditViewState& view, juce::Range<double> range)

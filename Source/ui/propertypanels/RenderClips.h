@@ -33,10 +33,12 @@ namespace RenderClips
     /** Shows the menu and runs the choice; a failure is shown in a bubble. */
     void showMenu (const fervaline_engine::SelectableList&, fervaline_engine::EditViewState&);
 
-    /** Renders the clips of the list with the options of the type; an error text, empty on success. */
+    /** Renders the clips of the list with the options of the type; an error text, empty on
+        success and when the user cancelled the render dialog. */
     juce::String render (const fervaline_engine::SelectableList&, fervaline_engine::EditViewState&, int type);
 
-    /** One merge (type 1) per track of the listed clips; the last track's error text. */
+    /** One merge (type 1) per track of the listed clips; the error texts of the tracks that
+        failed, one line each ("track name: error"), empty when all succeeded. */
     juce::String mergeClipsOnEachTrack (const fervaline_engine::SelectableList&, fervaline_engine::EditViewState&);
 
     /** Puts what the finished render of the request made into the view's Edit over the range;

@@ -939,6 +939,10 @@ bool MidiClip::canNamePrograms() const
 
 juce::String MidiClip::getBankName (int bank) const
 {
+    // The track knows the names its plug-ins or its MIDI output's program set give the bank.
+    if (auto* t = getAudioTrack())
+        return t->getNameForMidiBank (bank);
+
     return MidiProgramManager::getInstance()->getBankName (0, bank);
 }
 

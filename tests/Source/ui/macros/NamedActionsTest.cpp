@@ -578,7 +578,7 @@ TEST_F (NamedActionsTest, MergeSelectedClipsRendersTheSelectionInBothForms)
     run ("Fervaline.mergeSelectedClips();");
     run ("Fervaline.mergeSelectedClips (true);");
     const auto tooShort = RenderClips::getTooShortText();
-    EXPECT_EQ (getBubbles().joinIntoString ("|"), tooShort + "|" + tooShort);
+    EXPECT_EQ (getBubbles().joinIntoString ("|"), tooShort + "|One: " + tooShort) << "the per-track merge names the track";
 }
 
 // The files selected on a Files page go into the Edit; with none selected nothing does.

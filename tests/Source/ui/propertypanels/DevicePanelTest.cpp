@@ -669,6 +669,56 @@ TEST_F (DevicePanelTest, TheProgramNameEditorSetsBankNumbersAndProgramNames)
     programs.deleteProgramSet (index);
 }
 
+// The output panel's "Edit" opens the editor on the device's own set; a program named in its
+// list is what the device then calls that program.
+TEST_F (DevicePanelTest, TheEditRowOpensTheProgramListOfTheDevicesSet)
+{
+    if (! hasDisplay())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+    auto& programs = *MidiProgramManager::getInstance();
+    auto* out = devices->addMidiOutputDevice (std::make_unique<MidiOutputDevice> (freshName ("Synth")));
+    const auto other = freshName ("Other set"), own = freshName ("Own set");
+    programs.addNewProgramSet (other);
+    programs.addNewProgramSet (own);
+    set (*out, "Program Names", own);
+
+    auto findDialog = []() -> MidiProgramManagerDialog*
+    {
+        for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+            if (auto* d = dynamic_cast<MidiProgramManagerDialog*> (juce::Desktop::getInstance().getComponent (i)))
+                return d;
+
+        return nullptr;
+    };
+
+    set (*out, "Edit", "Edit");
+    auto* dialog = findDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getProgramSetIndex(), programs.getProgramSetIndex (own));
+    ASSERT_NE (dialog->getProgramList(), nullptr);
+
+    auto& list = dialog->getProgramList()->getListBox();
+    EXPECT_EQ (list.getNumRows(), 128);
+    list.scrollToEnsureRowIsOnscreen (9);
+    auto* row = dynamic_cast<ProgramNameListBoxRowComponent*> (list.getComponentForRowNumber (9));
+    ASSERT_NE (row, nullptr);
+
+    row->getLabel().showEditor();
+    ASSERT_NE (row->getLabel().getCurrentTextEditor(), nullptr);
+    row->getLabel().getCurrentTextEditor()->setText ("Warm strings", true);
+    row->commitEdit();
+
+    EXPECT_EQ (out->getProgramName (9, 0), "Warm strings");
+    EXPECT_NE (programs.getProgramName (programs.getProgramSetIndex (other), 0, 9), "Warm strings");
+
+    dialog->closeButtonPressed();
+    EXPECT_TRUE (pumpUntil ([&] { return findDialog() == nullptr; }, 10000));
+
+    for (auto n : { own, other })
+        programs.deleteProgramSet (programs.getProgramSetIndex (n));
+}
+
 //==============================================================================
 TEST_F (DevicePanelTest, WaveInputRowsLimitWhatIsTyped)
 {

@@ -11,7 +11,13 @@
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
+#include <fervaline_engine/project/fervaline_Project.h>
+#include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace fervaline_test
 {
@@ -142,6 +148,7 @@ TEST_F (RenderClipsTest, MergingTwoClipsOfATrackReplacesThemWithOneNamedAndColou
     const auto file = merged->getSourceFile();
     EXPECT_EQ (soxi (file, "-b").fromLastOccurrenceOf ("\n", false, false), "32");
     EXPECT_EQ (soxi (file, "-r").fromLastOccurrenceOf ("\n", false, false), "44100");
+    EXPECT_NEAR (soxi (file, "-D").fromLastOccurrenceOf ("\n", false, false).getDoubleValue(), 2.5, 0.01) << "the union of the two";
 }
 
 // One merge per track; a track whose clips have different names gives the render's own name.
@@ -190,6 +197,269 @@ TEST_F (RenderClipsTest, AMarkedRenderCoversOnlyTheMarkedStretchOfTheClips)
     EXPECT_TRUE (presser.pressed);
     EXPECT_EQ (track (0).getClips().size(), 3) << describe (0);
     EXPECT_TRUE (describe (0).contains ("@0.25+0.50")) << describe (0);
+
+    for (auto* c : track (0).getClips())
+        if (c->getStart() == 0.25)
+            EXPECT_NEAR (soxi (c->getSourceFile(), "-D").fromLastOccurrenceOf ("\n", false, false).getDoubleValue(), 0.5, 0.01);
+}
+
+// A clip 48 hours long is no harder to render a marked stretch of than any other: the render
+// covers the half second marked, not the two days.
+TEST_F (RenderClipsTest, AMarkedStretchOfA48HourClipRendersOnlyThatStretch)
+{
+    if (! hasDisplay())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+    auto* huge = clipOf (0, 1);
+    huge->setPosition (huge->getStart(), 48.0 * 3600.0, huge->getOffset());
+    ASSERT_GT (huge->getEditTimeRange().getLength(), 47.0 * 3600.0) << "the Edit's own limit may cut it a little";
+    edit->getViewState().setMarkInAndOut (2.0, 2.5);
+
+    RenderDialogPresser presser;
+    choose ({ huge }, RenderClips::renderMarkedIntoTrack);
+
+    ASSERT_TRUE (presser.pressed);
+    ASSERT_EQ (track (0).getClips().size(), 3) << describe (0);
+    auto* rendered = clipOf (0, 2)->getStart() == 2.0 ? clipOf (0, 2) : clipOf (0, 1);
+    EXPECT_EQ (rendered->getStart(), 2.0) << describe (0);
+    EXPECT_NEAR (soxi (rendered->getSourceFile(), "-D").fromLastOccurrenceOf ("\n", false, false).getDoubleValue(), 0.5, 0.01);
+}
+
+//==============================================================================
+/** Runs the action once on the first render dialog that comes up while it lives. */
+struct RenderDialogAction  : public juce::Timer
+{
+    explicit RenderDialogAction (std::function<void (GeneralExporter&)> f) : action (std::move (f))  { startTimer (20); }
+    ~RenderDialogAction() override      { stopTimer(); }
+
+    void timerCallback() override
+    {
+        for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+        {
+            if (auto* dialog = dynamic_cast<GeneralExporter*> (juce::Desktop::getInstance().getComponent (i)))
+            {
+                stopTimer();
+                ran = true;
+                action (*dialog);
+                return;
+            }
+        }
+    }
+
+    std::function<void (GeneralExporter&)> action;
+    bool ran = false;
+};
+
+// The dialog renders with the clips' track alone and unmuted; a cancelled dialog puts nothing
+// into the Edit, says nothing, and the track is muted and not isolated again afterwards.
+TEST_F (RenderClipsTest, ACancelledRenderAppliesNothingSaysNothingAndRestoresMuteAndIsolation)
+{
+    if (! hasDisplay())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+    auto& t1 = track (0);
+    t1.setMute (true);
+    const auto before = describe (0);
+    bool mutedDuring = true, isolatedDuring = false;
+
+    RenderDialogAction cancel ([&] (GeneralExporter& dialog)
+    {
+        mutedDuring = t1.isMuted (false);
+        isolatedDuring = t1.isSoloIsolate (false);
+        dialog.closeButtonPressed();
+    });
+
+    choose ({ clipOf (0, 0), clipOf (0, 1) }, RenderClips::flattenOrMerge);
+
+    ASSERT_TRUE (cancel.ran);
+    EXPECT_FALSE (mutedDuring);
+    EXPECT_TRUE (isolatedDuring);
+    EXPECT_EQ (describe (0), before);
+    for (auto& item : services.getShownItems())
+        EXPECT_EQ (item.kind, "menu") << "a cancel is no failure: " << item.text;
+    EXPECT_TRUE (t1.isMuted (false));
+    EXPECT_FALSE (t1.isSoloIsolate (false));
+
+    // The same after a render that did go through.
+    RenderDialogPresser presser;
+    choose ({ clipOf (0, 0), clipOf (0, 1) }, RenderClips::flattenOrMerge);
+    ASSERT_TRUE (presser.pressed);
+    EXPECT_EQ (track (0).getClips().size(), 1) << describe (0);
+    EXPECT_TRUE (t1.isMuted (false));
+    EXPECT_FALSE (t1.isSoloIsolate (false));
+}
+
+// A track that cannot be merged is reported even when a later track's merge went well.
+TEST_F (RenderClipsTest, MergingOnEachTrackReportsEveryTrackThatFailed)
+{
+    if (! hasDisplay())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+    // Three tracks: the first and the last hold only a clip of no length.
+    services.setActiveEdit (nullptr);
+    openEditWith ("<TRACK mediaId=\"1234/1\" name=\"T1\">" + clip ("a", 0.0, 1.0) + clip ("a", 1.5, 1.0) + "</TRACK>"
+                  "<TRACK mediaId=\"1234/2\" name=\"T2\">" + clip ("b", 0.5, 1.0) + "</TRACK>"
+                  "<TRACK mediaId=\"1234/3\" name=\"T3\">" + clip ("c", 0.5, 1.0) + "</TRACK>");
+    services.setActiveEdit (edit.get());
+
+    auto* b = clipOf (1, 0);
+    auto* c = clipOf (2, 0);
+    b->setPosition (b->getStart(), 0.0, b->getOffset());
+    c->setPosition (c->getStart(), 0.0, c->getOffset());
+
+    RenderDialogPresser presser;
+    const auto error = RenderClips::mergeClipsOnEachTrack ({ b, clipOf (0, 0), c, clipOf (0, 1) }, edit->getViewState());
+
+    EXPECT_EQ (error, "T2: " + RenderClips::getTooShortText() + "\nT3: " + RenderClips::getTooShortText())
+        << "the failure before the good track and the one after it";
+    EXPECT_EQ (presser.presses, 1) << "only the good track is rendered";
+    EXPECT_EQ (track (0).getClips().size(), 1) << describe (0);
+}
+
+// What cannot be rendered says so before any dialog: nothing to render, objects that are no
+// clips, and clips whose Edit has gone (their pointers are only compared, never followed).
+TEST_F (RenderClipsTest, ClipsThatAreGoneOrNoClipsAtAllAreAProblemWithoutADialog)
+{
+    fe::SelectableList gone;
+
+    {
+        auto otherFile = project->getDirectory().getChildFile ("other.fervalineedit");
+        otherFile.replaceWithText ("<EDIT><TRACK mediaId=\"1234/7\" name=\"O\">" + clip ("o", 0.0, 1.0) + "</TRACK></EDIT>");
+        fe::Edit other (fe::Edit::noPlayback, nullptr, 1, fe::ProjectItemID (78, project->getProjectId()), otherFile);
+        pumpFor (50);
+        auto* otherClip = collectAudioTracks (other)[0]->getClips()[0];
+        ASSERT_NE (otherClip, nullptr);
+        gone.add (otherClip);
+    }
+
+    const struct { const char* what; fe::SelectableList objects; } cases[] =
+    {
+        { "nothing",            {} },
+        { "a track",            { &track (0) } },
+        { "a gone Edit's clip", gone },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        for (int type = RenderClips::flattenOrMerge; type <= RenderClips::renderMarkedAndReplace; ++type)
+            if (type != RenderClips::mergeOnEachTrack)
+                EXPECT_EQ (RenderClips::render (c.objects, edit->getViewState(), type), RenderClips::getRenderProblemText());
+
+        EXPECT_EQ (RenderClips::mergeClipsOnEachTrack (c.objects, edit->getViewState()), "") << "nothing to merge";
+    }
+
+    EXPECT_EQ (describe (0), "a@0.00+1.00 a@1.50+1.00");
+    EXPECT_EQ (describe (1), "b@0.50+1.00 m@3.00+1.00");
+}
+
+//==============================================================================
+/** Fills the disk for the render: from the press of "Render" on, every file the process writes
+    is held to a few kilobytes, as on a full disk; once the dialog shows the render's error the
+    limit goes and the dialog is cancelled. */
+struct FullDiskRender  : public juce::Timer
+{
+    FullDiskRender()            { startTimer (20); }
+    ~FullDiskRender() override  { stopTimer(); lift(); }
+
+    void timerCallback() override
+    {
+        if (dialog == nullptr)
+        {
+            for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+            {
+                if (auto* d = dynamic_cast<GeneralExporter*> (juce::Desktop::getInstance().getComponent (i)))
+                {
+                    dialog = d;
+                    std::signal (SIGXFSZ, SIG_IGN);
+                    ::getrlimit (RLIMIT_FSIZE, &previous);
+                    rlimit limit { std::min<rlim_t> (16384, previous.rlim_max), previous.rlim_max };
+                    limited = ::setrlimit (RLIMIT_FSIZE, &limit) == 0;
+                    d->okButtonPressed();
+                    return;
+                }
+            }
+
+            return;
+        }
+
+        if (dialog->getNumRendersStarted() > 0 && ! dialog->isFinalRender() && dialog->getJob() == nullptr)
+        {
+            stopTimer();
+            lift();
+            errorShown = dialog->getErrorText();
+            dialog->closeButtonPressed();
+        }
+    }
+
+    void lift()
+    {
+        if (limited)
+            ::setrlimit (RLIMIT_FSIZE, &previous);
+
+        limited = false;
+    }
+
+    juce::Component::SafePointer<GeneralExporter> dialog;
+    rlimit previous {};
+    bool limited = false;
+    juce::String errorShown;
+};
+
+// A render the disk cannot take ends in the dialog with the render's error; the user closes
+// it: no clip is added, no clip replaced, and the track is muted and not isolated again.
+TEST_F (RenderClipsTest, ARenderTheDiskCannotTakeAddsNothingAndRestoresTheTracks)
+{
+    if (! hasDisplay())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+    auto& t1 = track (0);
+    t1.setMute (true);
+    const auto before = describe (0);
+
+    FullDiskRender fullDisk;
+    choose ({ clipOf (0, 0), clipOf (0, 1) }, RenderClips::renderAndReplace);
+
+    EXPECT_FALSE (fullDisk.limited);
+    EXPECT_EQ (fullDisk.errorShown, TRANS ("Couldn't write to target file"));
+    EXPECT_EQ (describe (0), before);
+    EXPECT_EQ (describe (1), "b@0.50+1.00 m@3.00+1.00");
+    EXPECT_TRUE (t1.isMuted (false));
+    EXPECT_FALSE (t1.isSoloIsolate (false));
+    EXPECT_FALSE (track (1).isSoloIsolate (false));
+
+    for (auto& item : services.getShownItems())
+        EXPECT_NE (item.kind, "bubble") << "the dialog said it; closing it is no second failure: " << item.text;
+}
+
+// A render that went through but could not become a clip (a read-only project lists no new
+// file) is a problem, not a success: the clips stay as they were.
+TEST_F (RenderClipsTest, ARenderThatGivesNoClipIsReportedAsAProblem)
+{
+    if (! hasDisplay())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+    const auto projectFile = project->getFile();
+    ASSERT_TRUE (project->save());
+    ASSERT_EQ (::chmod (projectFile.getFullPathName().toRawUTF8(), 0444), 0);
+    project = nullptr;
+    fe::ProjectManager::resetForTests();
+    auto* pm = fe::ProjectManager::getInstance();
+    project = pm->addProjectToFolder (projectFile, true, -1, pm->getActiveProjectsFolder());
+    ::chmod (projectFile.getFullPathName().toRawUTF8(), 0644);
+    ASSERT_NE (project, nullptr);
+    ASSERT_TRUE (project->isReadOnly());
+    ASSERT_EQ (edit->findOwningProject(), project);
+
+    const auto before = describe (0);
+
+    RenderDialogPresser presser;
+    choose ({ clipOf (0, 0), clipOf (0, 1) }, RenderClips::renderAndReplace);
+
+    EXPECT_TRUE (presser.pressed);
+    EXPECT_TRUE (bubbleSaid (RenderClips::getRenderProblemText()));
+    EXPECT_EQ (describe (0), before);
 }
 
 } // namespace fervaline_test

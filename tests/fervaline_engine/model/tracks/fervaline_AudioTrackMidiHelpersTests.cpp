@@ -3,6 +3,7 @@
 #include "fervaline_engine/midi/fervaline_MidiProgramManager.h"
 #include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/model/clips/fervaline_Clip.h"
+#include "fervaline_engine/model/clips/fervaline_MidiClip.h"
 #include "fervaline_engine/model/automation/fervaline_AutomatableParameter.h"
 #include "fervaline_engine/playback/audionodes/fervaline_LiveMidiInjectingAudioNode.h"
 #include "fervaline_engine/playback/devices/fervaline_WaveInputDevice.h"
@@ -214,6 +215,32 @@ TEST_F (AudioTrackMidiHelpers, NoteAndBankNamesComeFromTheFirstThatKnows)
     EXPECT_EQ (audio ("c")->getMidiBankID (2), 258);
     EXPECT_EQ (audio ("c")->getMidiBankID (3), 3 * 256);
     EXPECT_EQ (audio ("c")->getMidiBankID (16), 0);   // outside the sixteen banks
+}
+
+// A MIDI clip names banks and programs as its track does: from the program set of the MIDI
+// output it plays into, where the user named them; else the defaults and General MIDI.
+TEST_F (AudioTrackMidiHelpers, MidiClipsNameBanksAndProgramsFromTheirOutputsProgramSet)
+{
+    const juce::String midiClip = "<CLIP type=\"midi\" name=\"m\" start=\"0\" length=\"1\" mediaId=\"1234/90\"/>";
+    openWith (audioTrackXml ("c", "Synth Port", {}, midiClip) + audioTrackXml ("d", "Speakers", {}, midiClip));
+
+    auto* programs = MidiProgramManager::getInstance();
+    programs->addNewProgramSet ("Module");
+    const auto module = programs->getProgramSetIndex ("Module");
+    programs->setBankName (module, 2, "Strings");
+    programs->setProgramName (module, 2, 5, "Warm strings");
+    synth->setProgramNameSet ("Module");
+
+    auto* onSynth = dynamic_cast<MidiClip*> (audio ("c")->getClips()[0]);
+    auto* onSpeakers = dynamic_cast<MidiClip*> (audio ("d")->getClips()[0]);
+    ASSERT_NE (onSynth, nullptr);
+    ASSERT_NE (onSpeakers, nullptr);
+
+    EXPECT_EQ (onSynth->getBankName (2), "Strings");
+    EXPECT_EQ (onSynth->getProgramName (2, 5), "Warm strings");
+    EXPECT_EQ (onSynth->getBankName (1), "Bank 2");
+    EXPECT_EQ (onSpeakers->getBankName (2), "Bank 3");
+    EXPECT_EQ (onSpeakers->getProgramName (2, 5), juce::String (juce::MidiMessage::getGMInstrumentName (5)));
 }
 
 TEST_F (AudioTrackMidiHelpers, MidiEditorRangeAndInputSlots)
