@@ -35,6 +35,7 @@ MarkerPanel::MarkerPanel (EditViewState& v, TransportControl& t, SelectionManage
 
     addAndMakeVisible (addButton);
     addChildComponent (deleteButton);
+    deleteButton.setVisible (false);    // buttons make themselves visible
     addButton.addListener (this);
     deleteButton.addListener (this);
 

@@ -331,7 +331,8 @@ TEST_F (ImageLibraryTest, TheChooserSetsThePictureOfEveryChosenTrack)
     juce::ReferenceCountedArray<Track> tracks;
 
     for (auto* t : edit->getTopLevelTracks())
-        tracks.add (t);
+        if (t->canHaveImage())
+            tracks.add (t);
 
     ASSERT_EQ (tracks.size(), 3);
 
