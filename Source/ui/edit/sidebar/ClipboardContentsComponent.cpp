@@ -9,6 +9,27 @@
 
 namespace
 {
+    /** The component under the screen point in the front-most window there. Not the desktop's
+        own search: while a drag runs, the drag's image is the window under the pointer, and the
+        windows behind it then deny holding the point. */
+    juce::Component* findComponentUnder (juce::Point<int> screenPosition)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+        {
+            auto* window = desktop.getComponent (i);
+
+            if (window == nullptr || ! window->isVisible() || ! window->getScreenBounds().contains (screenPosition))
+                continue;
+
+            if (auto* c = window->getComponentAt (window->getLocalPoint (nullptr, screenPosition)))
+                return c;
+        }
+
+        return nullptr;
+    }
+
     /** The clip set holding the item, or null. */
     const juce::XmlElement* findClipSetOfItem (int row)
     {
@@ -162,7 +183,7 @@ bool ClipboardContentsComponent::pasteClipSetAt (const juce::XmlElement& set, ju
         if (auto* entry = clipboard->getEntry (i); entry->isEquivalentTo (&set, false))
             clipSet = entry;
 
-    auto* under = juce::Desktop::getInstance().findComponentAt (screenPosition);
+    auto* under = findComponentUnder (screenPosition);
     auto* holder = dynamic_cast<TrackComponentHolder*> (under);
 
     if (holder == nullptr && under != nullptr)
