@@ -114,13 +114,18 @@ public:
 
     JobStatus runJob() override
     {
-        auto tree = loadValueTree (file);
+        bool fileKept = true;
+        auto tree = loadValueTree (file, fileKept);
         progress = 0.5f;
 
-        juce::MessageManager::callAsync ([library = library, tree]
+        juce::MessageManager::callAsync ([library = library, tree, fileKept]
         {
-            if (library != nullptr)
+            // A picture added before this arrived read the file itself (see addImageFromFile).
+            if (library != nullptr && ! library->isLoaded())
+            {
                 library->installTree (tree);
+                library->mayReplaceFile = fileKept;
+            }
         });
 
         progress = 1.0f;
@@ -128,11 +133,12 @@ public:
     }
 
     /** The tree of the file: the binary form, else its XML text, else an empty library (a file
-        that could not be read is kept beside itself, so the next save does not take it). */
-    static juce::ValueTree loadValueTree (const juce::File& file)
+        that could not be read is kept beside itself, so the next save does not take it; when
+        no copy could be made, fileKept is false and the file must stay as it is). */
+    static juce::ValueTree loadValueTree (const juce::File& file, bool& fileKept)
     {
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        auto tree = readFile (file);
+        auto tree = readFile (file, fileKept);
         const auto elapsed = juce::RelativeTime::milliseconds ((juce::int64) (juce::Time::getMillisecondCounterHiRes() - start));
 
         juce::Logger::writeToLog ("Image database loaded " + juce::String (tree.getNumChildren()) + " images in "
@@ -141,8 +147,10 @@ public:
     }
 
 private:
-    static juce::ValueTree readFile (const juce::File& file)
+    static juce::ValueTree readFile (const juce::File& file, bool& fileKept)
     {
+        fileKept = true;
+
         if (! file.exists())
             return juce::ValueTree (imagesType);
 
@@ -172,7 +180,7 @@ private:
         }
 
         logError ("the image library " + file.getFullPathName() + " can't be read (" + error + "); it starts empty");
-        UnreadableFiles::keepFile (file, TRANS ("The image library") + " " + file.getFileName().quoted());
+        fileKept = UnreadableFiles::keepFile (file, TRANS ("The image library") + " " + file.getFileName().quoted()) != juce::File();
         return juce::ValueTree (imagesType);
     }
 
@@ -218,9 +226,17 @@ bool ImageLibrary::saveImagesFile()
     if (! images.isValid())
         return true;
 
+    const auto file = getImagesFile();
+
+    if (! mayReplaceFile)
+    {
+        logError ("the image library " + file.getFullPathName() + " is not written: it could not be read, nor kept aside");
+        ApplicationServices::get().showBubbleMessage (TRANS ("The image library could not be saved (see the log)"));
+        return false;
+    }
+
     juce::MemoryOutputStream bytes;
     images.writeToStream (bytes);
-    const auto file = getImagesFile();
 
     if (auto result = EditFileWriter::writeAtomically (file, bytes.getData(), bytes.getDataSize()); result.failed())
     {
@@ -415,7 +431,12 @@ juce::String ImageLibrary::addImageFromFile (const juce::File& file)
         return refuse();
 
     if (! images.isValid())
-        installTree (LoadTask::loadValueTree (getImagesFile()));
+    {
+        // Added before the pool thread's read arrived: read it here, so nothing is written over.
+        bool fileKept = true;
+        installTree (LoadTask::loadValueTree (getImagesFile(), fileKept));
+        mayReplaceFile = fileKept;
+    }
 
     const auto md5 = md5OfFile (file);
 

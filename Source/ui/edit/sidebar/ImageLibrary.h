@@ -43,7 +43,8 @@ public:
     void installTree (const juce::ValueTree&);
 
     /** Writes the tree to the file atomically; false, with an error line and a bubble, when
-        it could not be written (the previous file then stays). */
+        it could not be written (the previous file then stays), or when the file could not be
+        read at the start and no copy of it could be kept. */
     bool saveImagesFile();
 
     //==============================================================================
@@ -122,6 +123,7 @@ private:
     class LoadTask;
 
     juce::ValueTree images;
+    bool mayReplaceFile = true;     // false when an unreadable file could not be kept aside
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ImageLibrary)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImageLibrary)
