@@ -332,10 +332,16 @@ TEST_F (ClipboardPageTest, ASetRemovedDuringTheDragIsNotPasted)
     EXPECT_FALSE (ClipboardContentsComponent::pasteClipSetAt (dragged, at, false));
     EXPECT_EQ (a2->getClips().size(), 0);
 
-    clipboard->addEntry (juce::XmlElement ("MIDINOTES"));
+    // A set of two clips first: its rows are 0 and 1, so row 2 is the second entry's (where the
+    // entry numbered as the row would be none).
+    juce::XmlElement twoClips ("CLIPSET");
+    twoClips.createNewChildElement ("CLIP")->setAttribute ("name", "not this");
+    twoClips.createNewChildElement ("CLIP")->setAttribute ("name", "nor this");
+    clipboard->addEntry (twoClips);
     clipboard->addEntry (dragged);
-    ASSERT_TRUE (ClipboardContentsComponent::pasteClipSetAt (dragged, at, false));
+    ASSERT_TRUE (ClipboardContentsComponent::pasteClipSetOfRowAt (2, at, false));
     ASSERT_EQ (a2->getClips().size(), 1);
+    EXPECT_EQ (a2->getClips().getFirst()->getName(), a1->getClips().getFirst()->getName());
     EXPECT_NEAR (a2->getClips().getFirst()->getStart(), 5.0, 0.05);
 }
 

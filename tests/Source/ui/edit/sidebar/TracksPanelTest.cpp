@@ -264,6 +264,12 @@ TEST_F (TracksPanelTest, ShowOnlyTaggedTracksIsStoredInTheViewState)
     EXPECT_TRUE (later->getShowTaggedTracksButton().getToggleState());
     EXPECT_TRUE (later->getShowTaggedTracksButton().isHighlighted());
 
+    // A tag given to a track anywhere shows in the page's cloud.
+    EXPECT_EQ (later->getTagComponent().getContent().getNumButtons(), 0);
+    trackNamed ("a").setTags ("drums, loud");
+    ASSERT_TRUE (pumpUntil ([&] { return later->getTagComponent().getContent().getNumButtons() == 2; }));
+    EXPECT_NE (later->getTagComponent().getContent().findButton ("loud"), nullptr);
+
     // The layout: the button at the bottom, the tags above it, the tree over the rest.
     EXPECT_EQ (later->getShowTaggedTracksButton().getBounds(), juce::Rectangle<int> (6, 474, 288, 20));
     EXPECT_EQ (later->getTagComponent().getBounds(), juce::Rectangle<int> (6, 414, 288, 56));
