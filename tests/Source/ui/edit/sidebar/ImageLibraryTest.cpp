@@ -178,6 +178,15 @@ TEST_F (ImageLibraryTest, AddedPicturesBecomeThumbnailsOncePerContent)
     auto huge = folder.getChildFile ("huge.jpg");
     huge.replaceWithData (big.getData(), big.getSize());
 
+    // A GIF whose screen claims 20000 x 20000 (the toolkit's decoder would make an image that big).
+    juce::MemoryBlock gifBytes;
+    makePicture (folder, "small.gif", "20x20").loadFileAsData (gifBytes);
+    auto* g = static_cast<juce::uint8*> (gifBytes.getData());
+    g[6] = g[8] = 0x20;
+    g[7] = g[9] = 0x4e;
+    auto hugeGif = folder.getChildFile ("huge.gif");
+    hugeGif.replaceWithData (gifBytes.getData(), gifBytes.getSize());
+
     auto png = makePicture (folder, "wide.png", "512x256");
     juce::MemoryBlock whole;
     png.loadFileAsData (whole);
@@ -196,6 +205,7 @@ TEST_F (ImageLibraryTest, AddedPicturesBecomeThumbnailsOncePerContent)
         { text,                                                         nullptr,        4 },
         { cut,                                                          nullptr,        4 },
         { huge,                                                         nullptr,        4 },
+        { hugeGif,                                                      nullptr,        4 },
         { folder.getChildFile ("missing.png"),                          nullptr,        4 },
     };
 
@@ -340,8 +350,10 @@ TEST_F (ImageLibraryTest, TheChooserSetsThePictureOfEveryChosenTrack)
     ImageLibrary::ImageChooser chooser (tracks, 308, 50);
     chooser.setSize (308, 300);
 
-    if (! library->isLoaded())
-        EXPECT_TRUE (chooser.isWaitingForLibrary());
+    // The read arrives through the message loop, which has not run yet.
+    ASSERT_FALSE (library->isLoaded());
+    EXPECT_TRUE (chooser.isWaitingForLibrary());
+    EXPECT_FALSE (chooser.getListBox().isVisible());
 
     ASSERT_TRUE (pumpUntil ([&] { return ! chooser.isWaitingForLibrary(); }, 10000));
     EXPECT_TRUE (chooser.getListBox().isVisible());
