@@ -427,7 +427,7 @@ juce::String ImageLibrary::addImageFromFile (const juce::File& file)
         return juce::String();
     };
 
-    if (findFormatForFile (file) == nullptr || ! file.existsAsFile())
+    if (findFormatForFile (file) == nullptr || ! file.existsAsFile() || file.getSize() > maxFileBytes)
         return refuse();
 
     if (! images.isValid())
