@@ -128,6 +128,16 @@ TEST_F (MarkerPageTest, TheSyncSymbolsAndTypeHeadingShowFrom91PixelsOn)
         const bool shown = width >= MarkerPanel::minWidthForType;
         EXPECT_EQ (symbolPixels (*page, 0) > 0, shown) << "absolute";
         EXPECT_EQ (symbolPixels (*page, 1) > 0, shown) << "bars and beats";
+
+        // "Type" at the right of the header strip, left of its 9-pixel margin.
+        auto shot = paintToImage (*page);
+        int headingPixels = 0;
+
+        for (int x = width - 30; x < width - 9; ++x)
+            for (int y = 4; y < 22; ++y)
+                headingPixels += shot.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+
+        EXPECT_EQ (headingPixels > 0, shown) << "the Type heading";
     }
 
     // The two kinds have symbols of their own.
