@@ -268,8 +268,8 @@ void FervalineApp::startUp (const juce::String& commandLine)
     pluginWindowOpener = std::make_unique<VSTWindowOpener>();
     PluginWindowState::setWindowOpener (pluginWindowOpener.get());
 
-    // The image library, the controllers' MIDI-learn manager and the online translation check
-    // are made here once they exist.
+    // The controllers' MIDI-learn manager and the online translation check are made here once
+    // they exist. The image library reads its file when first used (ImageLibrary::getInstance).
 
     // A plug-in call that crashed the last run left its note behind (logged as it is cleared).
     if (auto crashedCall = getAndClearDeadMansPedalMessage(); crashedCall.isNotEmpty())

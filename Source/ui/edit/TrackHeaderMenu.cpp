@@ -2,6 +2,7 @@
 // TrackComponent members that work on the Edit through menus.
 
 #include "TrackComponent.h"
+#include "TrackImage.h"
 #include "sidebar/ImageLibrary.h"
 #include "sidebar/PresetDrags.h"
 #include "../macros/FervalineCommandManager.h"
@@ -349,27 +350,15 @@ void TrackComponent::handleTrackMenuResult (int result)
 
 void TrackComponent::chooseTrackImage()
 {
-    // Until the image library has its chooser, the built-in drawings are offered by name.
-    auto names = ImageLibrary::getBuiltInImageNames();
-    MenuModel m;
-    m.addItem (1, TRANS ("None"));
-    m.addSeparator();
+    juce::ReferenceCountedArray<Track> tracks;
 
-    for (int i = 0; i < names.size(); ++i)
-        m.addItem (i + 2, names[i]);
+    for (auto* t : selectionManager.getSelectedObjectsOf<Track>())
+        tracks.add (t);
 
-    auto chosen = ApplicationServices::get().runMenu (m);
-
-    if (chosen <= 0)
-        return;
-
-    auto reference = chosen == 1 ? juce::String() : "id:" + names[chosen - 2];
-    auto tracks = selectionManager.getSelectedObjectsOf<Track>();
     tracks.addIfNotAlreadyThere (track.get());
 
-    for (auto* t : tracks)
-        if (t->canHaveImage())
-            t->setImageIdOrData (reference);
+    auto* target = trackImage != nullptr && trackImage->isShowing() ? static_cast<juce::Component*> (trackImage.get()) : this;
+    ImageLibrary::showImageChooser (tracks, target->getScreenBounds());
 }
 
 //==============================================================================

@@ -14,10 +14,6 @@ using namespace fervaline_engine;
 
 namespace
 {
-    enum ChooserItems { noImageID = 1, imageFileID = 2, firstBuiltInID = 100 };
-
-    const char* const imageFilePatterns = "*.png";
-
     /** The picture goes into the Edit file as text: a bigger file is no header picture. */
     constexpr juce::int64 maxImageFileBytes = 8 * 1024 * 1024;
 }
@@ -69,49 +65,6 @@ void TrackImagePropertyComp::applyImage (const SelectableList& selection, const 
     // Only audio and folder tracks keep a picture; the others refuse it themselves.
     for (auto* t : tracks)
         t->setImageIdOrData (reference);
-}
-
-juce::PopupMenu TrackImagePropertyComp::createChooserMenu()
-{
-    juce::PopupMenu m;
-    addPopupMenuItem (m, TRANS ("None"), noImageID, 0, true);
-    addPopupMenuItem (m, TRANS ("Choose an image file") + "...", imageFileID, 0, true);
-    m.addSeparator();
-
-    const auto names = ImageLibrary::getBuiltInImageNames();
-
-    for (int i = 0; i < names.size(); ++i)
-    {
-        auto image = std::make_unique<juce::DrawableImage> (ImageLibrary::getImageForReference ("id:" + names[i]));
-        addPopupMenuItem (m, names[i].fromFirstOccurrenceOf ("TrackImage", false, true).upToLastOccurrenceOf ("_", false, false),
-                          firstBuiltInID + i, 0, true, std::move (image));
-    }
-
-    return m;
-}
-
-void TrackImagePropertyComp::handleChooserMenu (int itemID, const SelectableList& selection)
-{
-    if (itemID == noImageID)
-    {
-        applyImage (selection, {});
-    }
-    else if (itemID == imageFileID)
-    {
-        auto file = ApplicationServices::get().browseForFile (TRANS ("Choose an image"), {}, imageFilePatterns, false);
-
-        if (file == juce::File())
-            return;
-
-        if (auto reference = createReferenceForImageFile (file); reference.isNotEmpty())
-            applyImage (selection, reference);
-        else
-            ApplicationServices::get().showBubbleMessage (TRANS ("Couldn't read an image from this file"));
-    }
-    else if (const auto names = ImageLibrary::getBuiltInImageNames(); itemID >= firstBuiltInID && itemID - firstBuiltInID < names.size())
-    {
-        applyImage (selection, "id:" + names[itemID - firstBuiltInID]);
-    }
 }
 
 //==============================================================================
@@ -196,6 +149,17 @@ void TrackImagePropertyComp::ImageComp::resized()
 void TrackImagePropertyComp::ImageComp::mouseDown (const juce::MouseEvent&)
 {
     // The choice goes to the tracks selected now, whatever the pane shows by then.
-    const auto selection = owner.getSelection();
-    handleChooserMenu (ApplicationServices::get().showMenu (createChooserMenu()), selection);
+    ImageLibrary::showImageChooser (getChosenTracks (owner.getSelection()), getScreenBounds());
+}
+
+juce::ReferenceCountedArray<Track> TrackImagePropertyComp::getChosenTracks (const SelectableList& selection)
+{
+    juce::ReferenceCountedArray<Track> tracks;
+
+    for (auto* s : selection)
+        if (Selectable::isSelectableValid (s))
+            if (auto* t = dynamic_cast<Track*> (s); t != nullptr && t->canHaveImage())
+                tracks.add (t);
+
+    return tracks;
 }

@@ -3,12 +3,14 @@
 #include "LabeledPropertyComp.h"
 #include "Refreshable.h"
 
+namespace fervaline_engine { class Track; }
+
 //==============================================================================
 /**
     The "Image" row of the track panels: the picture the selected tracks show in their headers
     ("Multiple Images" when they differ, "None" without one). An image file dropped on it
-    (a PNG) becomes the picture of the selected audio and folder tracks; a click offers the built-in
-    pictures, none, or an image file. Message thread.
+    (a PNG) becomes the picture of the selected audio and folder tracks; a click opens the image
+    library's chooser for them. Message thread.
 */
 class TrackImagePropertyComp  : public LabeledPropertyComp
 {
@@ -32,9 +34,8 @@ public:
         reference clears it), as one undo step. */
     static void applyImage (const fervaline_engine::SelectableList&, const juce::String& reference);
 
-    /** The chooser's items: 1 none, 2 an image file, 100 + i the built-in pictures. */
-    static juce::PopupMenu createChooserMenu();
-    static void handleChooserMenu (int itemID, const fervaline_engine::SelectableList&);
+    /** The selected audio and folder tracks that still exist: those the chooser sets. */
+    static juce::ReferenceCountedArray<fervaline_engine::Track> getChosenTracks (const fervaline_engine::SelectableList&);
 
 private:
     ImageComp* imageComp = nullptr;

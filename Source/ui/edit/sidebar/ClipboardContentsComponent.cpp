@@ -2,12 +2,34 @@
 #include "../StripWindow.h"
 #include "../TrackComponentHolder.h"
 #include "../../ColourVariables.h"
+#include "../../workspace/DragSources.h"
 
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/selection/fervaline_Clipboard.h>
 
 namespace
 {
+    /** The component under the screen point in the front-most window there. Not the desktop's
+        own search: while a drag runs, the drag's image is the window under the pointer, and the
+        windows behind it then deny holding the point. */
+    juce::Component* findComponentUnder (juce::Point<int> screenPosition)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+        {
+            auto* window = desktop.getComponent (i);
+
+            if (window == nullptr || ! window->isVisible() || ! window->getScreenBounds().contains (screenPosition))
+                continue;
+
+            if (auto* c = window->getComponentAt (window->getLocalPoint (nullptr, screenPosition)))
+                return c;
+        }
+
+        return nullptr;
+    }
+
     /** The clip set holding the item, or null. */
     const juce::XmlElement* findClipSetOfItem (int row)
     {
@@ -28,33 +50,42 @@ public:
 
     void mouseDrag (const juce::MouseEvent& e) override
     {
-        if (dragging || e.mods.isPopupMenu())
+        if (draggedSet != nullptr || e.mods.isPopupMenu())
             return;
 
         auto p = e.getEventRelativeTo (&list).getPosition();
-        auto row = list.getRowContainingPosition (p.x, p.y);
+        auto* clipSet = findClipSetOfItem (list.getRowContainingPosition (p.x, p.y));
 
-        if (findClipSetOfItem (row) == nullptr)
+        if (clipSet == nullptr)
             return;
 
-        dragging = true;
-        draggedRow = row;
+        // A copy: the clipboard may lose the entry before the release.
+        draggedSet = std::make_unique<juce::XmlElement> (*clipSet);
         list.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+
+        // The paste happens on release; the drag tells the window's other targets what passes.
+        if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (&list))
+        {
+            juce::Image none (juce::Image::ARGB, 1, 1, true);
+            container->startDragging (TRANS ("Clipboard"), &list, juce::ScaledImage (none), true);
+        }
     }
 
     void mouseUp (const juce::MouseEvent& e) override
     {
-        if (! std::exchange (dragging, false))
+        if (draggedSet == nullptr)
             return;
 
+        auto set = std::move (draggedSet);
         list.setMouseCursor (juce::MouseCursor::NormalCursor);
-        pasteClipSetOfRowAt (draggedRow, e.getScreenPosition(), ! e.mods.isAltDown());
+        pasteClipSetAt (*set, e.getScreenPosition(), ! e.mods.isAltDown());
     }
+
+    bool isDragging() const noexcept        { return draggedSet != nullptr; }
 
 private:
     ClipboardContentsComponent& list;
-    bool dragging = false;
-    int draggedRow = -1;
+    std::unique_ptr<juce::XmlElement> draggedSet;
 };
 
 ClipboardContentsComponent::ClipboardContentsComponent()
@@ -140,7 +171,19 @@ void ClipboardContentsComponent::listBoxItemClicked (int row, const juce::MouseE
 bool ClipboardContentsComponent::pasteClipSetOfRowAt (int row, juce::Point<int> screenPosition, bool movePlayheadToEnd)
 {
     auto* clipSet = findClipSetOfItem (row);
-    auto* under = juce::Desktop::getInstance().findComponentAt (screenPosition);
+    return clipSet != nullptr && pasteClipSetAt (*clipSet, screenPosition, movePlayheadToEnd);
+}
+
+bool ClipboardContentsComponent::pasteClipSetAt (const juce::XmlElement& set, juce::Point<int> screenPosition, bool movePlayheadToEnd)
+{
+    auto* clipboard = fervaline_engine::Clipboard::getInstance();
+    const juce::XmlElement* clipSet = nullptr;
+
+    for (int i = 0; clipboard != nullptr && i < clipboard->getNumEntries() && clipSet == nullptr; ++i)
+        if (auto* entry = clipboard->getEntry (i); entry->isEquivalentTo (&set, false))
+            clipSet = entry;
+
+    auto* under = findComponentUnder (screenPosition);
     auto* holder = dynamic_cast<TrackComponentHolder*> (under);
 
     if (holder == nullptr && under != nullptr)
@@ -148,7 +191,7 @@ bool ClipboardContentsComponent::pasteClipSetOfRowAt (int row, juce::Point<int> 
 
     auto* window = StripWindow::findFor (holder);
 
-    if (clipSet == nullptr || holder == nullptr || window == nullptr)
+    if (clipSet == nullptr || ! clipSet->getTagName().equalsIgnoreCase ("CLIPSET") || holder == nullptr || window == nullptr)
         return false;
 
     auto& view = window->getEditViewState();
@@ -162,6 +205,56 @@ bool ClipboardContentsComponent::pasteClipSetOfRowAt (int row, juce::Point<int> 
     edit.startUndoTransactionTimer();
     edit.pasteClipSet (view, *clipSet, track, true, false, 0, movePlayheadToEnd, false, holder->xToTime (local.x));
     return true;
+}
+
+bool ClipboardContentsComponent::isDraggingRow() const noexcept
+{
+    return rowDragger->isDragging();
+}
+
+//==============================================================================
+bool ClipboardContentsComponent::isInterestedInDragSource (const SourceDetails& details)
+{
+    return details.description.toString() == mediaDragDescription;
+}
+
+void ClipboardContentsComponent::itemDragEnter (const SourceDetails& details)
+{
+    dropHighlight = isInterestedInDragSource (details);
+    repaint();
+}
+
+void ClipboardContentsComponent::itemDragExit (const SourceDetails&)
+{
+    dropHighlight = false;
+    repaint();
+}
+
+void ClipboardContentsComponent::itemDropped (const SourceDetails& details)
+{
+    dropHighlight = false;
+    repaint();
+
+    if (! isInterestedInDragSource (details) || details.sourceComponent == nullptr)
+        return;
+
+    auto* source = dynamic_cast<ClipboardDragSource*> (details.sourceComponent.get());
+
+    if (source == nullptr)
+        if (auto* parent = details.sourceComponent->getParentComponent())
+            source = dynamic_cast<ClipboardDragSource*> (parent);
+
+    if (source != nullptr)
+        source->copySelectionToClipboard();
+}
+
+void ClipboardContentsComponent::paintOverChildren (juce::Graphics& g)
+{
+    if (dropHighlight)
+    {
+        g.setColour (red.withAlpha (0.5f));
+        g.drawRect (getLocalBounds(), 1);
+    }
 }
 
 void ClipboardContentsComponent::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -86,7 +86,7 @@ TEST_F (SidePanelPagesTest, EmptyPagesSayInOneLineWhatTheyWillHold)
     auto& w = open ("<EDIT/>");
     auto* panel = w.getSidePanels()[0];
     ASSERT_NE (panel, nullptr);
-    const juce::StringArray pending { "Tracks", "Markers" };
+    const juce::StringArray pending;   // every page has its content now
     juce::StringArray lines;
 
     for (auto* page : panel->getPanels())
