@@ -1,5 +1,13 @@
 #include "SamplerKeyboardComp.h"
+#include "SamplerImport.h"
 
+#include "ui/mainwindow/EditTab.h"
+
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/loops/fervaline_LoopInfo.h>
+#include <fervaline_engine/model/tracks/fervaline_Track.h>
+#include <fervaline_engine/playback/fervaline_TransportControl.h>
+#include <fervaline_engine/utilities/fervaline_FileDragList.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
 using namespace fervaline_engine;
@@ -18,6 +26,8 @@ SamplerKeyboardComp::SamplerKeyboardComp (SamplerFilter* s)
 
 SamplerKeyboardComp::~SamplerKeyboardComp()
 {
+    stopTimer();
+
     if (playedKey >= 0)
         if (auto* s = sampler.get())
             s->playNotes ({});
@@ -164,8 +174,133 @@ void SamplerKeyboardComp::playKey (int key)
         keys.setBit (key);
 
         if (s != nullptr)
+        {
             s->playNotes (keys);
+            warnIfNotHeard();
+        }
     }
 
     setShownKeys (keys);
+}
+
+void SamplerKeyboardComp::warnIfNotHeard()
+{
+    // A stopped transport may not be feeding the sampler's track: the edit view then warns
+    // at the track, as for notes played in from a device.
+    auto* s = sampler.get();
+    auto* tab = findParentComponentOfClass<EditTab>();
+
+    if (s == nullptr || tab == nullptr || tab->getTransport() == nullptr || tab->getTransport()->isPlaying())
+        return;
+
+    if (auto* track = s->edit.findTrackFor (s))
+        s->edit.callListeners (0, track);
+}
+
+//==============================================================================
+void SamplerKeyboardComp::modifierKeysChanged (const juce::ModifierKeys& mods)
+{
+    if (dragKey < 0 && ! isTimerRunning())
+        return;
+
+    anchorKey = mods.isShiftDown() ? dragKey : -1;
+    updateHoverKeys();
+}
+
+bool SamplerKeyboardComp::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return sampler.get() != nullptr && ! files.isEmpty() && isReadableAudioFile (juce::File (files[0]));
+}
+
+void SamplerKeyboardComp::fileDragMove (const juce::StringArray&, int x, int y)   { dragMovedTo ({ x, y }); }
+void SamplerKeyboardComp::fileDragExit (const juce::StringArray&)                 { endDrag(); }
+
+void SamplerKeyboardComp::filesDropped (const juce::StringArray& files, int x, int y)
+{
+    dropFile (juce::File (files[0]), { x, y });
+}
+
+bool SamplerKeyboardComp::isInterestedInDragSource (const SourceDetails& details)
+{
+    return sampler.get() != nullptr && FileDragList::getFromDragSource (details) != nullptr;
+}
+
+void SamplerKeyboardComp::itemDragMove (const SourceDetails& details)   { dragMovedTo (details.localPosition); }
+void SamplerKeyboardComp::itemDragExit (const SourceDetails&)           { endDrag(); }
+
+void SamplerKeyboardComp::itemDropped (const SourceDetails& details)
+{
+    if (auto list = FileDragList::getFromDragSource (details); list != nullptr && ! list->files.isEmpty())
+        dropFile (list->files.getFirst(), details.localPosition);
+    else
+        endDrag();
+}
+
+void SamplerKeyboardComp::dragMovedTo (juce::Point<int> p)
+{
+    startTimer (100);
+    dragKey = getNoteAt (p);
+    updateHoverKeys();
+}
+
+void SamplerKeyboardComp::timerCallback()
+{
+    updateHoverKeys();
+}
+
+void SamplerKeyboardComp::updateHoverKeys()
+{
+    hoverKeys.clear();
+    const auto shift = juce::ModifierKeys::getCurrentModifiers().isShiftDown();
+
+    if (shift && anchorKey < 0)
+        anchorKey = dragKey;
+
+    if (shift && anchorKey >= 0 && dragKey >= 0)
+    {
+        hoverKeys.setRange (juce::jmin (anchorKey, dragKey), std::abs (anchorKey - dragKey) + 1, true);
+    }
+    else
+    {
+        if (! shift)
+            anchorKey = -1;
+
+        if (dragKey >= 0)
+            hoverKeys.setBit (dragKey);
+    }
+
+    setShownKeys (hoverKeys);
+}
+
+void SamplerKeyboardComp::endDrag()
+{
+    stopTimer();
+    hoverKeys.clear();
+    dragKey = anchorKey = -1;
+    setShownKeys ({});
+}
+
+bool SamplerKeyboardComp::dropFile (const juce::File& file, juce::Point<int> p)
+{
+    auto lo = hoverKeys.findNextSetBit (0), hi = hoverKeys.getHighestBit();
+
+    if (lo < 0)
+        lo = hi = getNoteAt (p);
+
+    auto* s = sampler.get();
+    auto added = false;
+
+    if (s != nullptr && lo >= 0 && importFileIntoSampler (*s, file, this))
+    {
+        auto root = LoopInfo (file).getRootNote();
+
+        if (root < 0)
+            root = lo + (hi - lo) / 2;
+
+        s->setSoundKeyRange (s->getNumSounds() - 1, root, lo, hi);
+        added = true;
+    }
+
+    endDrag();
+    return added;
 }

@@ -503,4 +503,39 @@ TEST_F (SamplerEditorTest, DesktopFilesImportFromTheLastAndStopAtTheFirstFailure
     EXPECT_EQ (sampler->getSoundName (3), "fifth");
 }
 
+TEST_F (SamplerEditorTest, AFileDraggedOverKeysWithShiftMapsItsSoundOverThem)
+{
+    open ({});
+    const auto file = makeSine ("dropped").getFullPathName();
+    auto& k = editor->getKeyboard();
+    auto at = [&] (int note) { return overKey (note).toInt(); };
+
+    EXPECT_FALSE (k.isInterestedInFileDrag ({ project->getDirectory().getChildFile ("no.wav").getFullPathName() }))
+        << "a file that is not readable audio is refused";
+    ASSERT_TRUE (k.isInterestedInFileDrag ({ file }));
+
+    const auto original = juce::ModifierKeys::currentModifiers;
+    k.fileDragMove ({ file }, at (48).x, at (48).y);
+    EXPECT_EQ (k.getShownKeys().toString (2), "1" + juce::String::repeatedString ("0", 48)) << "key 48 alone";
+
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::shiftModifier;
+    k.modifierKeysChanged (juce::ModifierKeys::currentModifiers);
+    k.fileDragMove ({ file }, at (55).x, at (55).y);
+    EXPECT_EQ (k.getShownKeys().findNextSetBit (0), 48);
+    EXPECT_EQ (k.getShownKeys().getHighestBit(), 55);
+    EXPECT_EQ (k.getShownKeys().countNumberOfSetBits(), 8);
+
+    k.filesDropped ({ file }, at (55).x, at (55).y);
+    juce::ModifierKeys::currentModifiers = original;
+
+    ASSERT_EQ (sampler->getNumSounds(), 1);
+    EXPECT_EQ (rangeOf (0), "48-55 root 51") << "a file without a root note is rooted in the middle";
+    EXPECT_TRUE (k.getShownKeys().isZero()) << "the drag is forgotten";
+
+    k.fileDragMove ({ file }, at (72).x, at (72).y);
+    k.filesDropped ({ file }, at (72).x, at (72).y);
+    ASSERT_EQ (sampler->getNumSounds(), 2);
+    EXPECT_EQ (rangeOf (1), "72-72 root 72") << "without Shift, the key under the file";
+}
+
 } // namespace fervaline_test
