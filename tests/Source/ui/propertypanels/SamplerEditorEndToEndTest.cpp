@@ -1,5 +1,7 @@
+#include "support/fervaline_JackTestServer.h"
 #include "support/fervaline_TestSupport.h"
 #include "../support/EndToEndRunner.h"
+#include "../support/ToolkitJackClients.h"
 
 #include <fervaline_engine/project/fervaline_Project.h>
 
@@ -39,12 +41,36 @@ namespace
 
         return editFile;
     }
+
+    /** The peak of a second of the program's JACK output ports (through sox), or -1. */
+    double capturePeak (fervaline_test::EndToEndRunner& run, const juce::String& client, const juce::String& name)
+    {
+        auto out = run.getAppDataFolder().getChildFile (name + ".wav");
+        int exitCode = -1;
+        fervaline_test::runProgram ({ "/usr/bin/python3", fervaline_test::getTestSourceFolder().getChildFile ("helpers/jack_audio_capture.py").getFullPathName(),
+                                      "--name", "sampler-capture", "--source", client, "--seconds", "1", "--out", out.getFullPathName() },
+                                    exitCode, 30000);
+
+        if (exitCode != 0 || ! out.existsAsFile())
+            return -1.0;
+
+        auto text = fervaline_test::runProgram ({ "sox", out.getFullPathName(), "-n", "stat" }, exitCode, 20000);
+        return exitCode == 0 ? text.fromFirstOccurrenceOf ("Maximum amplitude:", false, false).trim().getDoubleValue() : -1.0;
+    }
 }
 
 //==============================================================================
-// The sampler's block selected in its track shows the sampler editor in the Edit tab's pane.
-TEST (SamplerEditorEndToEnd, ASamplerBlockSelectedInATrackShowsItsEditor)
+// The sampler's block selected in its track shows the sampler editor in the Edit tab's pane;
+// a key held down on its keyboard plays the sound at the program's JACK ports. Control: the
+// ports are silent before the press.
+TEST (SamplerEditorEndToEnd, ASamplerBlockSelectedInATrackShowsItsEditorWhoseKeysPlay)
 {
+    if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server");
+
+    fervaline_test::OwnJackServer ownServer ({}, false);
+    ASSERT_TRUE (ownServer.started) << "no JACK server of the test's own";
+
     fervaline_test::EndToEndRunner::Options options;
     options.ownDisplay = true;
     auto folder = juce::File::createTempFile ("samples");
@@ -63,8 +89,9 @@ TEST (SamplerEditorEndToEnd, ASamplerBlockSelectedInATrackShowsItsEditor)
 
     auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
     // Places in the 1200 x 800 window: the sampler's block in the track's plug-in area, and a
-    // white key of the editor's keyboard in the pane (empty until something is selected).
-    const juce::Point<int> samplerBlock (1090, 122), whiteKey (700, 725);
+    // white key of the editor's keyboard in the pane (empty until something is selected), E4,
+    // inside the sound's range.
+    const juce::Point<int> samplerBlock (1090, 122), whiteKey (800, 725);
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (at (whiteKey)).isNotEmpty(); }, 30000));
     run.takeScreenshot ("sampler-1-opened");
 
@@ -77,6 +104,18 @@ TEST (SamplerEditorEndToEnd, ASamplerBlockSelectedInATrackShowsItsEditor)
     }, 30000);
     run.takeScreenshot ("sampler-2-selected");
     ASSERT_TRUE (selected) << "the pane does not show the sampler editor";
+
+    const auto client = fervaline_test::waitForToolkitJackClient();
+    ASSERT_TRUE (client.isNotEmpty()) << "the program has no JACK client";
+    EXPECT_LT (capturePeak (run, client, "before"), 0.01) << "silence before the key is pressed";
+
+    const auto key = at (whiteKey);
+    ASSERT_TRUE (run.xdotool ({ "mousemove", juce::String (key.x), juce::String (key.y), "mousedown", "1" }));
+    fervaline_test::pumpFor (200);
+    const auto held = capturePeak (run, client, "held");
+    run.takeScreenshot ("sampler-3-key-held");
+    ASSERT_TRUE (run.xdotool ({ "mouseup", "1" }));
+    EXPECT_GT (held, 0.05) << "the held key is not heard\n" << run.readLog();
 
     EXPECT_EQ (run.quit(), 0);
     folder.deleteRecursively();
