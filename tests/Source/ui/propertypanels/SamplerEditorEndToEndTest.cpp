@@ -7,8 +7,15 @@
 
 namespace
 {
-    /** A project "Samples" whose one Edit has the track "Keys" with a sampler holding one sox-made
-        sine over keys 48-72; the Edit's file. */
+    juce::String findWindowTitled (fervaline_test::EndToEndRunner& run, const juce::String& title)
+    {
+        juce::String found;
+        run.xdotool ({ "search", "--onlyvisible", "--name", "^" + title + "$" }, &found);
+        return juce::StringArray::fromLines (found.trim())[0];
+    }
+
+    /** A project "Samples" with a sox-made sine "sine.wav" in its folder, whose one Edit has the
+        track "Keys" with an empty sampler; the Edit's file. */
     juce::File writeSamplerProject (const juce::File& folder)
     {
         if (! folder.createDirectory())
@@ -23,17 +30,10 @@ namespace
         fervaline_engine::Project::Ptr project = new fervaline_engine::Project (folder.getChildFile ("Samples.fervaline"));
         project->createNewProjectId();
         project->setProjectProperty ("name", "Samples");
-        auto item = project->createNewItem (wav, "wave", "sine", {}, 5, false);
-
-        if (item == nullptr)
-            return {};
-
         auto editFile = folder.getChildFile ("Samples.fervalineedit");
 
         if (! editFile.replaceWithText ("<EDIT><TRACK name=\"Keys\" mediaId=\"1234/1\" height=\"60\">"
-                                        "<FILTER type=\"sampler\"><SOUND name=\"sine\" mediaId=\"" + item->getID().toString()
-                                        + "\" startTime=\"0\" length=\"0\" keyNote=\"60\" minNote=\"48\" maxNote=\"72\""
-                                          " gainDb=\"0\" pan=\"0\"/></FILTER></TRACK></EDIT>"))
+                                        "<FILTER type=\"sampler\"/></TRACK></EDIT>"))
             return {};
 
         if (project->createNewItem (editFile, "edit", "Samples", {}, 1, false) == nullptr || ! project->save())
@@ -61,8 +61,8 @@ namespace
 
 //==============================================================================
 // The sampler's block selected in its track shows the sampler editor in the Edit tab's pane;
-// a key held down on its keyboard plays the sound at the program's JACK ports. Control: the
-// ports are silent before the press.
+// "Add..." takes a sox WAV whose path is typed in the file dialog, and a key held down on the
+// keyboard plays it at the program's JACK ports. Control: the ports are silent before the press.
 TEST (SamplerEditorEndToEnd, ASamplerBlockSelectedInATrackShowsItsEditorWhoseKeysPlay)
 {
     if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
@@ -88,10 +88,10 @@ TEST (SamplerEditorEndToEnd, ASamplerBlockSelectedInATrackShowsItsEditorWhoseKey
     ASSERT_FALSE (window.isEmpty());
 
     auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
-    // Places in the 1200 x 800 window: the sampler's block in the track's plug-in area, and a
-    // white key of the editor's keyboard in the pane (empty until something is selected), E4,
-    // inside the sound's range.
-    const juce::Point<int> samplerBlock (1090, 122), whiteKey (800, 725);
+    // Places in the 1200 x 800 window: the sampler's block in the track's plug-in area, and in
+    // the pane (empty until something is selected) a white key of the editor's keyboard (E4,
+    // inside a new sound's range), the "Add..." button and the list's first row.
+    const juce::Point<int> samplerBlock (1090, 122), whiteKey (800, 725), addButton (453, 777), firstRow (510, 645);
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (at (whiteKey)).isNotEmpty(); }, 30000));
     run.takeScreenshot ("sampler-1-opened");
 
@@ -105,6 +105,24 @@ TEST (SamplerEditorEndToEnd, ASamplerBlockSelectedInATrackShowsItsEditorWhoseKey
     run.takeScreenshot ("sampler-2-selected");
     ASSERT_TRUE (selected) << "the pane does not show the sampler editor";
 
+    const auto noRow = run.readPixel (at (firstRow));
+    const juce::String dialogTitle ("Load audio files into the sampler");
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        run.clickAt (at (addButton));
+        return fervaline_test::pumpUntil ([&] { return findWindowTitled (run, dialogTitle).isNotEmpty(); }, 3000);
+    }, 30000)) << "no file dialog\n" << run.describeProgramWindows();
+
+    const auto dialog = run.waitForWindowGeometry (findWindowTitled (run, dialogTitle));
+    ASSERT_FALSE (dialog.isEmpty());
+    run.clickAt (dialog.getPosition() + juce::Point<int> (300, 19));
+    fervaline_test::pumpFor (300);
+    run.xdotool ({ "type", "--delay", "20", editFile.getSiblingFile ("sine.wav").getFullPathName() });
+    run.xdotool ({ "key", "Return" });
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (at (firstRow)) != noRow; }, 20000))
+        << "the list shows no sound\n" << run.readLog();
+    run.takeScreenshot ("sampler-3-added");
+
     const auto client = fervaline_test::waitForToolkitJackClient();
     ASSERT_TRUE (client.isNotEmpty()) << "the program has no JACK client";
     EXPECT_LT (capturePeak (run, client, "before"), 0.01) << "silence before the key is pressed";
@@ -113,7 +131,7 @@ TEST (SamplerEditorEndToEnd, ASamplerBlockSelectedInATrackShowsItsEditorWhoseKey
     ASSERT_TRUE (run.xdotool ({ "mousemove", juce::String (key.x), juce::String (key.y), "mousedown", "1" }));
     fervaline_test::pumpFor (200);
     const auto held = capturePeak (run, client, "held");
-    run.takeScreenshot ("sampler-3-key-held");
+    run.takeScreenshot ("sampler-4-key-held");
     ASSERT_TRUE (run.xdotool ({ "mouseup", "1" }));
     EXPECT_GT (held, 0.05) << "the held key is not heard\n" << run.readLog();
 
