@@ -6,6 +6,7 @@
 #include "ui/workspace/AudioFilePreviewComponent.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/utilities/fervaline_FileDragList.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
 using namespace fervaline_engine;
@@ -51,10 +52,51 @@ juce::String PanKnob::getTextForValue (float v)
 }
 
 //==============================================================================
+SamplerComponent::SampleListBox::SampleListBox (SamplerComponent& o)
+    : juce::ListBox ("lb", &o), owner (o)
+{
+}
+
+bool SamplerComponent::SampleListBox::isInterestedInDragSource (const SourceDetails& details)
+{
+    return FileDragList::getFromDragSource (details) != nullptr;
+}
+
+void SamplerComponent::SampleListBox::itemDragEnter (const SourceDetails&)     { setDragOver (true); }
+void SamplerComponent::SampleListBox::itemDragExit (const SourceDetails&)      { setDragOver (false); }
+
+void SamplerComponent::SampleListBox::itemDropped (const SourceDetails& details)
+{
+    setDragOver (false);
+
+    if (auto list = FileDragList::getFromDragSource (details))
+        owner.importBrowserFiles (list->files);
+}
+
+void SamplerComponent::SampleListBox::setDragOver (bool over)
+{
+    if (dragOver != over)
+    {
+        dragOver = over;
+        repaint();
+    }
+}
+
+void SamplerComponent::SampleListBox::paintOverChildren (juce::Graphics& g)
+{
+    if (! dragOver)
+        return;
+
+    const auto centre = getLocalBounds().getCentre().toFloat();
+    g.setGradientFill (juce::ColourGradient (glow.withAlpha (0.0f), centre, glow.withAlpha (0.8f), { -10.0f, -10.0f }, true));
+    g.fillAll();
+}
+
+//==============================================================================
 SamplerComponent::SamplerComponent (const SelectableList& selection)
     : PropertyComp (PropertyId (TRANS ("Fervaline Sampler")),
                     TRANS ("Fervaline's sample-playback soft-synth") + "$fervalinesampler", selection),
-      listBox ("lb", this),
+      listBox (*this),
       sampler (firstSampler (selection)),
       keyboard (sampler.get()),
       rangeMarker (sampler.get(), keyboard, [this] { return getSelectedSound(); }),
@@ -186,6 +228,23 @@ void SamplerComponent::importFiles (const juce::StringArray& paths)
 
         listBox.updateContent();
         listBox.selectRow (s->getNumSounds() - 1);
+    }
+}
+
+void SamplerComponent::importBrowserFiles (const juce::Array<juce::File>& files)
+{
+    for (auto& f : files)
+    {
+        auto* s = sampler.get();
+
+        if (s == nullptr)
+            return;
+
+        if (isReadableAudioFile (f))
+        {
+            startUndoTimerForUserChange (*this);
+            importFileIntoSampler (*s, f, this);
+        }
     }
 }
 

@@ -60,7 +60,33 @@ public:
         success selects the last row. */
     void importFiles (const juce::StringArray& paths);
 
-    juce::ListBox& getListBox() noexcept                    { return listBox; }
+    //==============================================================================
+    /** The list of sounds; files dragged from the program's browsers drop on it. */
+    class SampleListBox  : public juce::ListBox,
+                           public juce::DragAndDropTarget
+    {
+    public:
+        explicit SampleListBox (SamplerComponent&);
+
+        bool isDragOver() const noexcept                    { return dragOver; }
+
+        bool isInterestedInDragSource (const SourceDetails&) override;
+        void itemDragEnter (const SourceDetails&) override;
+        void itemDragExit (const SourceDetails&) override;
+        void itemDropped (const SourceDetails&) override;
+        void paintOverChildren (juce::Graphics&) override;
+
+    private:
+        SamplerComponent& owner;
+        bool dragOver = false;
+
+        void setDragOver (bool);
+    };
+
+    /** Imports the readable audio files among them, in order (a drop from the browsers). */
+    void importBrowserFiles (const juce::Array<juce::File>&);
+
+    SampleListBox& getListBox() noexcept                    { return listBox; }
     SamplerKeyboardComp& getKeyboard() noexcept             { return keyboard; }
     RangeSelectionComp& getRangeMarker() noexcept           { return rangeMarker; }
     RootNoteComp& getRootMarker() noexcept                  { return rootMarker; }
@@ -89,7 +115,7 @@ public:
 
 private:
     //==============================================================================
-    juce::ListBox listBox;
+    SampleListBox listBox;
     fervaline_engine::SafeSelectable<fervaline_engine::SamplerFilter> sampler;
     FramedComponent frame;
     SamplerKeyboardComp keyboard;

@@ -40,10 +40,14 @@ void SamplerWaveformComp::setSound (int index)
     const auto valid = s != nullptr && index >= 0 && index < s->getNumSounds();
     const auto file = valid ? s->getSoundFile (index) : AudioFile();
 
-    if (file.getHash() != 0 && file.getSampleRate() > 0.0)
-        thumbnail = std::make_unique<SmartThumbnail> (file, *this, &s->edit);
-    else
+    // Every change of the sampler lands here (a drag makes many): the summary being built for
+    // the same file is kept.
+    if (file.getHash() == 0 || file.getSampleRate() <= 0.0)
         thumbnail = nullptr;
+    else if (thumbnail != nullptr)
+        thumbnail->setNewFile (file);
+    else
+        thumbnail = std::make_unique<SmartThumbnail> (file, *this, &s->edit);
 
     findFileButton.setVisible (thumbnail == nullptr && s != nullptr && s->getNumSounds() > 0);
     repaint();

@@ -16,6 +16,7 @@
 #include <fervaline_engine/plugins/fervaline_AudioFilterList.h>
 #include <fervaline_engine/project/fervaline_Project.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
+#include <fervaline_engine/utilities/fervaline_FileDragList.h>
 
 namespace fervaline_test
 {
@@ -536,6 +537,79 @@ TEST_F (SamplerEditorTest, AFileDraggedOverKeysWithShiftMapsItsSoundOverThem)
     k.filesDropped ({ file }, at (72).x, at (72).y);
     ASSERT_EQ (sampler->getNumSounds(), 2);
     EXPECT_EQ (rangeOf (1), "72-72 root 72") << "without Shift, the key under the file";
+}
+
+TEST_F (SamplerEditorTest, BrowserFilesDroppedOnTheListImportOnlyReadableAudioInOrder)
+{
+    open ({});
+    auto& list = editor->getListBox();
+    const auto notAudio = project->getDirectory().getChildFile ("notes.wav");
+    ASSERT_TRUE (notAudio.replaceWithText ("not audio"));
+    const auto empty = project->getDirectory().getChildFile ("empty.wav");
+    ASSERT_TRUE (empty.create());
+
+    const juce::Array<juce::File> files { makeSine ("a"), notAudio, empty, makeSine ("b") };
+    const juce::DragAndDropTarget::SourceDetails details (FileDragList::toVar (files, 0), nullptr, { 10, 10 });
+    EXPECT_FALSE (list.isInterestedInDragSource ({ juce::var ("text"), nullptr, { 10, 10 } })) << "no file list, no drop";
+    ASSERT_TRUE (list.isInterestedInDragSource (details));
+
+    // While the drag is over the list, its corner glows; the centre stays clear.
+    list.itemDragEnter (details);
+    EXPECT_TRUE (list.isDragOver());
+    {
+        const auto probe = PixelProbe::ofComponent (list);
+        EXPECT_GT (probe.getPixel (1, 1).getAlpha(), 150);
+        EXPECT_LT (probe.getPixel (list.getWidth() / 2, list.getHeight() / 2).getAlpha(), 20);
+    }
+
+    list.itemDropped (details);
+    EXPECT_FALSE (list.isDragOver());
+    ASSERT_EQ (sampler->getNumSounds(), 2);
+    EXPECT_EQ (sampler->getSoundName (0), "a");
+    EXPECT_EQ (sampler->getSoundName (1), "b");
+    EXPECT_EQ (PixelProbe::ofComponent (list).getPixel (1, 1).getAlpha(), 0) << "the glow went with the drag";
+}
+
+TEST_F (SamplerEditorTest, TheWaveformDrawsOnlyTheExcerpt)
+{
+    // A second of silence, then a second of sine: the first second's excerpt draws no wave.
+    auto f = project->getDirectory().getChildFile ("half.wav");
+    ASSERT_TRUE (runSox ({ "-n", "-r", "48000", "-c", "1", "-b", "16", f.getFullPathName(),
+                           "synth", "1", "sine", "440", "pad", "1", "0" }));
+    auto item = project->createNewItem (f, "wave", "half", {}, 5, false);
+    ASSERT_NE (item, nullptr);
+    open ({ { "half", 0, 127, 60, item->getID().toString() } });
+    ASSERT_TRUE (pumpUntil ([&] { return sampler->getNumLoadedSounds() == 1; }, 10000));
+
+    // The columns where the wave leaves the centre line (silence is drawn as that line).
+    auto& w = editor->getWaveform();
+    auto waveColumns = [&] (double start, double length)
+    {
+        sampler->setSoundExcerpt (0, start, length);
+        editor->refresh();
+        const auto probe = PixelProbe::ofComponent (w);
+        const auto background = probe.getPixel (0, 0);     // outside the drawing's margin
+        const auto centre = w.getHeight() / 2;
+        int n = 0;
+
+        for (int x = 4; x < w.getWidth() - 4; ++x)
+            for (int y = 4; y < w.getHeight() - 4; ++y)
+                if (std::abs (y - centre) > 3 && probe.getPixel (x, y) != background)
+                {
+                    ++n;
+                    break;
+                }
+
+        return n;
+    };
+
+    const auto width = w.getWidth() - 8;
+    int sine = 0;
+    EXPECT_TRUE (pumpUntil ([&] { sine = waveColumns (1.0, 1.0); return sine >= width * 9 / 10; }, 10000))
+        << "the control: the sine fills the width (" << sine << " of " << width << " columns)";
+    EXPECT_EQ (waveColumns (0.0, 1.0), 0) << "the silent second draws no wave";
+    const auto half = waveColumns (0.5, 1.0);
+    EXPECT_NEAR (half, width / 2, width / 10) << "half silence, half sine";
 }
 
 } // namespace fervaline_test
