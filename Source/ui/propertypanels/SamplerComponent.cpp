@@ -6,6 +6,7 @@
 #include "ui/workspace/AudioFilePreviewComponent.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_FileDragList.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
@@ -431,14 +432,11 @@ void SamplerComponent::buttonClicked (juce::Button* b)
     }
     else if (b == &renameButton && valid)
     {
-        juce::AlertWindow window (TRANS ("Rename sample"), TRANS ("Enter a new name for this sample") + ":",
-                                  juce::MessageBoxIconType::QuestionIcon);
-        window.addTextEditor ("nm", s->getSoundName (index));
-        window.addButton (TRANS ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
-        window.addButton (TRANS ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        juce::String name = s->getSoundName (index);
 
-        if (window.runModalLoop() == 1)
-            renameSelectedSound (window.getTextEditorContents ("nm"));
+        if (ApplicationServices::get().showTextEntryBox (TRANS ("Rename sample"), TRANS ("Enter a new name for this sample") + ":",
+                                                         {}, name))
+            renameSelectedSound (name);
     }
     else if (b == &ignoreReleaseButton && valid)
     {

@@ -384,10 +384,26 @@ TEST_F (SamplerEditorTest, TheListSelectsRowZeroAndItsButtonsEditTheSelectedSoun
     editor->selectSound (1);
     EXPECT_EQ (editor->getRangeMarker().getLeftEnd() < editor->getRangeMarker().getRightEnd(), true);
 
-    editor->renameSelectedSound ("  second  ");
-    EXPECT_EQ (sampler->getSoundName (1), "second");
-    editor->renameSelectedSound ("   ");
-    EXPECT_EQ (sampler->getSoundName (1), "") << "an empty name is allowed";
+    struct Rename { const char* typed; bool ok; const char* stored; };
+    const Rename renames[] =
+    {
+        { "  second  ", true,  "second" },
+        { "other",      false, "second" },      // Cancel
+        { "   ",        true,  "" },            // an empty name is allowed
+    };
+
+    for (auto& r : renames)
+    {
+        SCOPED_TRACE (r.typed);
+
+        if (r.ok)
+            services.addTextAnswer (r.typed);
+
+        editor->getRenameButton().triggerClick();
+        EXPECT_TRUE (pumpUntil ([&] { return sampler->getSoundName (1) == r.stored; }));
+        pumpFor (50);
+        EXPECT_EQ (sampler->getSoundName (1), r.stored);
+    }
 
     editor->getIgnoreReleaseButton().triggerClick();
     EXPECT_TRUE (pumpUntil ([&] { return sampler->isSoundOpenEnded (1); }));
