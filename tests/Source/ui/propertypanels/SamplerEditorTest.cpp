@@ -16,6 +16,7 @@
 #include <fervaline_engine/plugins/fervaline_AudioFilterList.h>
 #include <fervaline_engine/project/fervaline_Project.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
+#include <fervaline_engine/selection/fervaline_Clipboard.h>
 #include <fervaline_engine/utilities/fervaline_FileDragList.h>
 
 namespace fervaline_test
@@ -472,6 +473,25 @@ TEST_F (SamplerEditorTest, PastedClipSetsBecomeSoundsInOrder)
 
         EXPECT_EQ (got.joinIntoString (", "), c.expected.joinIntoString (", "));
     }
+}
+
+TEST_F (SamplerEditorTest, PastingIntoTheSelectedSamplerReadsTheClipboardsClipSetsInOrder)
+{
+    open ({});
+    auto* panelClass = dynamic_cast<SamplerFilterSelectableClass*> (SelectableClass::findClassFor (sampler));
+    ASSERT_NE (panelClass, nullptr);
+    auto* clipboard = Clipboard::getInstance();
+    clipboard->clear();
+    EXPECT_FALSE (panelClass->pasteClipboard ({ sampler }, nullptr)) << "nothing to paste";
+
+    clipboard->addEntry (*juce::parseXML ("<CLIPSET><CLIP name=\"one\"/></CLIPSET>"));
+    clipboard->addEntry (*juce::parseXML ("<TRACKSET/>"));
+    clipboard->addEntry (*juce::parseXML ("<CLIPSET><CLIP name=\"two\"/><CLIP name=\"three\"/></CLIPSET>"));
+    EXPECT_TRUE (panelClass->pasteClipboard ({ sampler }, nullptr));
+    ASSERT_EQ (sampler->getNumSounds(), 3);
+    EXPECT_EQ (sampler->getSoundName (0) + sampler->getSoundName (1) + sampler->getSoundName (2), "onetwothree");
+    EXPECT_EQ (other->getNumSounds(), 0);
+    clipboard->clear();
 }
 
 TEST_F (SamplerEditorTest, TheSixtyFifthSoundStopsItsSetButNotTheNext)
