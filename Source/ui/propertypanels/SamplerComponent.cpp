@@ -2,6 +2,7 @@
 #include "SamplerImport.h"
 
 #include "ui/ColourVariables.h"
+#include "ui/FervalineLookAndFeelMethods.h"
 #include "ui/FileDialog.h"
 #include "ui/workspace/AudioFilePreviewComponent.h"
 
@@ -265,7 +266,10 @@ void SamplerComponent::paintListBoxItem (int row, juce::Graphics& g, int width, 
 
     if (isSelected)
     {
-        g.fillAll (glow.withAlpha (0.4f));
+        if (auto* lf = dynamic_cast<FervalineLookAndFeelMethods*> (&listBox.getLookAndFeel()))
+            lf->drawListRowBox (g, { 0, 0, width, height }, glow.withAlpha (0.4f));
+        else
+            g.fillAll (glow.withAlpha (0.4f));
     }
     else
     {

@@ -382,6 +382,17 @@ TEST_F (SamplerEditorTest, TheListSelectsRowZeroAndItsButtonsEditTheSelectedSoun
     EXPECT_TRUE (editor->getRemoveButton().isEnabled());
     EXPECT_TRUE (editor->getVolKnob().isVisible());
 
+    {
+        // The selected row is tinted with the glow colour; the other gets only its separator.
+        auto& list = editor->getListBox();
+        const auto probe = PixelProbe::ofComponent (list);
+        const auto x = list.getWidth() - 12;
+        const auto selected = probe.getPixel (x, 8), unselected = probe.getPixel (x, 16 + 8);
+        EXPECT_NE (selected, unselected);
+        EXPECT_GT (selected.getFloatAlpha(), 0.3f);
+        EXPECT_LT (unselected.getFloatAlpha(), 0.05f) << "the list's background is transparent";
+    }
+
     editor->selectSound (1);
     EXPECT_EQ (editor->getRangeMarker().getLeftEnd() < editor->getRangeMarker().getRightEnd(), true);
 
