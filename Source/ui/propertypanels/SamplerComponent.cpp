@@ -2,8 +2,9 @@
 #include "SamplerImport.h"
 
 #include "ui/ColourVariables.h"
+#include "ui/FervalineLookAndFeel.h"
 #include "ui/FervalineLookAndFeelMethods.h"
-#include "ui/FileDialog.h"
+#include "ui/LookAndFeelInstances.h"
 #include "ui/workspace/AudioFilePreviewComponent.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -57,6 +58,22 @@ juce::String PanKnob::getTextForValue (float v)
 SamplerComponent::SampleListBox::SampleListBox (SamplerComponent& o)
     : juce::ListBox ("lb", &o), owner (o)
 {
+    useListLookAndFeel();
+}
+
+void SamplerComponent::SampleListBox::lookAndFeelChanged()
+{
+    juce::ListBox::lookAndFeelChanged();
+    useListLookAndFeel();
+}
+
+void SamplerComponent::SampleListBox::useListLookAndFeel()
+{
+    // The lists' and trees' look of the set in force; set only when it differs, as setting it
+    // calls lookAndFeelChanged again.
+    if (auto* holder = LookAndFeelInstances::getInstanceWithoutCreating())
+        if (auto* role = holder->getRoles().treeviewLookAndFeel; role != nullptr && role != &getLookAndFeel())
+            setLookAndFeel (role);
 }
 
 bool SamplerComponent::SampleListBox::isInterestedInDragSource (const SourceDetails& details)
@@ -328,6 +345,41 @@ juce::String SamplerComponent::shortenPath (juce::String path, const juce::Font&
     return path;
 }
 
+juce::Font SamplerComponent::getInfoFont() const
+{
+    juce::Font font (juce::jlimit (0.1f, 10000.0f, (float) getHeight() * 0.07f));
+    font.setHorizontalScale (0.9f);
+    return font;
+}
+
+juce::String SamplerComponent::getInfoText() const
+{
+    auto* s = sampler.get();
+
+    if (s == nullptr)
+        return {};
+
+    const auto index = getSelectedSound();
+
+    if (index < 0 || index >= s->getNumSounds())
+        return TRANS ("To add samples to this sampler, you can:\n\n - Click the 'add' button on the left;\n"
+                      " - Copy-and-paste sections of clips from the edit or project;\n"
+                      " - Drag-and-drop audio files from your computer");
+
+    const auto file = s->getSoundFile (index);
+
+    if (file.getHash() == 0 || file.getSampleRate() <= 0.0)
+        return {};
+
+    // A file name may hold line breaks: the path stays one line.
+    const auto path = file.getFile().getFullPathName().replaceCharacters ("\r\n", "  ");
+    const auto space = panKnob.getX() - frame.getRight() - 12;
+    return shortenPath (path, getInfoFont(), space) + "\n"
+             + TRANS ("Key range") + ":  " + noteName (s->getMinKey (index)) + " " + TRANS ("to") + " "
+             + noteName (s->getMaxKey (index)) + "\n"
+             + TRANS ("Root note") + ":  " + noteName (s->getKeyNote (index));
+}
+
 void SamplerComponent::paint (juce::Graphics& g)
 {
     auto* s = sampler.get();
@@ -335,40 +387,14 @@ void SamplerComponent::paint (juce::Graphics& g)
     if (s == nullptr)
         return;
 
-    const auto h = getHeight();
-    juce::Font font (juce::jlimit (0.1f, 10000.0f, (float) h * 0.07f));
-    font.setHorizontalScale (0.9f);
-
     const auto index = getSelectedSound();
-    const auto valid = index >= 0 && index < s->getNumSounds();
-    juce::String text;
 
-    if (valid)
-    {
-        const auto file = s->getSoundFile (index);
-
-        if (file.getHash() != 0 && file.getSampleRate() > 0.0)
-        {
-            const auto space = panKnob.getX() - frame.getRight() - 12;
-            text = shortenPath (file.getFile().getFullPathName(), font, space) + "\n"
-                   + TRANS ("Key range") + ":  " + noteName (s->getMinKey (index)) + " " + TRANS ("to") + " "
-                   + noteName (s->getMaxKey (index)) + "\n"
-                   + TRANS ("Root note") + ":  " + noteName (s->getKeyNote (index));
-        }
-    }
-    else
-    {
-        text = TRANS ("To add samples to this sampler, you can:\n\n - Click the 'add' button on the left;\n"
-                      " - Copy-and-paste sections of clips from the edit or project;\n"
-                      " - Drag-and-drop audio files from your computer");
-    }
-
-    if (text.isNotEmpty())
+    if (const auto text = getInfoText(); text.isNotEmpty())
     {
         juce::AttributedString as;
-        as.append (text, font, juce::Colours::white);
+        as.append (text, getInfoFont(), juce::Colours::white);
         as.setWordWrap (juce::AttributedString::byWord);
-        as.draw (g, juce::Rectangle<int> (frame.getRight() + 12, 0, getWidth() - frame.getRight(), h).toFloat());
+        as.draw (g, juce::Rectangle<int> (frame.getRight() + 12, 0, getWidth() - frame.getRight(), getHeight()).toFloat());
     }
 
     // The other sounds' ranges, faintly, under the selected one's marker.
@@ -452,8 +478,9 @@ void SamplerComponent::buttonClicked (juce::Button* b)
 void SamplerComponent::chooseFilesToAdd()
 {
     AudioFilePreviewComponent preview;
-    const auto files = FileDialog::show (TRANS ("Load audio files into the sampler"), FileDialog::Mode::openFiles,
-                                         GlobalFunctions::getLastPath ("lastSamplerDir"), audioWildcard, &preview);
+    const auto files = ApplicationServices::get().browseForFilesToOpen (TRANS ("Load audio files into the sampler"),
+                                                                        GlobalFunctions::getLastPath ("lastSamplerDir"),
+                                                                        audioWildcard, &preview);
 
     for (auto& f : files)
     {

@@ -75,12 +75,14 @@ public:
         void itemDragExit (const SourceDetails&) override;
         void itemDropped (const SourceDetails&) override;
         void paintOverChildren (juce::Graphics&) override;
+        void lookAndFeelChanged() override;
 
     private:
         SamplerComponent& owner;
         bool dragOver = false;
 
         void setDragOver (bool);
+        void useListLookAndFeel();
     };
 
     /** Imports the readable audio files among them, in order (a drop from the browsers). */
@@ -91,6 +93,7 @@ public:
     RangeSelectionComp& getRangeMarker() noexcept           { return rangeMarker; }
     RootNoteComp& getRootMarker() noexcept                  { return rootMarker; }
     SamplerWaveformComp& getWaveform() noexcept             { return waveform; }
+    juce::Button& getAddButton() noexcept                   { return addButton; }
     juce::Button& getRemoveButton() noexcept                { return removeButton; }
     juce::Button& getRenameButton() noexcept                { return renameButton; }
     juce::Button& getIgnoreReleaseButton() noexcept         { return ignoreReleaseButton; }
@@ -100,6 +103,10 @@ public:
     /** The file path as the editor shows it: leading folders replaced by "..." until it is
         narrower than the width in the font. */
     static juce::String shortenPath (juce::String path, const juce::Font&, int width);
+
+    /** The text beside the list: the selected sound's file, key range and root note; the help
+        text without a selection; nothing for a sound whose file can't be read. */
+    juce::String getInfoText() const;
 
     //==============================================================================
     int getNumRows() override;
@@ -128,6 +135,7 @@ private:
     juce::ToggleButton ignoreReleaseButton;
     juce::ValueTree watchedState;
 
+    juce::Font getInfoFont() const;
     void updateFromSelection();
     void chooseFilesToAdd();
     void buttonClicked (juce::Button*) override;

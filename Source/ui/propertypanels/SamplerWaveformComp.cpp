@@ -3,11 +3,11 @@
 #include "SamplerImport.h"
 
 #include "ui/ColourVariables.h"
-#include "ui/FileDialog.h"
 #include "ui/workspace/AudioFilePreviewComponent.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/project/fervaline_Project.h>
+#include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
 #include <cmath>
@@ -154,11 +154,11 @@ SamplerWaveformComp::Excerpt SamplerWaveformComp::getDraggedExcerpt (bool leftEn
 void SamplerWaveformComp::buttonClicked (juce::Button*)
 {
     AudioFilePreviewComponent preview;
-    const auto files = FileDialog::show (TRANS ("Select the new file that this sample should use"), FileDialog::Mode::openFile,
-                                         GlobalFunctions::getLastPath ("findSampleDir"), "*", &preview);
+    const auto file = ApplicationServices::get().browseForFileToOpen (TRANS ("Select the new file that this sample should use"),
+                                                                      GlobalFunctions::getLastPath ("findSampleDir"), "*", &preview);
 
-    if (! files.isEmpty())
-        relinkToFile (files.getFirst());
+    if (file != juce::File())
+        relinkToFile (file);
 }
 
 bool SamplerWaveformComp::relinkToFile (const juce::File& file)

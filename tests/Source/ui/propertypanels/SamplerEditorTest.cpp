@@ -18,6 +18,7 @@
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/selection/fervaline_Clipboard.h>
 #include <fervaline_engine/utilities/fervaline_FileDragList.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
 namespace fervaline_test
 {
@@ -73,7 +74,8 @@ protected:
     /** Sounds as SOUND elements: (name, min, max, root), no media unless given. */
     struct Sound { const char* name; int minNote, maxNote, root; juce::String media = {}; };
 
-    SamplerFilter& open (const std::vector<Sound>& sounds)
+    /** The Edit belongs to the listed project unless told otherwise. */
+    SamplerFilter& open (const std::vector<Sound>& sounds, bool inProject = true)
     {
         juce::String xml;
 
@@ -83,7 +85,7 @@ protected:
 
         auto& e = openEditFromXml ("<EDIT><TRACK name=\"A\" mediaId=\"1234/A\"><FILTER type=\"sampler\">" + xml
                                    + "</FILTER><FILTER type=\"sampler\"/></TRACK></EDIT>",
-                                   project->getProjectId());
+                                   inProject ? project->getProjectId() : projectNumber);
         services.setActiveEdit (&e);
         auto filters = collectAudioTracks (e)[0]->getPluginList().getFilters();
         sampler = dynamic_cast<SamplerFilter*> (filters[0]);
@@ -657,6 +659,225 @@ TEST_F (SamplerEditorTest, TheWaveformDrawsOnlyTheExcerpt)
     EXPECT_EQ (waveColumns (0.0, 1.0), 0) << "the silent second draws no wave";
     const auto half = waveColumns (0.5, 1.0);
     EXPECT_NEAR (half, width / 2, width / 10) << "half silence, half sine";
+}
+
+TEST_F (SamplerEditorTest, TheAddButtonImportsOnlyTheChosenReadableAudioAndStartsWhereTheLastOneWas)
+{
+    open ({});
+    const auto dir = project->getDirectory();
+    const auto start = dir.getChildFile ("start.wav");
+    GlobalFunctions::setLastPath (start, "lastSamplerDir");
+
+    const auto notAudio = dir.getChildFile ("notes.wav");
+    ASSERT_TRUE (notAudio.replaceWithText ("not audio"));
+    const auto empty = dir.getChildFile ("empty.wav");
+    ASSERT_TRUE (empty.create());
+    const auto sine = makeSine ("picked");
+    const auto rex = dir.getChildFile ("loop.rx2");
+    ASSERT_TRUE (sine.copyFileTo (rex));
+
+    for (auto& f : { notAudio, rex, empty, sine })
+        services.addFileAnswer (f);
+
+    auto choosers = [&]
+    {
+        juce::StringArray shown;
+
+        for (auto& item : services.getShownItems())
+            if (item.kind == "files")
+                shown.add (item.title + " @ " + item.text);
+
+        return shown;
+    };
+
+    services.clearShownItems();
+    editor->getAddButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return sampler->getNumSounds() > 0; }));
+    pumpFor (50);
+    ASSERT_EQ (sampler->getNumSounds(), 1) << "only the readable file (a REX loop can't be read in this build)";
+    EXPECT_EQ (sampler->getSoundName (0), "picked");
+    EXPECT_EQ (GlobalFunctions::getLastPath ("lastSamplerDir"), sine);
+
+    editor->getAddButton().triggerClick();      // cancelled: no answer queued
+    ASSERT_TRUE (pumpUntil ([&] { return choosers().size() == 2; }));
+    EXPECT_EQ (choosers()[0], "Load audio files into the sampler @ " + start.getFullPathName());
+    EXPECT_EQ (choosers()[1], "Load audio files into the sampler @ " + sine.getFullPathName()) << "starts at the last file";
+    EXPECT_EQ (sampler->getNumSounds(), 1);
+}
+
+TEST_F (SamplerEditorTest, TheTextBesideTheListNamesTheFileItsKeysAndRootOrHelps)
+{
+    const auto middleC = GlobalFunctions::getMiddleCOctave();
+    GlobalFunctions::setMiddleCOctave (4);
+    const auto file = makeSine ("sine");
+    auto item = project->createNewItem (file, "wave", "sine", {}, 5, false);
+    ASSERT_NE (item, nullptr);
+    open ({ { "sine", 48, 61, 55, item->getID().toString() }, { "lost", 0, 127, 60, "1234/999" } });
+    ASSERT_TRUE (pumpUntil ([&] { return sampler->getSoundFile (0).getHash() != 0; }, 10000));
+    editor->refresh();
+
+    const auto lines = juce::StringArray::fromLines (editor->getInfoText());
+    ASSERT_EQ (lines.size(), 3) << editor->getInfoText();
+    EXPECT_TRUE (file.getFullPathName().endsWith (lines[0].fromFirstOccurrenceOf ("...", false, false))) << lines[0];
+    EXPECT_TRUE (lines[0].endsWith ("/sine.wav")) << lines[0];
+    EXPECT_EQ (lines[1], "Key range:  C3 to C#4");
+    EXPECT_EQ (lines[2], "Root note:  G3");
+
+    editor->selectSound (1);
+    EXPECT_EQ (editor->getInfoText(), "") << "a sound whose file is missing shows no text";
+
+    sampler->removeSound (1);
+    sampler->removeSound (0);
+    editor->refresh();
+    EXPECT_TRUE (editor->getInfoText().startsWith ("To add samples to this sampler, you can:\n\n - Click the 'add' button"))
+        << editor->getInfoText();
+    GlobalFunctions::setMiddleCOctave (middleC);
+}
+
+TEST_F (SamplerEditorTest, ALongPathLosesItsLeadingFoldersUntilItFits)
+{
+    const juce::Font font (14.0f);
+    const juce::String path ("/home/user/music/loops/kick.wav");
+    auto widthOf = [&] (const juce::String& t) { return (int) std::ceil (font.getStringWidthFloat (t)); };
+
+    struct Case { const char* name; juce::String path; int width; juce::String expected; };
+    const Case cases[] =
+    {
+        { "it fits",                        path,       widthOf (path) + 1,                 path },
+        { "two folders go",                 path,       widthOf (".../loops/kick.wav") + 1, ".../loops/kick.wav" },
+        { "down to the file name's slash",  path,       widthOf ("/kick.wav") + 1,          "/kick.wav" },
+        { "a name without a slash stays",   "kick.wav", 5,                                  "kick.wav" },
+        { "no room at all",                 path,       0,                                  "kick.wav" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (SamplerComponent::shortenPath (c.path, font, c.width), c.expected);
+    }
+}
+
+TEST_F (SamplerEditorTest, AFileThatCannotBecomeAProjectItemIsRefusedWithABubble)
+{
+    open ({ { "lost", 0, 127, 60, "1234/999" } }, false);      // an Edit of no listed project
+    editor->refresh();
+    auto& w = editor->getWaveform();
+    ASSERT_TRUE (w.getFindFileButton().isVisible());
+
+    services.clearShownItems();
+    services.addFileAnswer (makeSine ("elsewhere"));
+    w.getFindFileButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        for (auto& item : services.getShownItems())
+            if (item.kind == "bubble" && item.text == "Couldn't import this file!")
+                return true;
+
+        return false;
+    }));
+
+    EXPECT_EQ (sampler->getSoundName (0), "lost");
+    EXPECT_EQ (sampler->getSoundFile (0).getHash(), 0) << "the sound keeps its missing file";
+    EXPECT_EQ (GlobalFunctions::getLastPath ("findSampleDir").getFileName(), "elsewhere.wav");
+}
+
+TEST_F (SamplerEditorTest, BrowserFilesDroppedOnTheKeyboardBecomeASoundOverTheKey)
+{
+    open ({});
+    auto& k = editor->getKeyboard();
+    const juce::Array<juce::File> files { makeSine ("browsed"), makeSine ("second") };
+    auto detailsAt = [&] (int note)
+    {
+        return juce::DragAndDropTarget::SourceDetails (FileDragList::toVar (files, 0), nullptr, overKey (note).toInt());
+    };
+
+    EXPECT_FALSE (k.isInterestedInDragSource ({ juce::var ("text"), nullptr, { 10, 10 } })) << "no file list, no drop";
+    ASSERT_TRUE (k.isInterestedInDragSource (detailsAt (29)));
+
+    k.itemDragMove (detailsAt (29));
+    EXPECT_TRUE (k.getShownKeys()[29]);
+    k.itemDragMove (detailsAt (36));
+    EXPECT_FALSE (k.getShownKeys()[29]) << "the lit key follows the drag";
+    k.itemDropped (detailsAt (36));
+
+    ASSERT_EQ (sampler->getNumSounds(), 1) << "only the first file of the drag";
+    EXPECT_EQ (sampler->getSoundName (0), "browsed");
+    EXPECT_EQ (rangeOf (0), "36-36 root 36");
+    EXPECT_TRUE (k.getShownKeys().isZero());
+
+    k.itemDragMove (detailsAt (40));
+    k.itemDragExit (detailsAt (40));
+    EXPECT_TRUE (k.getShownKeys().isZero()) << "a drag that leaves lights nothing";
+    EXPECT_EQ (sampler->getNumSounds(), 1);
+}
+
+TEST_F (SamplerEditorTest, OddFilesAreRefusedOrShownAsTheyAre)
+{
+    open ({});
+    const auto dir = project->getDirectory();
+
+    // A FLAC whose header claims far more frames than it holds.
+    const auto flac = dir.getChildFile ("liar.flac");
+    ASSERT_TRUE (runSox ({ "-n", "-r", "48000", "-c", "1", "-b", "16", flac.getFullPathName(), "synth", "1", "sine", "440" }));
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (flac.loadFileAsData (bytes));
+        ASSERT_GT (bytes.getSize(), 26u);
+        auto* b = static_cast<juce::uint8*> (bytes.getData());
+        ASSERT_EQ (juce::String ((const char*) b, 4), "fLaC");
+        // STREAMINFO's 36-bit frame count ends its 64-bit rate/channels/bits/count field at byte 25.
+        b[21] = (juce::uint8) ((b[21] & 0xf0) | 0x0f);
+        b[22] = b[23] = b[24] = b[25] = 0xff;
+        ASSERT_TRUE (flac.replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+
+    const auto odd = dir.getChildFile ("two..dots\nand a line.wav");
+    ASSERT_TRUE (makeSine ("odd").moveFileTo (odd));
+
+    editor->importFiles ({ odd.getFullPathName(), flac.getFullPathName() });
+    ASSERT_EQ (sampler->getNumSounds(), 2);
+    EXPECT_EQ (sampler->getSoundName (0), "liar");
+    EXPECT_EQ (sampler->getSoundName (1), "two..dots\nand a line") << "the name as it stands";
+
+    ASSERT_TRUE (pumpUntil ([&] { return sampler->getNumLoadedSounds() == 2; }, 20000));
+    EXPECT_EQ (sampler->getSoundFile (1).getFile().getFullPathName(), odd.getFullPathName()) << "the file stays where it is";
+    EXPECT_LE (sampler->getSoundFile (0).getLengthInSeconds(), 3600.0 * 24) << "the claimed length is capped";
+
+    editor->selectSound (1);
+    EXPECT_EQ (juce::StringArray::fromLines (editor->getInfoText()).size(), 3) << "the path stays one line";
+
+    editor->selectSound (0);
+    EXPECT_TRUE (editor->getWaveform().hasThumbnail());
+    PixelProbe::ofComponent (*editor);      // paints the liar's excerpt without harm
+
+    MouseDriver mouse (editor->getKeyboard(), &services);
+    mouse.down (overKey (60));
+    EXPECT_GE (sampler->getNumPlayingNotes(), 1) << "and plays it";
+    mouse.up (overKey (60));
+}
+
+TEST_F (SamplerEditorTest, TheOtherSoundsRangesAreDrawnFaintlyAboveTheKeys)
+{
+    // Files missing: no text beside the list to cover the marks.
+    open ({ { "selected", 100, 110, 105 }, { "other", 10, 20, 15 } });
+    editor->refresh();
+    ASSERT_EQ (editor->getSelectedSound(), 0);
+
+    auto& k = editor->getKeyboard();
+    const auto lineY = juce::roundToInt (k.getY() * 0.8f - 2.0f);
+    const auto arrowY = juce::roundToInt (k.getY() * 0.9f);
+    auto xOf = [&] (int note) { return juce::roundToInt (k.getX() + 1 + k.getNoteCentreX (note)); };
+
+    auto alphaAt = [&] (int x, int y) { return PixelProbe::ofComponent (*editor).getPixel (x, y).getFloatAlpha(); };
+
+    EXPECT_NEAR (alphaAt (xOf (15), lineY), 0.25f, 0.1f) << "the line joining the ends";
+    EXPECT_NEAR (alphaAt (xOf (10), arrowY), 0.25f, 0.1f) << "the lower end's arrow";
+    EXPECT_NEAR (alphaAt (xOf (20), arrowY), 0.25f, 0.1f) << "the upper end's arrow";
+    EXPECT_EQ (alphaAt (xOf (30), lineY), 0.0f) << "nothing past the range";
+
+    sampler->removeSound (1);
+    editor->refresh();
+    EXPECT_EQ (alphaAt (xOf (15), lineY), 0.0f) << "the control: gone with the sound";
 }
 
 } // namespace fervaline_test
