@@ -586,6 +586,34 @@ TEST_F (SamplerEditorTest, AFileDraggedOverKeysWithShiftMapsItsSoundOverThem)
     k.filesDropped ({ file }, at (72).x, at (72).y);
     ASSERT_EQ (sampler->getNumSounds(), 2);
     EXPECT_EQ (rangeOf (1), "72-72 root 72") << "without Shift, the key under the file";
+
+    // A file that names its root note keeps it.
+    const auto rooted = project->getDirectory().getChildFile ("rooted.wav");
+    {
+        juce::StringPairArray metadata;
+        metadata.set (juce::WavAudioFormat::acidRootSet, "1");
+        metadata.set (juce::WavAudioFormat::acidRootNote, "60");
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (rooted.createOutputStream().release(),
+                                                                              48000.0, 1, 16, metadata, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> sine (1, 4800);
+
+        for (int i = 0; i < sine.getNumSamples(); ++i)
+            sine.setSample (0, i, 0.5f * std::sin ((float) i * 0.05f));
+
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (sine, 0, sine.getNumSamples()));
+    }
+
+    k.fileDragMove ({ rooted.getFullPathName() }, at (48).x, at (48).y);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::shiftModifier;
+    k.modifierKeysChanged (juce::ModifierKeys::currentModifiers);
+    k.fileDragMove ({ rooted.getFullPathName() }, at (55).x, at (55).y);
+    k.filesDropped ({ rooted.getFullPathName() }, at (55).x, at (55).y);
+    juce::ModifierKeys::currentModifiers = original;
+
+    ASSERT_EQ (sampler->getNumSounds(), 3);
+    EXPECT_EQ (rangeOf (2), "48-55 root 60") << "the file's own root note";
 }
 
 TEST_F (SamplerEditorTest, BrowserFilesDroppedOnTheListImportOnlyReadableAudioInOrder)
