@@ -265,6 +265,14 @@ juce::File FervalineServices::browseForFile (const juce::String& title, const ju
     return chosen.isEmpty() ? juce::File() : chosen.getFirst();
 }
 
+juce::File FervalineServices::browseForFileToOpen (const juce::String& title, const juce::File& initialLocation,
+                                                   const juce::String& patterns, juce::Component* preview)
+{
+    auto chosen = FileDialog::show (title, FileDialog::Mode::openFile, initialLocation, patterns,
+                                    dynamic_cast<juce::FilePreviewComponent*> (preview));
+    return chosen.isEmpty() ? juce::File() : chosen.getFirst();
+}
+
 juce::Array<juce::File> FervalineServices::browseForFilesToOpen (const juce::String& title, const juce::File& initialLocation,
                                                                 const juce::String& patterns, juce::Component* preview)
 {

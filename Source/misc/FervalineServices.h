@@ -52,6 +52,8 @@ public:
     juce::File browseForFile (const juce::String& title, const juce::File& initialLocation,
                               const juce::String& patterns, bool forSaving) override;
     juce::File browseForFolder (const juce::String& title, const juce::File& initialLocation) override;
+    juce::File browseForFileToOpen (const juce::String& title, const juce::File& initialLocation,
+                                    const juce::String& patterns, juce::Component* preview) override;
     juce::Array<juce::File> browseForFilesToOpen (const juce::String& title, const juce::File& initialLocation,
                                                   const juce::String& patterns, juce::Component* preview) override;
 

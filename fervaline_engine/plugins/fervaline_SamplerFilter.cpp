@@ -7,6 +7,7 @@
 #include "../utilities/fervaline_MidiMessageBuilders.h"
 
 #include <cmath>
+#include <limits>
 
 namespace fervaline_engine
 {
@@ -179,8 +180,11 @@ void SamplerFilter::SamplerSound::setExcerpt (double start, double len)
     startTime = juce::jmax (0.0, startTime);
     length = len <= 0.0 ? fileLength : (len < minimum ? minimum : juce::jmin (len, fileLength - startTime));
 
-    startSample = (int) std::nearbyint (r * startTime);
-    lengthSamples = (int) std::nearbyint (r * length);
+    // A header may claim far more frames than an int counts (the file's length is only capped
+    // per compressed byte): the excerpt is cut to what one buffer can hold.
+    constexpr double maxFrames = (double) (std::numeric_limits<int>::max() - guardSamples);
+    startSample = (int) juce::jlimit (0.0, maxFrames, std::nearbyint (r * startTime));
+    lengthSamples = (int) juce::jlimit (0.0, maxFrames, std::nearbyint (r * length));
 
     juce::AudioFormat* format = nullptr;
     std::unique_ptr<juce::AudioFormatReader> reader (AudioFileUtils::createReaderFor (audioFile.getFile(), format));
@@ -199,7 +203,7 @@ void SamplerFilter::SamplerSound::setExcerpt (double start, double len)
     {
         const int chunk = juce::jmin (8192, lengthSamples - done);
 
-        if (! reader->read (&audio, done, chunk, startSample + done, true, true))
+        if (! reader->read (&audio, done, chunk, (juce::int64) startSample + done, true, true))
             break;
 
         done += chunk;

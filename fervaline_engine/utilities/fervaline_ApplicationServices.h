@@ -179,6 +179,16 @@ public:
         the application has no chooser). Message thread. */
     virtual juce::File browseForFolder (const juce::String& /*title*/, const juce::File& /*initialLocation*/)   { return {}; }
 
+    /** Asks for one existing file to open, with a preview component beside the list (a
+        juce::FilePreviewComponent, or null); an empty File when cancelled. Message thread. The
+        base asks browseForFile. */
+    virtual juce::File browseForFileToOpen (const juce::String& title, const juce::File& initialLocation,
+                                            const juce::String& patterns, juce::Component* preview)
+    {
+        juce::ignoreUnused (preview);
+        return browseForFile (title, initialLocation, patterns, false);
+    }
+
     /** Asks for one or more existing files to open, with a preview component beside the list (a
         juce::FilePreviewComponent, or null); empty when cancelled. Message thread. The base asks
         browseForFile for one file. */

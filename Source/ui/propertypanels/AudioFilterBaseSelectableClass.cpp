@@ -9,6 +9,7 @@
 #include "InsertFilterSelectableClass.h"
 #include "LevelMeterFilterSelectableClass.h"
 #include "LowPassFilterSelectableClass.h"
+#include "SamplerFilterSelectableClass.h"
 #include "MidiModifierFilterSelectableClass.h"
 #include "MidiPatchBayFilterSelectableClass.h"
 #include "PatchBayFilterSelectableClass.h"
@@ -109,6 +110,7 @@ void AudioFilterBaseSelectableClass::registerWith (SelectableClass::Registration
     registrations.add<PitchShiftFilterSelectableClass, PitchShiftFilter>();
     registrations.add<RackFilterSelectableClass, RackFilter>();
     registrations.add<ReverbFilterSelectableClass, ReverbFilter>();
+    registrations.add<SamplerFilterSelectableClass, SamplerFilter>();
     registrations.add<ReWireFilterSelectableClass, ReWireFilter>();
     registrations.add<VSTPluginSelectableClass, VSTPlugin>();
 
