@@ -1,6 +1,7 @@
 #include "ProjectItemSelectableClass.h"
 #include "ExternalWaveEditor.h"
 #include "SelectedObjects.h"
+#include "../ColourVariables.h"
 #include "../mainwindow/MainWindow.h"
 #include "../mainwindow/MainWindowContent.h"
 #include "../mainwindow/ProjectTab.h"
@@ -108,7 +109,7 @@ PropertyCompSet ProjectItemSelectableClass::createPropertySet (const SelectableL
     const bool present = isPresent (item->getSourceFile());
 
     set.addStringProperty ("Name", TRANS ("Name of this media clip"), 0, 0, 12, 1, false, false, 3.0f);
-    set.addTextProperty ("Project", TRANS ("Name of the project that media clip belongs to"), 0, 1, 12, 1, 3.0f, {}, -1.0f);
+    set.addTextProperty ("Project", TRANS ("Name of the project that media clip belongs to"), 0, 1, 12, 1, 3.0f, textColour, -1.0f);
     set.addFileProperty ("File", TRANS ("Source file") + "$mediasourcefile", 0, 2, 12, 1, false, 3.0f);
     set.addStringProperty ("Description", TRANS ("Clip description"), 12, 0, 20, 3, true, false, 4.0f);
     set.addButton ("Delete", deleteTooltip(), 2, 0, 7, 8, 1);
