@@ -239,6 +239,32 @@ TEST_F (ProjectItemPanelsTest, DeletingAsksWhetherTheFilesGoTooAndDoesNothingInA
     EXPECT_TRUE (b->getSourceFile().existsAsFile());
 }
 
+TEST_F (ProjectItemPanelsTest, DeletingSeveralItemsStopsAtTheFirstThatCannotGoAndKeepsTheOnesBefore)
+{
+    auto first = addItem ("wave", "Audio/first.wav");
+
+    // A file outside the project folder goes only when the user says so (here: no).
+    auto outside = appDataFolder.getChildFile ("elsewhere/outside.wav");
+    outside.getParentDirectory().createDirectory();
+    ASSERT_TRUE (outside.replaceWithText ("data"));
+    auto stuck = song->createNewItem (outside, "wave", "outside", {}, 5, false);
+    ASSERT_NE (stuck, nullptr);
+    auto last = addItem ("wave", "Audio/last.wav");
+
+    ProjectItemSelectableClass itemClass;
+    services.clearShownItems();
+    services.addAnswer (1);     // "Delete Files"
+    itemClass.deleteSelected ({ first.get(), stuck.get(), last.get() }, false);
+
+    EXPECT_EQ (song->getProjectItemForID (first->getID()), nullptr);
+    EXPECT_FALSE (first->getSourceFile().existsAsFile());
+    EXPECT_NE (song->getProjectItemForID (stuck->getID()), nullptr);
+    EXPECT_TRUE (outside.existsAsFile());
+    EXPECT_NE (song->getProjectItemForID (last->getID()), nullptr);
+    EXPECT_TRUE (last->getSourceFile().existsAsFile());
+    EXPECT_TRUE (lastShown ("warning").contains ("Couldn't delete all the selected clips!"));
+}
+
 TEST_F (ProjectItemPanelsTest, DeleteSourceFileAsksThenMovesTheFilesAndKeepsTheItems)
 {
     auto a = addItem ("wave", "Audio/a.wav");
@@ -374,6 +400,13 @@ TEST_F (ProjectItemPanelsTest, TheExternalEditorGetsThePathAsItsOneArgumentWhate
 
     ASSERT_TRUE (editor.setExecutePermission (true));
     GlobalFunctions::setUserSetting (SettingKeys::minimiseOnExtEditor, false);
+
+    // A folder where the file should be is no file to edit.
+    auto folderItem = addItem ("wave", "Audio/folder.wav", false);
+    song->getDirectory().getChildFile ("Audio/folder.wav").createDirectory();
+    services.clearShownItems();
+    EXPECT_FALSE (ExternalWaveEditor::editClipInExternalWaveEditor (*folderItem));
+    EXPECT_TRUE (lastShown ("bubble").contains ("Couldn't find the wave file this clip refers to"));
 
     const char* names[] = { "with space.wav", "quo\"te's.wav", "$(touch x).wav", "`touch x`.wav", "a;touch x.wav", "-rf.wav" };
 
