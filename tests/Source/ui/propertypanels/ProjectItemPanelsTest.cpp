@@ -99,6 +99,14 @@ TEST_F (ProjectItemPanelsTest, TheProjectPanelShowsItsRowsAndOnlyReadsAReadOnlyP
         projectClass.setProperty ({ { song.get() }, PropertyId ("Description"), "Takes from Tuesday", {} });
         EXPECT_EQ (projectClass.getProperty ({ { song.get() }, PropertyId ("Description") }).toString(), "Takes from Tuesday");
         EXPECT_EQ (projectClass.getProperty ({ { song.get() }, PropertyId ("File") }).toString(), song->getFile().getFullPathName());
+
+        // "Search for Unused Files": the spare take, not the project's unused Edit.
+        auto spare = addItem ("wave", "Audio/spare.wav");
+        projectClass.setProperty ({ { song.get() }, PropertyId ("Search for Unused Files"), {}, {} });
+        auto* mediaList = content->getProjectTab()->getMediaList();
+        EXPECT_EQ (mediaList->getTitleLabel().getText(), "Orphaned material in project: '" + song->getName() + "'");
+        EXPECT_EQ (mediaList->getTotalItemCount(), 1);
+        song->removeProjectItem (false, spare->getID());
     }
 
     // A project file without write permission opens read-only.
@@ -227,6 +235,17 @@ TEST_F (ProjectItemPanelsTest, DeletingAsksWhetherTheFilesGoTooAndDoesNothingInA
         EXPECT_EQ (song->getProjectItemForID (id) == nullptr, c.itemGoes);
         EXPECT_EQ (! file.existsAsFile(), c.fileGoes);
     }
+
+    // One Edit: an OK/Cancel question that says where its file goes.
+    auto edit = song->createNewEdit();
+    ASSERT_TRUE (edit->getSourceFile().replaceWithText ("<EDIT/>"));
+    const auto editFile = edit->getSourceFile();
+    services.clearShownItems();
+    services.addAnswer (1);
+    itemClass.deleteSelected ({ edit.get() }, false);
+    EXPECT_TRUE (lastShown ("okCancel").contains ("moved to the trash")) << lastShown ("okCancel");
+    EXPECT_EQ (song->getProjectItemForID (edit->getID()), nullptr);
+    EXPECT_FALSE (editFile.existsAsFile());
 
     // Several items: one question for all, "Just Remove Items" keeps their files.
     auto a = addItem ("wave", "Audio/a.wav");
