@@ -64,16 +64,6 @@ namespace
         return nullptr;
     }
 
-    juce::String controlCharacters()
-    {
-        juce::String chars;
-
-        for (juce::juce_wchar c = 1; c < 32; ++c)
-            chars << juce::String::charToString (c);
-
-        return chars + juce::String::charToString (127);
-    }
-
     const juce::String deleteTooltip()  { return TRANS ("Deletes the selected clip or edit") + "$deletemediaclipbutton"; }
 }
 
@@ -197,7 +187,7 @@ void ProjectItemSelectableClass::setProperty (const SetPropertyRequest& r)
         if (id == PropertyId ("Name"))
         {
             // Control characters would end up in the file name when the file follows the name.
-            const auto text = r.value.toString().removeCharacters (controlCharacters()).trim();
+            const auto text = MediaFileOperations::removeControlCharacters (r.value.toString()).trim();
 
             // A name no file could take is not stored: the row reads the old one back.
             if (juce::File::createLegalFileName (text).trim().isEmpty())

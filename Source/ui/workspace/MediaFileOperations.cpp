@@ -147,11 +147,22 @@ bool searchForLostFile (ProjectItem& item)
     return true;
 }
 
+juce::String removeControlCharacters (const juce::String& text)
+{
+    juce::String result;
+
+    for (auto c : text)
+        if (c >= 32 && c != 127)
+            result << juce::String::charToString (c);
+
+    return result;
+}
+
 juce::String getLegalFileNameFromTyping (const juce::String& typed)
 {
-    auto name = typed.fromLastOccurrenceOf ("/", false, false)
-                     .fromLastOccurrenceOf ("\\", false, false)
-                     .trim();
+    auto name = removeControlCharacters (typed.fromLastOccurrenceOf ("/", false, false)
+                                              .fromLastOccurrenceOf ("\\", false, false))
+                    .trim();
 
     name = juce::File::createLegalFileName (name).trim();
 

@@ -20,8 +20,11 @@ namespace MediaFileOperations
     juce::Array<juce::File> findCandidateFiles (const juce::File& folder, const juce::String& lostFileName,
                                                 const juce::String& itemName, int maxFilesVisited = 200000);
 
-    /** The file name a typed name gives: the text after its last "/" or "\", trimmed and made
-        legal; empty when nothing is left. */
+    /** The text without its control characters (which no file name should hold). */
+    juce::String removeControlCharacters (const juce::String&);
+
+    /** The file name a typed name gives: the text after its last "/" or "\", without control
+        characters, trimmed and made legal; empty when nothing is left. */
     juce::String getLegalFileNameFromTyping (const juce::String& typed);
 
     /** Asks for a new name and renames the item's file in its folder, keeping its extension; an

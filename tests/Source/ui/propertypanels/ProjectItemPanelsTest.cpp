@@ -8,6 +8,7 @@
 
 #include <fervaline_engine/project/fervaline_Project.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h>
 
 #include <gtest/gtest.h>
 
@@ -169,14 +170,14 @@ TEST_F (ProjectItemPanelsTest, NamesThatNoFileCouldTakeAreNotStoredAndDescriptio
     auto wave = addItem ("wave", "Audio/Take 1.wav");
     ProjectItemSelectableClass itemClass;
 
-    for (auto* bad : { "   ", "///", "" })
+    for (auto* bad : { "   ", "///", "", "\x01\x1f" })
     {
         SCOPED_TRACE (bad);
         itemClass.setProperty ({ { wave.get() }, PropertyId ("Name"), juce::String (bad), {} });
         EXPECT_EQ (wave->getName(), "Take 1");
     }
 
-    itemClass.setProperty ({ { wave.get() }, PropertyId ("Name"), "Lead vocal", {} });
+    itemClass.setProperty ({ { wave.get() }, PropertyId ("Name"), "Lead\n vocal\x07", {} });
     EXPECT_EQ (wave->getName(), "Lead vocal");
 
     itemClass.setProperty ({ { wave.get() }, PropertyId ("Description"), "Second verse", {} });
@@ -311,6 +312,7 @@ TEST_F (ProjectItemPanelsTest, RenamingTheSourceFileKeepsItsFolderAndExtensionAn
         { "case only",                    "take 1.wav",      "take 1.wav",  "" },
         { "nothing legal",                "sub/",            "Take 1.wav",  "The filename you entered wasn't legal" },
         { "dots",                         "..",              "Take 1.wav",  "The filename you entered wasn't legal" },
+        { "control characters",           "Take\t4\x01",       "Take4.wav",   "" },
     };
 
     for (auto& c : cases)
@@ -368,6 +370,43 @@ TEST_F (ProjectItemPanelsTest, ReplacingAnExistingFileHappensOnlyAfterOverwriteA
     EXPECT_FALSE (MediaFileOperations::renameSourceFile (*item));
     EXPECT_TRUE (lastShown ("warning").contains ("Couldn't overwrite the existing file"));
     EXPECT_TRUE (other.existsAsFile());
+}
+
+TEST_F (ProjectItemPanelsTest, AMoveThatFailsAfterTheOverwriteQuestionLeavesTheExistingFileAsItWas)
+{
+    auto item = addItem ("wave", "Audio/Take 1.wav");
+    auto keeper = makeFile ("Audio/Keeper.wav", "keep me");
+
+    /** Says "Overwrite", and takes the file away meanwhile, as another program might: the
+        move then fails. */
+    struct FileTakenAway  : public HeadlessApplicationServices
+    {
+        juce::File file;
+
+        bool showOkCancelBox (const juce::String& title, const juce::String& message,
+                              const juce::String& ok, const juce::String& cancel) override
+        {
+            HeadlessApplicationServices::showOkCancelBox (title, message, ok, cancel);
+            file.deleteFile();
+            return true;
+        }
+    };
+
+    FileTakenAway taking;
+    taking.file = item->getSourceFile();
+    taking.addTextAnswer ("Keeper");
+    auto* previous = ApplicationServices::setInstance (&taking);
+    const bool renamed = MediaFileOperations::renameSourceFile (*item);
+    ApplicationServices::setInstance (previous);
+
+    EXPECT_FALSE (renamed);
+    EXPECT_EQ (keeper.loadFileAsString(), "keep me");
+    bool warned = false;
+
+    for (auto& shown : taking.getShownItems())
+        warned = warned || shown.text.contains ("Couldn't rename the file");
+
+    EXPECT_TRUE (warned);
 }
 
 TEST_F (ProjectItemPanelsTest, TheLostFileSearchOffersEveryMatchInTheOrderFound)
