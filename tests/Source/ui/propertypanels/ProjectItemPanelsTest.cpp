@@ -555,3 +555,31 @@ TEST_F (ProjectItemPanelsTest, AnEditsMaterialIsListedOnceWithItsUsedPartsAndOnl
     itemClass.setProperty ({ { plain.get() }, PropertyId ("Import External Files..."), {}, {} });
     EXPECT_TRUE (lastShown ("warning").contains ("No external clips were found in this edit."));
 }
+
+TEST_F (ProjectItemPanelsTest, SelectAllSelectsEveryRowOfTheMediaListAndOtherDirectionsNone)
+{
+    addItem ("wave", "Audio/a.wav");
+    addItem ("midi", "MIDI/b.mid");
+    auto* mediaList = content->getProjectTab()->getMediaList();
+    mediaList->setProject (song);
+
+    auto numSelected = [&]
+    {
+        int n = 0;
+
+        for (auto* tree : mediaList->getTreeViews())
+            n += tree->getNumSelectedItems();
+
+        return n;
+    };
+
+    ProjectItemSelectableClass itemClass;
+    SelectableClass::SelectOtherObjectsParams params;
+    params.relationship = 1;    // down: not this class's
+    itemClass.selectOtherObjects (params);
+    EXPECT_EQ (numSelected(), 0);
+
+    params.relationship = 6;    // all
+    itemClass.selectOtherObjects (params);
+    EXPECT_EQ (numSelected(), song->getNumItems());
+}
