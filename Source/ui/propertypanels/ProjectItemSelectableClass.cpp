@@ -4,7 +4,6 @@
 #include "../ColourVariables.h"
 #include "../mainwindow/MainWindow.h"
 #include "../mainwindow/MainWindowContent.h"
-#include "../mainwindow/ProjectTab.h"
 #include "../mainwindow/WindowManager.h"
 #include "../workspace/EditItemOperations.h"
 #include "../workspace/FileImport.h"
@@ -43,15 +42,6 @@ namespace
     {
         if (auto* manager = WindowManager::getInstance())
             return manager->getActiveOrFirstMainWindow();
-
-        return nullptr;
-    }
-
-    MediaListComponent* getMediaList()
-    {
-        if (auto* window = getMainWindow())
-            if (auto* tab = window->getContent()->getProjectTab())
-                return tab->getMediaList();
 
         return nullptr;
     }
@@ -457,7 +447,7 @@ void ProjectItemSelectableClass::selectOtherObjects (const SelectOtherObjectsPar
     if (params.relationship != 6)
         return;
 
-    if (auto* list = getMediaList())
+    if (auto* list = MediaListComponent::findInMainWindow())
         list->selectAllItems();
 }
 

@@ -1,8 +1,6 @@
 #include "ProjectSelectableClass.h"
 #include "SelectedObjects.h"
 #include "../mainwindow/MainWindow.h"
-#include "../mainwindow/MainWindowContent.h"
-#include "../mainwindow/ProjectTab.h"
 #include "../mainwindow/WindowManager.h"
 #include "../workspace/FileImport.h"
 #include "../workspace/MediaListComponent.h"
@@ -44,16 +42,14 @@ void ProjectSelectableClass::registerWith (SelectableClass::Registrations& regis
 
 void ProjectSelectableClass::showOrphanedMaterial (Project& project)
 {
-    auto* window = getMainWindow();
-    auto* tab = window != nullptr ? window->getContent()->getProjectTab() : nullptr;
+    auto* list = MediaListComponent::findInMainWindow();
 
-    if (tab == nullptr || tab->getMediaList() == nullptr)
+    if (list == nullptr)
         return;
 
-    auto& list = *tab->getMediaList();
-    list.clear();
-    list.addItems (project.findOrphanedItems(),
-                   TRANS ("Orphaned material in project: 'XZZX'").replace ("XZZX", project.getName()), nullptr);
+    list->clear();
+    list->addItems (project.findOrphanedItems(),
+                    TRANS ("Orphaned material in project: 'XZZX'").replace ("XZZX", project.getName()), nullptr);
 }
 
 PropertyCompSet ProjectSelectableClass::createPropertySet (const SelectableList& selection)

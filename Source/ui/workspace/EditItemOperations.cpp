@@ -1,8 +1,6 @@
 #include "EditItemOperations.h"
 #include "MediaListComponent.h"
 #include "../mainwindow/MainWindow.h"
-#include "../mainwindow/MainWindowContent.h"
-#include "../mainwindow/ProjectTab.h"
 #include "../mainwindow/WindowManager.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -27,16 +25,6 @@ namespace
 
         return std::make_unique<Edit> (Edit::noPlayback | Edit::noProxies | Edit::noExternalPlugins,
                                        nullptr, 1, editItem.getID(), file);
-    }
-
-    MediaListComponent* getProjectsTabMediaList()
-    {
-        if (auto* manager = WindowManager::getInstance())
-            if (auto* window = manager->getActiveOrFirstMainWindow())
-                if (auto* tab = window->getContent()->getProjectTab())
-                    return tab->getMediaList();
-
-        return nullptr;
     }
 }
 
@@ -82,7 +70,7 @@ juce::Array<ReferencedMaterial> findMaterialReferencedByEdit (ProjectItem& editI
 
 void showMaterialReferencedByEdit (ProjectItem& editItem)
 {
-    auto* mediaList = getProjectsTabMediaList();
+    auto* mediaList = MediaListComponent::findInMainWindow();
 
     if (mediaList == nullptr)
         return;
