@@ -4,11 +4,13 @@
 #include "../ColourVariables.h"
 #include "../mainwindow/MainWindow.h"
 #include "../mainwindow/MainWindowContent.h"
+#include "../mainwindow/ProjectTab.h"
 #include "../mainwindow/WindowManager.h"
 #include "../workspace/EditItemOperations.h"
 #include "../workspace/FileImport.h"
 #include "../workspace/MediaFileOperations.h"
 #include "../workspace/MediaListComponent.h"
+#include "../workspace/ProjectListComponent.h"
 #include "../../misc/OpenWithSystemHandler.h"
 
 #include <fervaline_engine/project/fervaline_Project.h>
@@ -438,6 +440,10 @@ void ProjectItemSelectableClass::deleteSelected (const SelectableList& selection
 
     if (stopped)
         services.showWarningMessage (TRANS ("Error while deleting"), TRANS ("Couldn't delete all the selected clips!"));
+
+    // The list may have shown unused or used material: back to the project the user picked.
+    if (auto* tab = window->getContent()->getProjectTab(); tab != nullptr && tab->getMediaList() != nullptr && tab->getProjectList() != nullptr)
+        tab->getMediaList()->setProject (tab->getProjectList()->getSelectedProject());
 
     ProjectHost::get().refreshProjectViews();
 }

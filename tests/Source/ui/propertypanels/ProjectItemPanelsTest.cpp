@@ -101,13 +101,19 @@ TEST_F (ProjectItemPanelsTest, TheProjectPanelShowsItsRowsAndOnlyReadsAReadOnlyP
         EXPECT_EQ (projectClass.getProperty ({ { song.get() }, PropertyId ("Description") }).toString(), "Takes from Tuesday");
         EXPECT_EQ (projectClass.getProperty ({ { song.get() }, PropertyId ("File") }).toString(), song->getFile().getFullPathName());
 
-        // "Search for Unused Files": the spare take, not the project's unused Edit.
+        // "Search for Unused Files": the spare take, not the project's unused Edit; removing the
+        // take brings the list back to the project picked in the project list.
         auto spare = addItem ("wave", "Audio/spare.wav");
+        ASSERT_TRUE (projectList().selectProject (*song));
         projectClass.setProperty ({ { song.get() }, PropertyId ("Search for Unused Files"), {}, {} });
         auto* mediaList = content->getProjectTab()->getMediaList();
         EXPECT_EQ (mediaList->getTitleLabel().getText(), "Orphaned material in project: '" + song->getName() + "'");
         EXPECT_EQ (mediaList->getTotalItemCount(), 1);
-        song->removeProjectItem (false, spare->getID());
+        EXPECT_EQ (mediaList->getProject(), nullptr);
+
+        services.addAnswer (2);     // "Just Remove Clip"
+        ProjectItemSelectableClass().deleteSelected ({ spare.get() }, false);
+        EXPECT_EQ (mediaList->getProject(), song);
     }
 
     // A project file without write permission opens read-only.
