@@ -280,7 +280,7 @@ void ProjectItemSelectableClass::showExternalAudioEditorMenu (ProjectItem& item)
     juce::PopupMenu menu;
     menu.addItem (4, TRANS ("Create a copy of this wave file"));
     menu.addSeparator();
-    menu.addItem (3, TRANS ("Basic editing operations") + "...", false);
+    menu.addItem (3, TRANS ("Basic editing operations") + "...", false);     // greyed: no audio-file operations dialog yet
 
     if (editor.existsAsFile())
     {
