@@ -1,7 +1,10 @@
 #include "FervalineProjectHost.h"
 #include "../ui/FileDialog.h"
 
+#include <fervaline_engine/audio_files/fervaline_AudioFile.h>
+#include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/playback/fervaline_TransportControl.h>
 #include <fervaline_engine/project/fervaline_Exportable.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
@@ -69,6 +72,29 @@ bool FervalineProjectHost::confirmDeletingOutsideFile (const juce::File& file)
                             .replace ("XZZX", file.getFullPathName())
                           + "\n\n" + TRANS ("Move it to the trash anyway?"),
                         TRANS ("Move to Trash"), TRANS ("Cancel"));
+}
+
+void FervalineProjectHost::sourceFilesChanged()
+{
+    for (auto* edit : ApplicationServices::get().getAllOpenEdits())
+        edit->sendSourceFileUpdate();
+}
+
+void FervalineProjectHost::stopAllTransports()
+{
+    fervaline_engine::TransportControl::stopAllTransports (false);
+}
+
+void FervalineProjectHost::releaseFile (const juce::File& file)
+{
+    if (auto* files = fervaline_engine::AudioFileManager::getInstanceWithoutCreating())
+        files->releaseFile (fervaline_engine::AudioFile (file));
+}
+
+void FervalineProjectHost::fileChanged (const juce::File& file)
+{
+    if (auto* files = fervaline_engine::AudioFileManager::getInstanceWithoutCreating())
+        files->checkFileForChanges (fervaline_engine::AudioFile (file));
 }
 
 juce::File FervalineProjectHost::chooseFolder (const juce::String& title, const juce::File& initialLocation)

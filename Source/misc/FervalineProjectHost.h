@@ -38,6 +38,15 @@ public:
     /** The toolkit's folder chooser, run modally. */
     juce::File chooseFolder (const juce::String& title, const juce::File& initialLocation) override;
 
+    //==============================================================================
+    /** Every open Edit's clips look for their moved files. */
+    void sourceFilesChanged() override;
+
+    /** Through the transports and the audio file manager, before and after a file moves. */
+    void stopAllTransports() override;
+    void releaseFile (const juce::File&) override;
+    void fileChanged (const juce::File&) override;
+
     /** Each opens the Edit file for examination (no playback, proxies or outside plug-ins) and
         asks its exportable objects; the two that re-point write the Edit back only when a use
         changed. An unreadable file uses nothing and changes nothing. */

@@ -805,6 +805,17 @@ juce::Array<ProjectItemID> Project::findUnusedItems()
     return unused;
 }
 
+juce::Array<ProjectItemID> Project::findOrphanedItems()
+{
+    auto orphans = findUnusedItems();
+
+    for (int i = orphans.size(); --i >= 0;)
+        if (auto item = getProjectItemForID (orphans.getReference (i)); item == nullptr || item->getType() == "edit")
+            orphans.remove (i);
+
+    return orphans;
+}
+
 void Project::redirectReferences (int oldNumber, int newNumber)
 {
     for (auto& item : getAllLoadedItems())

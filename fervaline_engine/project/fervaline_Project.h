@@ -102,6 +102,10 @@ public:
     /** The items that no Edit of the project uses. */
     juce::Array<ProjectItemID> findUnusedItems();
 
+    /** The unused items less the Edits: an Edit is a piece of work, not material lying about,
+        so "unused files" never offers one for deleting. */
+    juce::Array<ProjectItemID> findOrphanedItems();
+
     /** Re-points every Edit's references from one project number to another. */
     void redirectReferences (int oldProjectNumber, int newProjectNumber);
 

@@ -1,12 +1,14 @@
 #include "ExternalWaveEditor.h"
 
-#include "../mainwindow/MainWindow.h"
-#include "../mainwindow/WindowManager.h"
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <fervaline_engine/model/clips/fervaline_AudioClipBase.h>
+#include <fervaline_engine/project/fervaline_ProjectItem.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+
+#include <unistd.h>
 
 using namespace fervaline_engine;
 
@@ -31,10 +33,16 @@ namespace
     }
 }
 
-bool editClipInExternalWaveEditor (AudioClipBase& clip)
+bool isUsableEditor (const juce::File& editor)
+{
+    // A regular file the user may run (links followed): a folder or a document would fail or
+    // be handed to something else.
+    return editor.existsAsFile() && ::access (editor.getFullPathName().toRawUTF8(), X_OK) == 0;
+}
+
+bool editFileInExternalWaveEditor (const juce::File& file)
 {
     auto& services = ApplicationServices::get();
-    const auto file = clip.getSourceFile();
 
     if (file == juce::File() || ! file.existsAsFile())
     {
@@ -42,11 +50,13 @@ bool editClipInExternalWaveEditor (AudioClipBase& clip)
         return false;
     }
 
-    const juce::File editor (GlobalFunctions::getSettingValue (SettingKeys::audioEditor).toString().trim());
+    // A relative path names nothing in particular (and would trip juce::File).
+    const auto editorPath = GlobalFunctions::getSettingValue (SettingKeys::audioEditor).toString().trim();
+    const auto editor = juce::File::isAbsolutePath (editorPath) ? juce::File (editorPath) : juce::File();
 
-    if (! editor.existsAsFile())
+    if (! isUsableEditor (editor))
     {
-        services.showBubbleMessage (TRANS ("No external audio editor has been chosen"));
+        services.showBubbleMessage (TRANS ("No valid wave editor application has been selected"));
         return false;
     }
 
@@ -54,6 +64,7 @@ bool editClipInExternalWaveEditor (AudioClipBase& clip)
     auto process = std::make_unique<juce::ChildProcess>();
     reapFinishedEditors();
 
+    // An argument array, never a command line: no character of the path reaches a shell.
     if (! process->start (juce::StringArray { editor.getFullPathName(), file.getFullPathName() }, 0))
     {
         logError ("couldn't start the audio editor " + editor.getFullPathName());
@@ -64,11 +75,25 @@ bool editClipInExternalWaveEditor (AudioClipBase& clip)
     getRunningEditors().add (process.release());
 
     if (GlobalFunctions::getUserSetting (SettingKeys::minimiseOnExtEditor))
-        if (auto* manager = WindowManager::getInstance())
-            if (auto* window = manager->getActiveOrFirstMainWindow())
-                window->setMinimised (true);
+        for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+            if (auto* window = juce::TopLevelWindow::getTopLevelWindow (i); window != nullptr && window->isOnDesktop())
+                if (auto* peer = window->getPeer())
+                    peer->setMinimised (true);
 
     return true;
+}
+
+bool editClipInExternalWaveEditor (AudioClipBase& clip)
+{
+    return editFileInExternalWaveEditor (clip.getSourceFile());
+}
+
+bool editClipInExternalWaveEditor (ProjectItem& item)
+{
+    if (item.getType() != "wave")
+        return false;
+
+    return editFileInExternalWaveEditor (item.getSourceFile());
 }
 
 }

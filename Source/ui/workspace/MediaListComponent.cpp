@@ -183,6 +183,17 @@ void MediaListComponent::updateItemCountLabel()
     countLabel.setText (getItemCountText (getTotalItemCount()), juce::dontSendNotification);
 }
 
+MediaListComponent* MediaListComponent::findInMainWindow()
+{
+    if (auto* windows = WindowManager::getInstance())
+        if (auto* window = windows->getActiveOrFirstMainWindow())
+            if (auto* content = window->getContent())
+                if (auto* tab = content->getProjectTab())
+                    return tab->getMediaList();
+
+    return nullptr;
+}
+
 void MediaListComponent::clearEveryListShowing (const Project& p)
 {
     if (auto* windows = WindowManager::getInstance())

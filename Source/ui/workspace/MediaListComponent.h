@@ -66,6 +66,9 @@ public:
     int getTotalItemCount() const;
     void updateItemCountLabel();
 
+    /** The list of the Projects tab of the active (else the first) main window, or null. */
+    static MediaListComponent* findInMainWindow();
+
     /** Empties every Projects tab's list that shows the project (it is closing or going). */
     static void clearEveryListShowing (const fervaline_engine::Project&);
 

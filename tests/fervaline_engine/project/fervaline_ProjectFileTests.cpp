@@ -434,6 +434,18 @@ TEST_F (ProjectTest, UnusedItemsAreThoseNoEditRefersTo)
     EXPECT_FALSE (unused.contains (used->getID()));
 }
 
+TEST_F (ProjectTest, OrphanedItemsAreTheUnusedMaterialButNeverAnEdit)
+{
+    auto p = makeListedProject ("Orphans");
+    auto edit = p->createNewEdit();
+    auto spare = p->createNewItem (makeFile (p->getDirectory().getChildFile ("spare.wav")), "wave", "spare", {}, 5, false);
+
+    auto orphans = p->findOrphanedItems();
+    EXPECT_TRUE (orphans.contains (spare->getID()));
+    EXPECT_FALSE (orphans.contains (edit->getID()));
+    EXPECT_TRUE (p->findUnusedItems().contains (edit->getID()));
+}
+
 TEST_F (ProjectTest, AFileWrittenByAnIndependentWriterOpensWithItsItemsAndIndex)
 {
     auto dir = folder.getChildFile ("Written");

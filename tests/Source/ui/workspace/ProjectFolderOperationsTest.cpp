@@ -321,7 +321,7 @@ TEST_F (ProjectFolderOperationsTest, TheProjectsPropertyRowsMoveAndDeleteItToo)
 
     ProjectSelectableClass projectClass;
     auto set = projectClass.createPropertySet ({ song.get() });
-    ASSERT_EQ (set.getNumComponents(), 4);     // with "Import Material" and "Find Lost Files..."
+    ASSERT_EQ (set.getNumComponents(), 10);    // name, description and file, then seven buttons
 
     // "Import Material" opens the import menu (dismissed: nothing happens).
     services.clearShownItems();
