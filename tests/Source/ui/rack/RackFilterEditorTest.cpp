@@ -1,0 +1,326 @@
+#include "../PixelProbe.h"
+#include "../support/MouseDriver.h"
+#include "../support/WindowTest.h"
+#include "ui/ColourVariables.h"
+#include "ui/DarkLookAndFeel.h"
+#include "ui/rack/RackFilterEditor.h"
+
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/plugins/fervaline_AudioFilterCache.h>
+#include <fervaline_engine/plugins/fervaline_FilterManager.h>
+#include <fervaline_engine/plugins/fervaline_RackFilterTypeList.h>
+#include <fervaline_engine/plugins/racks/fervaline_RackFilterType.h>
+#include <fervaline_engine/selection/fervaline_SelectionManager.h>
+#include <fervaline_engine/utilities/fervaline_Identifiers.h>
+
+using namespace fervaline_engine;
+using namespace RackEditorClasses;
+
+namespace
+{
+    /** A stereo plug-in with MIDI pins: the everyday box. */
+    struct RackBoxFilter  : public AudioFilter
+    {
+        using AudioFilter::AudioFilter;
+        static const char* getPluginName()                      { return "testRackBox"; }
+        juce::String getName() const override                   { return "Rack Box"; }
+        juce::String getPluginType() const override             { return getPluginName(); }
+        juce::String getDescription() override                  { return getName(); }
+        bool requiresFixedBlockSize() const override            { return false; }
+        void initialiseFilter (const NodePrepareInfo&) override {}
+        void deinitialiseFilter() override                      {}
+        void applyToBuffer (const NodeRenderContext&) override  {}
+    };
+
+    void registerTestFilters()
+    {
+        static bool done = false;
+
+        if (! std::exchange (done, true))
+            FilterManager::getInstance()->addBuiltInType (std::make_unique<FilterManager::BuiltInTypeBase<RackBoxFilter>>());
+    }
+
+    struct SelectionOwner  : public juce::Component,
+                             public SelectionManager::ComponentWithSelectionManager
+    {
+        SelectionManager* getSelectionManager() override     { return &selection; }
+        SelectionManager selection;
+    };
+
+    juce::Point<float> toFloat (juce::Point<int> p)         { return p.toFloat(); }
+}
+
+//==============================================================================
+class RackCanvasTest  : public fervaline_test::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        registerTestFilters();
+        openEditFromXml ("<EDIT><TRACK name=\"a\" mediaId=\"1234/a\"/></EDIT>");
+        rack = edit->getRackList().addNewRack();
+    }
+
+    void TearDown() override
+    {
+        canvas = nullptr;
+        rack = nullptr;
+        WindowTest::TearDown();
+    }
+
+    AudioFilter::Ptr addBox (float x, float y)
+    {
+        auto f = edit->getPluginCache().createNewFilter (RackBoxFilter::getPluginName(), {});
+        rack->addFilter (f, false, x, y);
+        return f;
+    }
+
+    RackFilterEditor& openCanvas (int w = 600, int h = 400)
+    {
+        canvas = std::make_unique<RackFilterEditor> (*rack, owner.selection);
+        canvas->setLookAndFeel (&lookAndFeel);
+        canvas->setBounds (0, 0, w, h);
+        canvas->setVisible (true);      // finding the pin under the mouse needs a visible canvas
+        return *canvas;
+    }
+
+    ConnectionNodule& pinOf (const AudioFilter& f, bool input, int pin)
+    {
+        auto* n = canvas->findNodule (f.getID(), input, pin);
+        EXPECT_NE (n, nullptr);
+        return *n;
+    }
+
+    /** Where a pin's centre lies in another pin's coordinates. */
+    juce::Point<float> centreOf (ConnectionNodule& target, ConnectionNodule& from) const
+    {
+        return toFloat (from.getLocalPoint (canvas.get(), target.getCentreInContainer()));
+    }
+
+    juce::String wires() const
+    {
+        juce::StringArray s;
+
+        for (auto* c : rack->getConnections())
+            s.add ((c->src.get().isValid() ? c->src.get().toString() : "R") + "." + juce::String (c->srcPin.get()) + ">"
+                   + (c->dst.get().isValid() ? c->dst.get().toString() : "R") + "." + juce::String (c->dstPin.get()));
+
+        return s.joinIntoString (" ");
+    }
+
+    static juce::String wire (const AudioFilter& a, int srcPin, const AudioFilter& b, int dstPin)
+    {
+        return a.getID().toString() + "." + juce::String (srcPin) + ">" + b.getID().toString() + "." + juce::String (dstPin);
+    }
+
+    DarkLookAndFeel lookAndFeel;
+    SelectionOwner owner;
+    RackFilterType::Ptr rack;
+    std::unique_ptr<RackFilterEditor> canvas;
+};
+
+//==============================================================================
+// Box sizes follow the canvas and the pin count; pins grow the margin past three a side.
+TEST (RackFilterComp, BoxSizeFollowsCanvasAndPinCount)
+{
+    struct Case { const char* what; int w, h, ins, outs, margin, width, height; };
+    const Case cases[] = {
+        { "600 x 400, stereo",                600, 400, 3, 3,  4, 100, 68 },
+        { "tiny canvas keeps room for pins",   60,  20, 3, 3,  4,  40, 10 },
+        { "8 outputs, small canvas",          200, 100, 3, 9, 40,  40, 82 },
+        { "8 outputs, large canvas",         1200, 800, 3, 9, 40, 128, 140 },
+        { "4 inputs",                         600, 400, 4, 3, 10, 100, 80 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const int margin = FilterComp::computePinMargin (c.ins, c.outs);
+        EXPECT_EQ (margin, c.margin);
+        EXPECT_EQ (FilterComp::computeSize (c.w, c.h, margin), juce::Point<int> (c.width, c.height));
+    }
+}
+
+// Boxes and rack pins are laid out from the rack's tree; fractions from a file are clamped.
+TEST_F (RackCanvasTest, BoxesAndPinsAreLaidOutFromTheRack)
+{
+    auto right = addBox (1.0f, 0.0f);
+    auto bad = addBox (0.0f, 0.0f);
+
+    for (auto v : rack->state)
+        if (v.hasType (IDs::FILTERINSTANCE) && v.getChildWithName (IDs::FILTER)[IDs::id].toString() == bad->getID().toString())
+        {
+            v.setProperty (IDs::x, std::numeric_limits<double>::quiet_NaN(), nullptr);
+            v.setProperty (IDs::y, 7.0, nullptr);
+        }
+
+    auto& c = openCanvas();
+    auto* rightBox = c.findFilterComp (right->getID());
+    auto* badBox = c.findFilterComp (bad->getID());
+    ASSERT_NE (rightBox, nullptr);
+    ASSERT_NE (badBox, nullptr);
+    EXPECT_EQ (rightBox->getBounds(), juce::Rectangle<int> (500, 0, 100, 68));
+    EXPECT_EQ (badBox->getBounds(), juce::Rectangle<int> (0, 400 - 68, 100, 68)) << "NaN is 0, 7 is 1";
+
+    // Rack pins at (i + 1) × h / (n + 1): MIDI and two channels a side.
+    ASSERT_EQ (c.rackInputNodules.size(), 3);
+    ASSERT_EQ (c.rackOutputNodules.size(), 3);
+    EXPECT_EQ (c.rackInputNodules[1]->getCentreInContainer(), juce::Point<int> (20, 200));
+    EXPECT_EQ (c.rackOutputNodules[2]->getCentreInContainer(), juce::Point<int> (580, 300));
+    EXPECT_TRUE (c.rackInputNodules[0]->isMidi);
+    EXPECT_FALSE (c.rackInputNodules[0]->isInput) << "a rack input is a source";
+    EXPECT_TRUE (c.rackOutputNodules[0]->isInput);
+
+    // Each box: MIDI plus two channels a side.
+    EXPECT_EQ (rightBox->nodules.size(), 6);
+}
+
+// Pin drags: the 6-pixel threshold, the stored direction, MIDI only to MIDI, loops refused.
+TEST_F (RackCanvasTest, DraggingFromPinToPinMakesTheWiresTheRackTakes)
+{
+    auto a = addBox (0.2f, 0.2f);
+    auto b = addBox (0.8f, 0.8f);
+    openCanvas();
+    edit->getUndoManager().beginNewTransaction();
+
+    {
+        SCOPED_TRACE ("5 pixels is no drag, 6 is");
+        auto& from = pinOf (*a, false, 1);
+        fervaline_test::MouseDriver mouse (from, &services);
+        const auto start = centreOf (from, from);
+        mouse.down (start);
+        mouse.drag (start + juce::Point<float> (5.0f, 0.0f));
+        EXPECT_EQ (from.dragConnector, nullptr);
+        mouse.drag (start + juce::Point<float> (6.0f, 0.0f));
+        ASSERT_NE (from.dragConnector, nullptr);
+        EXPECT_EQ (from.dragConnector->getParentComponent(), canvas.get());
+        mouse.up (start + juce::Point<float> (6.0f, 0.0f));
+        EXPECT_EQ (from.dragConnector, nullptr);
+        EXPECT_EQ (wires(), "") << "released on nothing";
+    }
+
+    struct Case { const char* what; AudioFilter* from; bool fromInput; int fromPin; AudioFilter* to; bool toInput; int toPin; juce::String expected; };
+    const Case cases[] = {
+        { "output to input",                    a.get(), false, 1, b.get(), true,  1, wire (*a, 1, *b, 1) },
+        { "reversed: stored with output as src", b.get(), true,  2, a.get(), false, 2, wire (*a, 2, *b, 2) },
+        { "MIDI pin onto an audio pin",         a.get(), false, 0, b.get(), true,  1, {} },
+        { "audio pin onto a MIDI pin",          a.get(), false, 1, b.get(), true,  0, {} },
+        { "a loop back into a",                 b.get(), false, 1, a.get(), true,  1, {} },
+        { "MIDI to MIDI",                       a.get(), false, 0, b.get(), true,  0, wire (*a, 0, *b, 0) },
+    };
+
+    juce::StringArray expected;
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto& from = pinOf (*c.from, c.fromInput, c.fromPin);
+        auto& to = pinOf (*c.to, c.toInput, c.toPin);
+        fervaline_test::MouseDriver mouse (from, &services);
+        const auto target = centreOf (to, from);
+        mouse.down (centreOf (from, from));
+        mouse.drag (target * 0.5f + centreOf (from, from) * 0.5f);
+        mouse.drag (target);
+        EXPECT_EQ (to.highlighted, c.expected.isNotEmpty()) << "offered as a target";
+        mouse.up (target);
+        EXPECT_FALSE (to.highlighted);
+
+        if (c.expected.isNotEmpty())
+            expected.add (c.expected);
+
+        EXPECT_EQ (wires(), expected.joinIntoString (" "));
+        EXPECT_EQ (canvas->connectors->objects.size(), expected.size()) << "a drawn connection per wire";
+    }
+}
+
+// Dropping a connection's end on empty canvas removes the wire; undo brings it back.
+TEST_F (RackCanvasTest, AnEndDroppedOnNothingDisconnectsAndUndoRestores)
+{
+    auto a = addBox (0.2f, 0.5f);
+    auto b = addBox (0.8f, 0.5f);
+    rack->addConnection (a->getID(), 1, b->getID(), 1);
+    const auto before = wires();
+    ASSERT_EQ (before, wire (*a, 1, *b, 1));
+    openCanvas();
+    ASSERT_EQ (canvas->connectors->objects.size(), 1);
+    edit->getUndoManager().beginNewTransaction();
+
+    auto* connector = canvas->connectors->objects.getFirst();
+    const auto end = toFloat (connector->getLocalPoint (canvas.get(), pinOf (*b, true, 1).getCentreInContainer()));
+    const auto away = toFloat (connector->getLocalPoint (canvas.get(), juce::Point<int> (300, 20)));
+
+    {
+        // 4 pixels does not take the end.
+        fervaline_test::MouseDriver mouse (*connector, &services);
+        mouse.down (end);
+        mouse.drag (end + juce::Point<float> (0.0f, -4.0f));
+        EXPECT_EQ (connector->dragEnd, 0);
+        mouse.drag (away);
+        EXPECT_EQ (connector->dragEnd, 2) << "the end nearer the press";
+        mouse.up (away);
+    }
+
+    EXPECT_EQ (wires(), "");
+    EXPECT_TRUE (canvas->connectors->objects.isEmpty());
+
+    edit->getUndoManager().beginNewTransaction();
+    edit->getUndoManager().undo();
+    EXPECT_EQ (wires(), before);
+    EXPECT_EQ (canvas->connectors->objects.size(), 1);
+}
+
+// Connections missing their plug-in or pin draw from the stored fractions without a crash;
+// a canvas as wide as a box stores 0, never NaN.
+TEST_F (RackCanvasTest, BrokenWiresAndZeroRoomAreHarmless)
+{
+    auto a = addBox (0.5f, 0.5f);
+    juce::ValueTree broken (IDs::FILTERCONNECTION);
+    broken.setProperty (IDs::src, ProjectItemID (77, 9999).toString(), nullptr);
+    broken.setProperty (IDs::srcPin, 40, nullptr);
+    broken.setProperty (IDs::dst, a->getID().toString(), nullptr);
+    broken.setProperty (IDs::dstPin, 77, nullptr);
+    rack->state.appendChild (broken, nullptr);
+
+    openCanvas (40, 10);
+    ASSERT_EQ (canvas->connectors->objects.size(), 1);
+    EXPECT_EQ (canvas->connectors->objects[0]->getSourceNodule(), nullptr);
+
+    auto* box = canvas->findFilterComp (a->getID());
+    ASSERT_NE (box, nullptr);
+    ASSERT_EQ (box->getBounds(), juce::Rectangle<int> (0, 0, 40, 10)) << "no room left either way";
+    fervaline_test::MouseDriver mouse (*box->block, &services);
+    mouse.dragFromTo ({ 15.0f, 3.0f }, { 25.0f, 5.0f });
+    const auto state = rack->state.getChildWithName (IDs::FILTERINSTANCE);
+    EXPECT_EQ ((double) state[IDs::x], 0.0);
+    EXPECT_TRUE (std::isfinite ((double) state[IDs::y]));
+}
+
+// Drawing: the curve in the audio or MIDI colour, the arrow pointing to the destination.
+TEST_F (RackCanvasTest, ConnectorIsDrawnInItsKindsColourWithTheArrowTowardTheDestination)
+{
+    auto a = addBox (0.0f, 0.5f);
+    auto b = addBox (1.0f, 0.5f);
+    rack->addConnection (a->getID(), 1, b->getID(), 1);     // left to right
+    rack->addConnection (a->getID(), 0, b->getID(), 0);     // MIDI
+    openCanvas();
+    ASSERT_EQ (canvas->connectors->objects.size(), 2);
+
+    struct Case { const char* what; int index; juce::Colour colour; };
+    const Case cases[] = { { "audio", 0, rackEditorAudioConnector }, { "MIDI", 1, rackEditorMidiConnector } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto& connector = *canvas->connectors->objects[c.index];
+        connector.setLookAndFeel (&lookAndFeel);
+        const auto probe = fervaline_test::PixelProbe::ofComponent (connector);
+        const int midX = connector.getWidth() / 2, midY = connector.getHeight() / 2;
+        EXPECT_TRUE (probe.hasColourAt (midX + 10, midY, c.colour, 40));
+
+        // Its tip points right (toward the destination): the wide base lies left of the middle.
+        EXPECT_FALSE (probe.isUntouchedAt (midX - 3, midY + 3));
+        EXPECT_TRUE (probe.isUntouchedAt (midX + 3, midY + 3));
+        connector.setLookAndFeel (nullptr);
+    }
+}
