@@ -193,6 +193,10 @@ void FilterComp::blockMouseDrag (FilterComponent& b, int x, int y)
     auto* um = &rack->edit.getUndoManager();
     state.setProperty (IDs::x, toFraction (newPosition.x, canvas->getWidth() - getWidth()), um);
     state.setProperty (IDs::y, toFraction (newPosition.y, canvas->getHeight() - getHeight()), um);
+
+    // The box and its wires follow at once, not on the canvas's later refresh.
+    if (auto* editor = dynamic_cast<RackFilterEditor*> (canvas))
+        editor->refreshChildren();
 }
 
 void FilterComp::blockMouseUp (FilterComponent&, int, int)

@@ -3,6 +3,7 @@
 #include "../support/WindowTest.h"
 #include "ui/ColourVariables.h"
 #include "ui/DarkLookAndFeel.h"
+#include "ui/plugins/NewPluginDragSource.h"
 #include "ui/rack/RackFilterEditor.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -323,4 +324,117 @@ TEST_F (RackCanvasTest, ConnectorIsDrawnInItsKindsColourWithTheArrowTowardTheDes
         EXPECT_TRUE (probe.isUntouchedAt (midX + 3, midY + 3));
         connector.setLookAndFeel (nullptr);
     }
+}
+
+// Drops: only the first plug-in asks about auto-connecting; a plug-in already in the rack or
+// one refusing racks changes nothing; the position is the point over the canvas's size.
+TEST_F (RackCanvasTest, DroppedPluginsJoinTheRack)
+{
+    auto& c = openCanvas();
+    auto drop = [&] (const juce::var& description, juce::Point<int> at)
+    {
+        const juce::DragAndDropTarget::SourceDetails details (description, nullptr, at);
+        c.itemDragEnter (details);
+        EXPECT_TRUE (c.dragOver);
+        c.itemDropped (details);
+        EXPECT_FALSE (c.dragOver);
+    };
+
+    auto okCancels = [&]
+    {
+        int n = 0;
+
+        for (auto& item : services.getShownItems())
+            n += item.kind == "okCancel" && item.text == "Do you want to auto-connect this filter?" ? 1 : 0;
+
+        return n;
+    };
+
+    services.addAnswer (1);     // "Auto-connect"
+    drop (createNewPluginDragDescription (RackBoxFilter::getPluginName()), { 150, 100 });
+    ASSERT_EQ (rack->getFilters().size(), 1);
+    EXPECT_EQ (okCancels(), 1);
+    EXPECT_EQ (rack->getFilterPosition (0), juce::Point<float> (0.25f, 0.25f));
+    EXPECT_EQ (rack->getConnections().size(), 6) << "MIDI and two channels in and out";
+
+    drop (createNewPluginDragDescription (RackBoxFilter::getPluginName()), { 300, 200 });
+    EXPECT_EQ (rack->getFilters().size(), 2);
+    EXPECT_EQ (okCancels(), 1) << "the second plug-in is not asked about";
+    EXPECT_EQ (rack->getConnections().size(), 6);
+
+    drop (createNewPluginDragDescription ("auxsend"), { 300, 200 });
+    EXPECT_EQ (rack->getFilters().size(), 2);
+    bool bubbled = false;
+
+    for (auto& item : services.getShownItems())
+        bubbled = bubbled || (item.kind == "bubble" && item.text == "This type of filter isn't allowed inside a rack!");
+
+    EXPECT_TRUE (bubbled);
+
+    // A block of the rack itself dropped back: nothing moves.
+    c.updateNodules();
+    auto* first = c.findFilterComp (rack->getFilters()[0]->getID());
+    ASSERT_NE (first, nullptr);
+    const auto before = rack->state.createCopy();
+    juce::ReferenceCountedObjectPtr<FilterComponent::DragSource> own (new FilterComponent::DragSource (*first->block));
+    drop (juce::var (own.get()), { 10, 10 });
+    EXPECT_TRUE (rack->state.isEquivalentTo (before));
+}
+
+// A box drag writes its place with undo, one step per drag; far outside it snaps back.
+TEST_F (RackCanvasTest, DraggingABoxMovesItAsOneUndoStep)
+{
+    auto a = addBox (0.0f, 0.0f);
+    auto& c = openCanvas();
+    auto* box = c.findFilterComp (a->getID());
+    ASSERT_NE (box, nullptr);
+    auto& um = edit->getUndoManager();
+    um.beginNewTransaction();
+
+    // A real mouse stays where it is while the block moves under it.
+    fervaline_test::MouseDriver mouse (*box->block, &services);
+    auto at = [&] (int x, int y) { return box->block->getLocalPoint (canvas.get(), juce::Point<int> (x, y)).toFloat(); };
+
+    mouse.down (at (24, 24));
+
+    for (int step = 1; step <= 5; ++step)
+        mouse.drag (at (24 + 50 * step, 24 + 166 * step / 5));
+
+    mouse.up (at (274, 190));
+    EXPECT_EQ (rack->getFilterPosition (0), juce::Point<float> (0.5f, 0.5f));
+    EXPECT_EQ (box->getPosition(), juce::Point<int> (250, 166));
+
+    um.beginNewTransaction();
+    um.undo();
+    EXPECT_EQ (rack->getFilterPosition (0), juce::Point<float> (0.0f, 0.0f)) << "the whole drag in one step";
+
+    // 71 pixels left of the canvas: back where the press started.
+    um.beginNewTransaction();
+    c.updateNodules();
+    ASSERT_EQ (box->getPosition(), juce::Point<int> (0, 0));
+    mouse.down (at (24, 24));
+    mouse.drag (at (124, 24));
+    EXPECT_EQ (box->getX(), 100);
+    mouse.drag (at (-70, 24));
+    EXPECT_FALSE (box->draggedOut) << "70 pixels is still inside";
+    mouse.drag (at (-71, 24));
+    EXPECT_TRUE (box->draggedOut);
+    mouse.drag (at (200, 24));
+    mouse.up (at (200, 24));
+    EXPECT_EQ (rack->getFilterPosition (0), juce::Point<float> (0.0f, 0.0f));
+}
+
+// The rack's window shows the canvas, and the rack's paste finds it.
+TEST_F (RackCanvasTest, TheRacksWindowShowsTheCanvas)
+{
+    EXPECT_EQ (createRackEditorComponent (*rack->windowState), nullptr) << "no selection manager for the Edit";
+
+    owner.selection.setEditViewState (&edit->getViewState(), edit.get());
+    auto editor = createRackEditorComponent (*rack->windowState);
+    auto* shown = dynamic_cast<RackFilterEditor*> (editor.get());
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (&shown->rack, rack.get());
+    EXPECT_EQ (RackFilterEditor::findEditorFor (*rack), shown);
+    editor = nullptr;
+    EXPECT_EQ (RackFilterEditor::findEditorFor (*rack), nullptr);
 }
