@@ -4,6 +4,9 @@
 #include "ui/FervalineLookAndFeelMethods.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
+#include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/plugins/racks/fervaline_RackFilterType.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
@@ -221,10 +224,20 @@ void ConnectionNodule::mouseDrag (const juce::MouseEvent& e)
         dragConnector->setEndPosition (looseEnd.x, looseEnd.y);
 }
 
-void ConnectionNodule::mouseUp (const juce::MouseEvent&)
+void ConnectionNodule::mouseUp (const juce::MouseEvent& e)
 {
     if (dragConnector == nullptr)
+    {
+        if (e.mods.isPopupMenu() && ! e.mouseWasDraggedSinceMouseDown() && ! isMidi)
+        {
+            if (filterID.isInvalid())
+                showRemovePinMenu();
+            else if (isInput)
+                showSidechainMenu();
+        }
+
         return;
+    }
 
     juce::WeakReference<ConnectionNodule> self (this);
 
@@ -239,6 +252,81 @@ void ConnectionNodule::mouseUp (const juce::MouseEvent&)
         dragTarget = nullptr;
         dragConnector = nullptr;
     }
+}
+
+void ConnectionNodule::showRemovePinMenu()
+{
+    const bool rackInput = isTrackConnection ? isInput : ! isInput;
+    juce::PopupMenu menu;
+    menu.addItem (1, rackInput ? TRANS ("Remove this input") : TRANS ("Remove this output"));
+
+    if (ApplicationServices::get().showMenu (menu) == 1)
+    {
+        if (rackInput)
+            rack.removeInputPin (pin);
+        else
+            rack.removeOutputPin (pin);
+    }
+}
+
+juce::Array<Track*> ConnectionNodule::getSidechainSources (const Edit& edit)
+{
+    juce::Array<Track*> sources;
+
+    for (auto* t : collectAllTracks (edit))
+    {
+        if (dynamic_cast<AudioTrack*> (t) != nullptr)
+        {
+            sources.add (t);
+        }
+        else if (auto* folder = dynamic_cast<FolderTrack*> (t))
+        {
+            for (auto* f : folder->getPluginList().getFilters())
+                if (f->getPluginType() != "vca" && f->getPluginType() != "text")
+                {
+                    sources.add (t);
+                    break;
+                }
+        }
+    }
+
+    return sources;
+}
+
+void ConnectionNodule::showSidechainMenu()
+{
+    auto* filter = rack.findFilterForID (filterID);
+
+    if (filter == nullptr)
+        return;
+
+    juce::StringArray inputChannels;
+    filter->getChannelNames (&inputChannels, nullptr);
+
+    const auto sources = getSidechainSources (rack.edit);
+    juce::PopupMenu tracks;
+
+    for (int t = 0; t < sources.size(); ++t)
+    {
+        juce::PopupMenu sub;
+        sub.addItem (4 * t + 5, TRANS ("Left"));
+        sub.addItem (4 * t + 6, TRANS ("Right"));
+
+        // Both channels need a next input to feed the right one into.
+        if (pin < inputChannels.size())
+            sub.addItem (4 * t + 7, TRANS ("Left + Right"));
+
+        tracks.addSubMenu (sources[t]->getName(), sub, true);
+    }
+
+    juce::PopupMenu menu;
+    menu.addSubMenu (TRANS ("Use this input as a side-chain from:"), tracks, true);
+
+    const int result = ApplicationServices::get().showMenu (menu);
+    const int t = result / 4 - 1;
+
+    if (result != 0 && juce::isPositiveAndBelow (t, sources.size()))
+        rack.createSidechainInput (*sources[t], juce::BigInteger (result % 4), filterID, pin);
 }
 
 //==============================================================================

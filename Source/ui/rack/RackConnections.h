@@ -3,7 +3,12 @@
 #include <fervaline_engine/project/fervaline_ProjectItemID.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace fervaline_engine { class RackFilterType; }
+namespace fervaline_engine
+{
+    class Edit;
+    class RackFilterType;
+    class Track;
+}
 
 namespace RackEditorClasses
 {
@@ -44,6 +49,15 @@ public:
     std::unique_ptr<ConnectorCompBase> createConnectorComp();
 
     void setHighlighted (bool);
+
+    /** A rack pin's one-item menu: "Remove this input" or "Remove this output". */
+    void showRemovePinMenu();
+
+    /** An input pin of a box: takes a side-chain from a track's left, right or both channels. */
+    void showSidechainMenu();
+
+    /** Audio tracks, and folder tracks with a plug-in other than VCA and text ones, in order. */
+    static juce::Array<fervaline_engine::Track*> getSidechainSources (const fervaline_engine::Edit&);
 
     //==============================================================================
     juce::String getTooltip() override;

@@ -438,3 +438,59 @@ TEST_F (RackCanvasTest, TheRacksWindowShowsTheCanvas)
     editor = nullptr;
     EXPECT_EQ (RackFilterEditor::findEditorFor (*rack), nullptr);
 }
+
+// Right-clicks on pins: side-chain sources on a box's inputs ("Left + Right" only with a next
+// input), removal on the rack's pins (never the MIDI pin).
+TEST_F (RackCanvasTest, PinMenusTakeSidechainsAndRemoveRackPins)
+{
+    auto a = addBox (0.5f, 0.5f);
+    auto& c = openCanvas();
+    const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+
+    auto menuFor = [&] (ConnectionNodule& pin, int answer) -> juce::String
+    {
+        services.clearShownItems();
+        if (answer != 0)
+            services.addAnswer (answer);
+
+        fervaline_test::MouseDriver mouse (pin, &services);
+        mouse.click (centreOf (pin, pin), right);
+        juce::String shown;
+
+        for (auto& item : services.getShownItems())
+            if (item.kind == "menu")
+                shown = item.text;
+
+        return shown;
+    };
+
+    struct Case { const char* what; bool input; int pin; bool offersBoth; };
+    const Case cases[] = { { "first input", true, 1, true }, { "second input", true, 2, false } };
+
+    for (auto& k : cases)
+    {
+        SCOPED_TRACE (k.what);
+        const auto shown = menuFor (pinOf (*a, k.input, k.pin), 0);
+        EXPECT_TRUE (shown.contains ("Use this input as a side-chain from:")) << shown;
+        EXPECT_TRUE (shown.contains ("Left")) << shown;
+        EXPECT_EQ (shown.contains ("Left + Right"), k.offersBoth) << shown;
+    }
+
+    EXPECT_EQ (menuFor (pinOf (*a, true, 0), 0), "") << "MIDI pins have no menu";
+    EXPECT_EQ (menuFor (pinOf (*a, false, 1), 0), "") << "box outputs have no menu";
+
+    // Left + Right of the first track into input 1: the rack gains side-chain inputs.
+    const int inputsBefore = rack->getInputNames().size();
+    menuFor (pinOf (*a, true, 1), 7);
+    EXPECT_EQ (rack->getInputNames().size(), inputsBefore + 2);
+
+    // A rack input pin: removal; the MIDI pin stays first.
+    c.updateNodules();
+    const auto shown = menuFor (*c.rackInputNodules[1], 1);
+    EXPECT_TRUE (shown.contains ("Remove this input")) << shown;
+    EXPECT_EQ (rack->getInputNames().size(), inputsBefore + 1);
+    c.updateNodules();
+    EXPECT_TRUE (c.rackInputNodules[0]->isMidi);
+    EXPECT_TRUE (menuFor (*c.rackOutputNodules[1], 0).contains ("Remove this output"));
+    EXPECT_EQ (menuFor (*c.rackInputNodules[0], 0), "");
+}
