@@ -4,6 +4,7 @@
 #include "ui/ColourVariables.h"
 #include "ui/DarkLookAndFeel.h"
 #include "ui/plugins/NewPluginDragSource.h"
+#include "ui/plugins/VSTWindow.h"
 #include "ui/rack/RackFilterEditor.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -437,6 +438,21 @@ TEST_F (RackCanvasTest, TheRacksWindowShowsTheCanvas)
     EXPECT_EQ (RackFilterEditor::findEditorFor (*rack), shown);
     editor = nullptr;
     EXPECT_EQ (RackFilterEditor::findEditorFor (*rack), nullptr);
+
+    // Through the program's window opener, as a click on a rack block opens it.
+    VSTWindowOpener opener;
+    PluginWindowState::setWindowOpener (&opener);
+    rack->windowState->showWindowNow();
+    ASSERT_NE (rack->windowState->window, nullptr);
+    auto* window = rack->windowState->window->getWindow();
+    ASSERT_NE (window, nullptr);
+    auto* canvasShown = RackFilterEditor::findEditorFor (*rack);
+    ASSERT_NE (canvasShown, nullptr);
+    EXPECT_TRUE (window->isParentOf (canvasShown));
+    EXPECT_EQ (window->getName(), rack->name.get());
+    rack->windowState->closeWindow();
+    PluginWindowState::setWindowOpener (nullptr);
+    EXPECT_EQ (RackFilterEditor::findEditorFor (*rack), nullptr);
 }
 
 // Right-clicks on pins: side-chain sources on a box's inputs ("Left + Right" only with a next
@@ -493,4 +509,40 @@ TEST_F (RackCanvasTest, PinMenusTakeSidechainsAndRemoveRackPins)
     EXPECT_TRUE (c.rackInputNodules[0]->isMidi);
     EXPECT_TRUE (menuFor (*c.rackOutputNodules[1], 0).contains ("Remove this output"));
     EXPECT_EQ (menuFor (*c.rackInputNodules[0], 0), "");
+}
+
+// The canvas: a hint while the rack is empty, a red frame while the rack is selected.
+TEST_F (RackCanvasTest, EmptyRackHintAndSelectionFrame)
+{
+    auto& c = openCanvas();
+    const auto hint = juce::Rectangle<int> (150, 180, 300, 40);
+    const auto fill = containerBackground.overlaidWith (textColour.contrasting().withAlpha (0.24f));
+
+    auto changedIn = [&] (const fervaline_test::PixelProbe& probe, juce::Rectangle<int> area)
+    {
+        int n = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                n += probe.hasColourAt (x, y, fill, 3) ? 0 : 1;
+
+        return n;
+    };
+
+    {
+        const auto probe = fervaline_test::PixelProbe::ofComponent (c);
+        EXPECT_GT (changedIn (probe, hint), 20) << "the hint is drawn";
+        EXPECT_TRUE (probe.hasColourAt (300, 0, fill));
+    }
+
+    owner.selection.selectOnly (rack.get());
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return c.isShownSelected(); }, 5000));
+    addBox (0.0f, 0.0f);
+
+    {
+        const auto probe = fervaline_test::PixelProbe::ofComponent (c);
+        EXPECT_EQ (changedIn (probe, hint), 0) << "no hint once a plug-in is in";
+        EXPECT_TRUE (probe.hasColourAt (300, 0, red));
+        EXPECT_TRUE (probe.hasColourAt (300, 399, red));
+    }
 }
