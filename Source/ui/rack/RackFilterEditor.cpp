@@ -2,11 +2,13 @@
 #include "ui/ColourVariables.h"
 #include "ui/plugins/FilterDragSource.h"
 #include "ui/plugins/PluginWindowBase.h"
+#include "ui/propertypanels/PropertyPanelHelpers.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterCache.h>
 #include <fervaline_engine/plugins/racks/fervaline_RackFilterType.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
+#include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
@@ -68,14 +70,21 @@ void FilterDropTargetBase::itemDropped (const SourceDetails& d)
     if (source == nullptr || component == nullptr)
         return;
 
-    if (auto filter = source->getFilter (getEdit(), 0, true))
+    juce::ReferenceCountedObjectPtr<FilterDragSource> keep (source);
+    const auto at = d.localPosition;
+
+    // A source that asks which plug-in to make answers on a later message.
+    FilterDragSource::runDrop (*component, *source, [this, keep, component, at]
     {
-        if (! filter->allowedInRacks())
-            GlobalFunctions::showBubbleMessageAt (TRANS ("This type of filter isn't allowed inside a rack!"),
-                                                  component, component->getLocalBounds(), 0);
-        else
-            filterDropped (*filter, d.localPosition.x, d.localPosition.y);
-    }
+        if (auto filter = keep->getFilter (getEdit(), 0, true))
+        {
+            if (! filter->allowedInRacks())
+                GlobalFunctions::showBubbleMessageAt (TRANS ("This type of filter isn't allowed inside a rack!"),
+                                                      component, component->getLocalBounds(), 0);
+            else
+                filterDropped (*filter, at.x, at.y);
+        }
+    });
 }
 
 void FilterDropTargetBase::repaintTarget()
@@ -270,6 +279,14 @@ RackFilterEditor::RackFilterEditor (RackFilterType& r, SelectionManager& sm)
     : SelectableComponent (&r, sm), rack (r), rackState (r.state)
 {
     setOpaque (true);
+    addAndMakeVisible (newFilterGenerator);
+
+    for (auto* b : { &inputChannelsButton, &outputChannelsButton })
+    {
+        b->addListener (this);
+        addAndMakeVisible (*b);
+    }
+
     filterComps = std::make_unique<RackFilterCompList> (*this, rackState);
     connectors = std::make_unique<RackFilterConnectorList> (*this, rackState);
     rackState.addListener (this);
@@ -383,7 +400,96 @@ void RackFilterEditor::refreshChildren()
 
 void RackFilterEditor::resized()
 {
+    auto r = getLocalBounds().reduced (6, 4);
+    newFilterGenerator.setBounds (r.removeFromTop (24).removeFromRight (45));
+    inputChannelsButton.setBounds (r.removeFromLeft (20).removeFromBottom (20));
+    outputChannelsButton.setBounds (r.removeFromRight (20).removeFromBottom (20));
     updateNodules();
+}
+
+void RackFilterEditor::buttonClicked (juce::Button* b)
+{
+    showChannelMenu (b == &inputChannelsButton, b == &outputChannelsButton);
+}
+
+void RackFilterEditor::showChannelMenu (bool inputs, bool outputs)
+{
+    auto labelsMenu = [] (const juce::StringArray& labels, int firstID)
+    {
+        juce::PopupMenu m;
+        addItemsToMenuSorted (labels, m, firstID);
+        return m;
+    };
+
+    juce::PopupMenu menu;
+
+    if (inputs)
+    {
+        const auto labels = rack.getInputPinLabels();
+        menu.addItem (1, TRANS ("New Input Channel"));
+        menu.addSubMenu (TRANS ("Rename Input Channel"), labelsMenu (labels, 1000), true);
+        menu.addSubMenu (TRANS ("Delete Input Channel"), labelsMenu (labels, 2000), true);
+    }
+
+    if (inputs && outputs)
+        menu.addSeparator();
+
+    if (outputs)
+    {
+        const auto labels = rack.getOutputPinLabels();
+        menu.addItem (2, TRANS ("New Output Channel"));
+        menu.addSubMenu (TRANS ("Rename Output Channel"), labelsMenu (labels, 3000), true);
+        menu.addSubMenu (TRANS ("Delete Output Channel"), labelsMenu (labels, 4000), true);
+    }
+
+    channelMenuItemChosen (ApplicationServices::get().showMenu (menu));
+}
+
+void RackFilterEditor::channelMenuItemChosen (int result)
+{
+    auto askName = [] (const juce::String& title, juce::String& name)
+    {
+        return ApplicationServices::get().showTextEntryBox (title, TRANS ("Enter a name for the channel"),
+                                                            TRANS ("Name"), name);
+    };
+
+    // Label k stands for pin k + 1: the MIDI pin is never offered.
+    if (result == 1 || result == 2)
+    {
+        juce::String name;
+
+        if (askName (result == 1 ? TRANS ("New Input Channel") : TRANS ("New Output Channel"), name))
+        {
+            rack.edit.startUndoTransactionTimer();
+
+            if (result == 1)
+                rack.addInput (-1, name);
+            else
+                rack.addOutput (-1, name);
+        }
+    }
+    else if (result >= 1000 && result < 2000)
+    {
+        auto name = rack.getInputNames()[result - 999];
+
+        if (askName (TRANS ("Rename Input Channel"), name))
+            rack.renameInput (result - 999, name);
+    }
+    else if (result >= 3000 && result < 4000)
+    {
+        auto name = rack.getOutputNames()[result - 2999];
+
+        if (askName (TRANS ("Rename Output Channel"), name))
+            rack.renameOutput (result - 2999, name);
+    }
+    else if (result >= 2000 && result < 3000)
+    {
+        rack.removeInputPin (result - 1999);
+    }
+    else if (result >= 4000)
+    {
+        rack.removeOutputPin (result - 3999);
+    }
 }
 
 void RackFilterEditor::paint (juce::Graphics& g)
@@ -409,7 +515,9 @@ void RackFilterEditor::paint (juce::Graphics& g)
 
 void RackFilterEditor::mouseUp (const juce::MouseEvent& e)
 {
-    if (! e.mods.isPopupMenu() && ! e.mouseWasDraggedSinceMouseDown())
+    if (e.mods.isPopupMenu())
+        showChannelMenu (true, true);
+    else if (! e.mouseWasDraggedSinceMouseDown())
         getSelectionManager().selectOnly (&rack);
 }
 

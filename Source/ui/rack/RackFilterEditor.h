@@ -1,6 +1,8 @@
 #pragma once
 
 #include "RackConnections.h"
+#include "ui/StandardButton.h"
+#include "ui/edit/NewFilterGenerator.h"
 #include "ui/edit/trackitems/SelectableComponent.h"
 #include "ui/plugins/FilterComponent.h"
 
@@ -136,6 +138,7 @@ class RackFilterEditor  : public juce::Component,
                           public juce::TooltipClient,
                           public SelectableComponent,
                           public FilterDropTargetBase,
+                          public juce::Button::Listener,
                           private juce::ValueTree::Listener,
                           private juce::AsyncUpdater
 {
@@ -164,6 +167,12 @@ public:
     void filterDropped (fervaline_engine::AudioFilter&, int x, int y) override;
     fervaline_engine::Edit& getEdit() override;
 
+    void buttonClicked (juce::Button*) override;
+
+    /** The channel menu: new, rename and delete items for the inputs, the outputs or both. */
+    void showChannelMenu (bool inputs, bool outputs);
+    void channelMenuItemChosen (int result);
+
     void selectionStatusChanged() override                      { repaint(); }
     void objectChanged() override                               {}
 
@@ -172,6 +181,9 @@ public:
     juce::OwnedArray<ConnectionNodule> rackInputNodules, rackOutputNodules;
     std::unique_ptr<RackFilterCompList> filterComps;
     std::unique_ptr<RackFilterConnectorList> connectors;
+    NewFilterGenerator newFilterGenerator;
+    StandardButton inputChannelsButton { "+", StandardButton::plainButton, TRANS ("Add, rename or delete the rack's inputs") },
+                   outputChannelsButton { "+", StandardButton::plainButton, TRANS ("Add, rename or delete the rack's outputs") };
 
     /** Open canvases, for the rack's paste; installed by the first canvas. */
     static RackFilterEditor* findEditorFor (fervaline_engine::RackFilterType&);
