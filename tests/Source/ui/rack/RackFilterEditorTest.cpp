@@ -546,3 +546,53 @@ TEST_F (RackCanvasTest, EmptyRackHintAndSelectionFrame)
         EXPECT_TRUE (probe.hasColourAt (300, 399, red));
     }
 }
+
+// The channel menu: both sections on a right-click of the empty canvas, the inputs alone on
+// their button; deleting input label 1 removes pin 1, never the MIDI pin.
+TEST_F (RackCanvasTest, ChannelMenusAddRenameAndDeletePins)
+{
+    auto& c = openCanvas();
+    const auto lastMenu = [&]
+    {
+        juce::String shown;
+
+        for (auto& item : services.getShownItems())
+            if (item.kind == "menu")
+                shown = item.text;
+
+        return shown;
+    };
+
+    fervaline_test::MouseDriver mouse (c, &services);
+    mouse.click ({ 300.0f, 350.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    auto both = lastMenu();
+    EXPECT_TRUE (both.contains ("New Input Channel") && both.contains ("New Output Channel")) << both;
+
+    c.buttonClicked (&c.inputChannelsButton);
+    auto inputsOnly = lastMenu();
+    EXPECT_TRUE (inputsOnly.contains ("Delete Input Channel")) << inputsOnly;
+    EXPECT_FALSE (inputsOnly.contains ("Output")) << inputsOnly;
+
+    const auto inputs = rack->getInputNames();
+    ASSERT_EQ (inputs.size(), 3);
+    EXPECT_TRUE (rack->getInputPinLabels()[0].startsWith ("1")) << rack->getInputPinLabels()[0];
+
+    struct Case { const char* what; int answer; const char* text; juce::StringArray expected; };
+    const Case cases[] = {
+        { "new input",           1,    "side", { inputs[0], inputs[1], inputs[2], "side" } },
+        { "rename input 2",      1001, "R2",   { inputs[0], inputs[1], "R2", "side" } },
+        { "delete input label 1", 2000, "",    { inputs[0], "R2", "side" } },
+    };
+
+    for (auto& k : cases)
+    {
+        SCOPED_TRACE (k.what);
+        services.addAnswer (k.answer);
+
+        if (juce::String (k.text).isNotEmpty())
+            services.addTextAnswer (k.text);
+
+        c.buttonClicked (&c.inputChannelsButton);
+        EXPECT_EQ (rack->getInputNames(), k.expected);
+    }
+}
