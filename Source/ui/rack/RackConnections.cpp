@@ -1,5 +1,6 @@
 #include "RackConnections.h"
 #include "RackFilterEditor.h"
+#include "RackTooltip.h"
 #include "ui/ColourVariables.h"
 #include "ui/FervalineLookAndFeelMethods.h"
 
@@ -59,6 +60,8 @@ ConnectionNodule::ConnectionNodule (RackFilterType& r, const juce::String& name,
 
 ConnectionNodule::~ConnectionNodule()
 {
+    RackTooltip::dismissTooltipFor (this);
+
     if (auto* t = dragTarget.getComponent())
         t->setHighlighted (false);
 }
@@ -154,7 +157,20 @@ void ConnectionNodule::setHighlighted (bool shouldBe)
     {
         highlighted = shouldBe;
         repaint();
+
+        if (shouldBe)
+            showTooltip();
+        else
+            RackTooltip::dismissTooltipFor (this);
     }
+}
+
+void ConnectionNodule::showTooltip()
+{
+    RackTooltip::dismissTooltipFor (this);
+
+    if (getTopLevelComponent() != this)
+        new RackTooltip (*this, getName(), isInput, pinX - getX(), pinY - getY());
 }
 
 juce::String ConnectionNodule::getTooltip()
@@ -182,9 +198,15 @@ void ConnectionNodule::paintOverChildren (juce::Graphics& g)
                     pinPath, active ? juce::Path() : pinOutlinePath, isMidi, false);
 }
 
+void ConnectionNodule::mouseEnter (const juce::MouseEvent&)
+{
+    showTooltip();
+}
+
 void ConnectionNodule::mouseDown (const juce::MouseEvent&)
 {
     setHighlighted (false);
+    RackTooltip::dismissTooltipFor (this);
     dragConnector = nullptr;
 }
 
@@ -454,6 +476,13 @@ int ConnectorCompBase::getNearestEnd (int x, int y) const
     const juce::Point<float> s (startX * (float) size.x, startY * (float) size.y);
     const juce::Point<float> e (endX * (float) size.x, endY * (float) size.y);
     return p.getDistanceFrom (s) < p.getDistanceFrom (e) ? 1 : 2;
+}
+
+void ConnectorCompBase::mouseEnter (const juce::MouseEvent&)
+{
+    for (auto* pin : { getSourceNodule(), getDestinationNodule() })
+        if (pin != nullptr)
+            pin->showTooltip();
 }
 
 void ConnectorCompBase::mouseDown (const juce::MouseEvent&)

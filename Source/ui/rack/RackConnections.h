@@ -48,7 +48,11 @@ public:
     /** A temporary connection for a drag from this pin, drawn highlighted. */
     std::unique_ptr<ConnectorCompBase> createConnectorComp();
 
+    /** Highlighted as a drag's target: shows the pin's name while it lasts. */
     void setHighlighted (bool);
+
+    /** The pin's name beside it (RackTooltip), replacing any it shows. */
+    void showTooltip();
 
     /** A rack pin's one-item menu: "Remove this input" or "Remove this output". */
     void showRemovePinMenu();
@@ -64,6 +68,7 @@ public:
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics&) override {}
     void paintOverChildren (juce::Graphics&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
@@ -125,6 +130,7 @@ public:
     void resized() override;
     void paint (juce::Graphics&) override;
     bool hitTest (int x, int y) override;
+    void mouseEnter (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
