@@ -6,6 +6,7 @@
 #include "ui/plugins/NewPluginDragSource.h"
 #include "ui/plugins/VSTWindow.h"
 #include "ui/rack/RackFilterEditor.h"
+#include "ui/rack/RackTooltip.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterCache.h>
@@ -595,4 +596,49 @@ TEST_F (RackCanvasTest, ChannelMenusAddRenameAndDeletePins)
         c.buttonClicked (&c.inputChannelsButton);
         EXPECT_EQ (rack->getInputNames(), k.expected);
     }
+}
+
+// A pin's name: 6 pixels left of an input pin's centre, 6 right of an output's; one per pin,
+// kept while the pin is a drag's target and gone with the highlight.
+TEST_F (RackCanvasTest, PinNamesAreShownBesideThePins)
+{
+    auto a = addBox (0.5f, 0.5f);
+    openCanvas();
+
+    auto& input = pinOf (*a, true, 1);
+    auto& output = pinOf (*a, false, 2);
+
+    struct Case { const char* what; ConnectionNodule* pin; bool left; };
+    const Case cases[] = { { "input", &input, true }, { "output", &output, false } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.pin->showTooltip();
+        c.pin->showTooltip();
+        auto* label = RackTooltip::findTooltipFor (c.pin);
+        ASSERT_NE (label, nullptr);
+        EXPECT_EQ (label->getParentComponent(), canvas.get());
+        EXPECT_EQ (label->getName(), c.pin->getName());
+        const int centreX = c.pin->getCentreInContainer().x;
+
+        if (c.left)
+            EXPECT_EQ (label->getRight(), centreX - RackTooltip::gap);
+        else
+            EXPECT_EQ (label->getX(), centreX + RackTooltip::gap);
+
+        int shown = 0;
+
+        for (auto& t : RackTooltip::getAllTooltips())
+            shown += t != nullptr && t->owner.getComponent() == c.pin ? 1 : 0;
+
+        EXPECT_EQ (shown, 1) << "a new one replaces the old";
+        RackTooltip::dismissTooltipFor (c.pin);
+        EXPECT_EQ (RackTooltip::findTooltipFor (c.pin), nullptr);
+    }
+
+    input.setHighlighted (true);
+    EXPECT_NE (RackTooltip::findTooltipFor (&input), nullptr);
+    input.setHighlighted (false);
+    EXPECT_EQ (RackTooltip::findTooltipFor (&input), nullptr);
 }
