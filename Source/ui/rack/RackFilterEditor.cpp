@@ -197,6 +197,7 @@ void FilterComp::blockMouseDrag (FilterComponent& b, int x, int y)
     {
         draggedOut = true;
         newPosition = positionAtMouseDown;
+        b.startPluginDrag();
     }
 
     auto* um = &rack->edit.getUndoManager();

@@ -132,12 +132,14 @@ public:
     The canvas of a rack: the rack's input pins down the left edge, its output pins down the
     right, a box per plug-in and a drawn connection per wire. Everything follows the rack's
     tree: any change under it re-lays the pins and re-places boxes and wires asynchronously.
-    Plug-in blocks dropped on it move their plug-in into the rack.
+    Plug-in blocks dropped on it move their plug-in into the rack; as a drag container it lets a
+    box dragged out, or the new-plug-in button, start drags that reach other windows.
 */
 class RackFilterEditor  : public juce::Component,
                           public juce::TooltipClient,
                           public SelectableComponent,
                           public FilterDropTargetBase,
+                          public juce::DragAndDropContainer,
                           public juce::Button::Listener,
                           private juce::ValueTree::Listener,
                           private juce::AsyncUpdater

@@ -1,4 +1,5 @@
 #include "../PixelProbe.h"
+#include "../support/ComponentTestHelpers.h"
 #include "../support/MouseDriver.h"
 #include "../support/WindowTest.h"
 #include "ui/ColourVariables.h"
@@ -641,4 +642,33 @@ TEST_F (RackCanvasTest, PinNamesAreShownBesideThePins)
     EXPECT_NE (RackTooltip::findTooltipFor (&input), nullptr);
     input.setHighlighted (false);
     EXPECT_EQ (RackTooltip::findTooltipFor (&input), nullptr);
+}
+
+// Past 70 pixels outside, through the window system: the box becomes a plug-in drag.
+TEST_F (RackCanvasTest, ABoxDraggedFarOutBecomesAPluginDrag)
+{
+    auto a = addBox (0.0f, 0.0f);
+    auto& c = openCanvas();
+    c.setTopLeftPosition (300, 300);
+    c.addToDesktop (0);
+    auto* box = c.findFilterComp (a->getID());
+    ASSERT_NE (box, nullptr);
+
+    const auto button = juce::ModifierKeys::leftButtonModifier;
+    const juce::Point<int> press (24, 24);
+    fervaline_test::sendMouseThroughPeer (c, press, {});
+    fervaline_test::sendMouseThroughPeer (c, press, button);
+
+    for (int x = press.x; x >= -80; x -= 8)
+        fervaline_test::sendMouseThroughPeer (c, { x, press.y }, button);
+
+    EXPECT_TRUE (box->draggedOut);
+    EXPECT_TRUE (c.isDragAndDropActive()) << "a plug-in drag a track accepts";
+    EXPECT_EQ (rack->getFilterPosition (0), juce::Point<float> (0.0f, 0.0f)) << "snapped back";
+    fervaline_test::sendMouseThroughPeer (c, { -80, press.y }, {});
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        return ! c.isDragAndDropActive() && ! juce::Desktop::getInstance().getAnimator().isAnimating();
+    }));
+    c.removeFromDesktop();
 }
