@@ -95,7 +95,7 @@ void FilterDropTargetBase::repaintTarget()
 
 //==============================================================================
 FilterComp::FilterComp (AudioFilter& filter, RackFilterType& r, const juce::ValueTree& v, SelectionManager& sm)
-    : state (v), rack (&r)
+    : state (v), rack (&r), filterID (filter.getID())
 {
     filter.getChannelNames (&inputNames, &outputNames);
     inputNames.insert (0, TRANS ("MIDI input"));
@@ -130,11 +130,6 @@ juce::Point<int> FilterComp::computeSize (int W, int H, int margin)
 {
     const int height = H / 4 < 2 * margin + 2 ? 2 * margin + 2 : juce::jmin (H / 4, 2 * margin + 60);
     return { juce::jlimit (40, 128, W / 6), height };
-}
-
-ProjectItemID FilterComp::getFilterID() const
-{
-    return ProjectItemID (state.getChildWithName (IDs::FILTER)[IDs::id].toString());
 }
 
 void FilterComp::parentSizeChanged()
@@ -240,9 +235,17 @@ FilterComp* RackFilterCompList::createNewObject (const juce::ValueTree& v)
     return comp;
 }
 
-void RackFilterCompList::deleteObject (FilterComp* c)              { delete c; }
-void RackFilterCompList::newObjectAdded (FilterComp*)              { editor.refreshChildren(); }
-void RackFilterCompList::objectRemoved (FilterComp*)               { editor.refreshChildren(); }
+void RackFilterCompList::deleteObject (FilterComp* c)
+{
+    if (auto found = editor.boxesByID.find (c->getFilterID().getRawID());
+         found != editor.boxesByID.end() && found->second == c)
+        editor.boxesByID.erase (found);
+
+    delete c;
+}
+
+void RackFilterCompList::newObjectAdded (FilterComp*)              { editor.rebuildBoxIndex(); editor.refreshChildren(); }
+void RackFilterCompList::objectRemoved (FilterComp*)               { editor.rebuildBoxIndex(); editor.refreshChildren(); }
 void RackFilterCompList::objectOrderChanged()                      { editor.refreshChildren(); }
 
 //==============================================================================
@@ -289,6 +292,7 @@ RackFilterEditor::RackFilterEditor (RackFilterType& r, SelectionManager& sm)
     }
 
     filterComps = std::make_unique<RackFilterCompList> (*this, rackState);
+    rebuildBoxIndex();
     connectors = std::make_unique<RackFilterConnectorList> (*this, rackState);
     rackState.addListener (this);
     openEditors().add (this);
@@ -323,11 +327,19 @@ RackFilterEditor* RackFilterEditor::findEditorFor (RackFilterType& r)
     return nullptr;
 }
 
+void RackFilterEditor::rebuildBoxIndex()
+{
+    boxesByID.clear();
+
+    if (filterComps != nullptr)
+        for (auto* box : filterComps->objects)
+            boxesByID[box->getFilterID().getRawID()] = box;
+}
+
 FilterComp* RackFilterEditor::findFilterComp (ProjectItemID id) const
 {
-    for (int i = getNumChildComponents(); --i >= 0;)
-        if (auto* box = dynamic_cast<FilterComp*> (getChildComponent (i)); box != nullptr && box->getFilterID() == id)
-            return box;
+    if (auto found = boxesByID.find (id.getRawID()); found != boxesByID.end())
+        return found->second;
 
     return nullptr;
 }

@@ -9,6 +9,8 @@
 #include <fervaline_engine/plugins/fervaline_AudioFilter.h>
 #include <fervaline_engine/utilities/fervaline_ValueTreeObjectList.h>
 
+#include <map>
+
 namespace fervaline_engine
 {
     class Edit;
@@ -62,7 +64,7 @@ public:
     /** The box's size on a canvas of that size. */
     static juce::Point<int> computeSize (int canvasWidth, int canvasHeight, int pinMargin);
 
-    fervaline_engine::ProjectItemID getFilterID() const;
+    fervaline_engine::ProjectItemID getFilterID() const noexcept  { return filterID; }
 
     void parentSizeChanged() override;
     void parentHierarchyChanged() override                     { parentSizeChanged(); }
@@ -76,6 +78,7 @@ public:
 
     juce::ValueTree state;
     fervaline_engine::RackFilterType* rack;
+    const fervaline_engine::ProjectItemID filterID;
     std::unique_ptr<FilterComponent> block;
     juce::OwnedArray<ConnectionNodule> nodules;
     static constexpr int blockInset = 4;
@@ -199,6 +202,11 @@ private:
     void handleAsyncUpdate() override;
 
     void layRackPins (juce::OwnedArray<ConnectionNodule>&, const juce::StringArray& names, bool rackInputs);
+
+    // Every wire looks up its two boxes on each refresh: by id, so a refresh stays linear.
+    friend class RackFilterCompList;
+    std::map<juce::int64, FilterComp*> boxesByID;
+    void rebuildBoxIndex();
 
     juce::ValueTree rackState;
 

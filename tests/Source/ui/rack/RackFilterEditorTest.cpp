@@ -672,3 +672,21 @@ TEST_F (RackCanvasTest, ABoxDraggedFarOutBecomesAPluginDrag)
     }));
     c.removeFromDesktop();
 }
+
+// A plug-in taken out of the rack takes its box along; the others are still found.
+TEST_F (RackCanvasTest, ARemovedPluginLosesItsBox)
+{
+    auto a = addBox (0.2f, 0.5f);
+    auto b = addBox (0.8f, 0.5f);
+    rack->addConnection (a->getID(), 1, b->getID(), 1);
+    auto& c = openCanvas();
+    ASSERT_NE (c.findFilterComp (a->getID()), nullptr);
+
+    a->removeFilter();
+    EXPECT_EQ (c.findFilterComp (a->getID()), nullptr);
+    ASSERT_NE (c.findFilterComp (b->getID()), nullptr);
+    EXPECT_EQ (c.findNodule (b->getID(), true, 1)->getParentComponent(), c.findFilterComp (b->getID()));
+
+    for (auto* connector : c.connectors->objects)
+        EXPECT_EQ (connector->getSourceNodule(), nullptr);
+}
