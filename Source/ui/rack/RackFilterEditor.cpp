@@ -134,8 +134,13 @@ juce::Point<int> FilterComp::computeSize (int W, int H, int margin)
 
 void FilterComp::parentSizeChanged()
 {
-    auto area = getParentComponent() != nullptr ? getParentComponent()->getLocalBounds()
-                                                : juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    // Without a parent the main display's area; a machine without a display has none.
+    juce::Rectangle<int> area;
+
+    if (auto* parent = getParentComponent())
+        area = parent->getLocalBounds();
+    else if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        area = display->userArea;
     const int W = area.getWidth(), H = area.getHeight();
     const auto size = computeSize (W, H, pinMargin);
     const int x = juce::roundToInt ((W - getWidth()) * readFraction (state, IDs::x));
