@@ -1,6 +1,7 @@
 #include "../PixelProbe.h"
 #include "../support/ComponentTestHelpers.h"
 #include "../support/MouseDriver.h"
+#include "../support/RepaintRecorder.h"
 #include "../support/WindowTest.h"
 #include "ui/ColourVariables.h"
 #include "ui/DarkLookAndFeel.h"
@@ -302,9 +303,17 @@ TEST_F (RackCanvasTest, AnEndDraggedOntoAnotherPinMovesTheWire)
         auto at = [&] (juce::Point<int> p) { return toFloat (connector->getLocalPoint (canvas.get(), p)); };
         mouse.down (at (start));
         mouse.drag (at ((start + end) / 2));
-        mouse.drag (at (end));
+
+        // Resting inside the pin a little off its centre, on the side the wire comes from:
+        // once the end has snapped to the centre, the wire itself lies under the mouse.
+        auto* fixed = &fromPin == connector->getDestinationNodule() ? connector->getSourceNodule()
+                                                                    : connector->getDestinationNodule();
+        const auto rest = end + juce::Point<int> (fixed != nullptr && fixed->getCentreInContainer().x < end.x ? -3 : 3, 0);
+        mouse.drag (at (rest));
+        mouse.drag (at (rest));
+
         const bool offered = toPin.highlighted;
-        mouse.up (at (end));
+        mouse.up (at (rest));
         return offered;
     };
 
@@ -905,29 +914,32 @@ TEST_F (RackCanvasTest, TrackConnectionsEditTheRackPluginsRouting)
     EXPECT_TRUE (TrackConnectorComp (*rack, instance->getID(), IDs::rightFrom, false).isReversed());
     EXPECT_EQ (TrackConnectorComp (*rack, instance->getID(), IDs::name, false).getChannelIndex(), -1);
 
-    auto dragEnd = [&] (TrackConnectorComp& c, juce::Point<int> from, juce::Point<int> to)
+    // The pointer comes to rest inside the pin 3 pixels off its centre, toward the fixed end.
+    auto dragEnd = [&] (TrackConnectorComp& c, juce::Point<int> from, juce::Point<int> to, juce::Point<int> fixed)
     {
         um.beginNewTransaction();
         fervaline_test::MouseDriver mouse (c, &services);
         auto at = [&] (juce::Point<int> p) { return c.getLocalPoint (&panel, p).toFloat(); };
+        const auto rest = to + juce::Point<int> (fixed.x < to.x ? -3 : 3, 0);
         mouse.down (at (from));
         mouse.drag (at ((from + to) / 2));
-        mouse.drag (at (to));
-        mouse.up (at (to));
+        mouse.drag (at (rest));
+        mouse.drag (at (rest));
+        mouse.up (at (rest));
     };
 
     {
         SCOPED_TRACE ("end drags");
-        dragEnd (connector, panel.rackPins[3]->getCentreInContainer(), panel.rackPins[2]->getCentreInContainer());
+        dragEnd (connector, panel.rackPins[3]->getCentreInContainer(), panel.rackPins[2]->getCentreInContainer(), left.getCentreInContainer());
         EXPECT_EQ (instance->leftTo.get(), 2) << "the rack end moved to pin 2";
         connector.updatePosition (true);
 
-        dragEnd (connector, left.getCentreInContainer(), right.getCentreInContainer());
+        dragEnd (connector, left.getCentreInContainer(), right.getCentreInContainer(), panel.rackPins[2]->getCentreInContainer());
         EXPECT_EQ (instance->leftTo.get(), -1) << "the box end moved to the right channel";
         EXPECT_EQ (instance->rightTo.get(), 2);
 
         auto& rightConnector = panel.addConnector (*rack, IDs::rightTo);
-        dragEnd (rightConnector, panel.rackPins[2]->getCentreInContainer(), { 100, 380 });
+        dragEnd (rightConnector, panel.rackPins[2]->getCentreInContainer(), { 100, 380 }, right.getCentreInContainer());
         EXPECT_EQ (instance->rightTo.get(), -1) << "dropped on nothing";
     }
 
@@ -952,4 +964,34 @@ TEST_F (RackCanvasTest, TrackConnectionsEditTheRackPluginsRouting)
             shown = item.text;
 
     EXPECT_TRUE (shown.contains ("Remove this input")) << shown;
+}
+
+// The empty-rack hint goes from the screen with the first plug-in and comes back with the last
+// one gone: the canvas is repainted, not only the new box's area.
+TEST_F (RackCanvasTest, TheHintIsRepaintedAwayWhenTheFirstPluginJoins)
+{
+    auto& c = openCanvas();
+    fervaline_test::RepaintRecorder window (c, 600, 400);
+    const juce::Point<int> hintCentre (300, 200);
+    fervaline_test::deliverPendingMessages();
+    window.clear();
+
+    auto hintRepainted = [&]
+    {
+        for (auto& area : window.getRepaintedAreas())
+            if (area.contains (hintCentre))
+                return true;
+
+        return false;
+    };
+
+    auto f = addBox (0.0f, 0.0f);
+    fervaline_test::deliverPendingMessages();
+    ASSERT_NE (c.findFilterComp (f->getID()), nullptr);
+    EXPECT_TRUE (hintRepainted()) << window.getRepaintedBounds().toString();
+
+    window.clear();
+    f->removeFilter();
+    fervaline_test::deliverPendingMessages();
+    EXPECT_TRUE (hintRepainted()) << window.getRepaintedBounds().toString();
 }
