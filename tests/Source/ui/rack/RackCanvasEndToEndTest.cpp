@@ -181,6 +181,7 @@ TEST (RackCanvasEndToEnd, APluginDraggedIntoAnEmptyRackIsWiredSavedAndReloaded)
     // Reloaded: the rack's window shows the same wires, and a save writes them again.
     options.appDataFolder = run->getAppDataFolder();
     run = std::make_unique<fervaline_test::EndToEndRunner> (options);
+    ASSERT_TRUE (fervaline_test::writeProgramSetting (run->getAppDataFolder(), "knownPluginList", knownPluginsText (gain)));
     ASSERT_TRUE (startAndShow()) << run->getProgramOutput();
     rackWindow = openRackWindow();
     ASSERT_TRUE (rackWindow.isNotEmpty()) << "the reloaded rack's window did not open" << shot ("no-window-2");
