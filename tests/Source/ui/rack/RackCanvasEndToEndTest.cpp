@@ -178,8 +178,9 @@ TEST (RackCanvasEndToEnd, APluginDraggedIntoAnEmptyRackIsWiredSavedAndReloaded)
     EXPECT_TRUE (wires.contains ("R.1>P.1") && wires.contains ("P.1>R.1") && wires.contains ("P.2>R.2")) << saved;
     EXPECT_EQ (run->quit(), 0);
 
-    // Reloaded: the rack's window shows the same wires, and a save writes them again.
-    options.appDataFolder = run->getAppDataFolder();
+    // Reloaded (by a program of a fresh profile, the first one's folder goes with its runner):
+    // the rack's window shows the same wires, and a save writes them again.
+    run = nullptr;
     run = std::make_unique<fervaline_test::EndToEndRunner> (options);
     ASSERT_TRUE (fervaline_test::writeProgramSetting (run->getAppDataFolder(), "knownPluginList", knownPluginsText (gain)));
     ASSERT_TRUE (startAndShow()) << run->getProgramOutput();
