@@ -356,26 +356,31 @@ TEST_F (RackCanvasTest, ConnectorIsDrawnInItsKindsColourWithTheArrowTowardTheDes
 {
     auto a = addBox (0.0f, 0.5f);
     auto b = addBox (1.0f, 0.5f);
+    auto c = addBox (0.0f, 0.0f);
+    auto d = addBox (1.0f, 0.0f);
     rack->addConnection (a->getID(), 1, b->getID(), 1);     // left to right
     rack->addConnection (a->getID(), 0, b->getID(), 0);     // MIDI
+    rack->addConnection (d->getID(), 1, c->getID(), 1);     // right to left
     openCanvas();
-    ASSERT_EQ (canvas->connectors->objects.size(), 2);
+    ASSERT_EQ (canvas->connectors->objects.size(), 3);
 
-    struct Case { const char* what; int index; juce::Colour colour; };
-    const Case cases[] = { { "audio", 0, rackEditorAudioConnector }, { "MIDI", 1, rackEditorMidiConnector } };
+    struct Case { const char* what; int index; juce::Colour colour; bool pointsRight; };
+    const Case cases[] = { { "audio", 0, rackEditorAudioConnector, true }, { "MIDI", 1, rackEditorMidiConnector, true },
+                           { "destination left of the source", 2, rackEditorAudioConnector, false } };
 
-    for (auto& c : cases)
+    for (auto& k : cases)
     {
-        SCOPED_TRACE (c.what);
-        auto& connector = *canvas->connectors->objects[c.index];
+        SCOPED_TRACE (k.what);
+        auto& connector = *canvas->connectors->objects[k.index];
         connector.setLookAndFeel (&lookAndFeel);
         const auto probe = fervaline_test::PixelProbe::ofComponent (connector);
         const int midX = connector.getWidth() / 2, midY = connector.getHeight() / 2;
-        EXPECT_TRUE (probe.hasColourAt (midX + 10, midY, c.colour, 40));
+        EXPECT_TRUE (probe.hasColourAt (midX + 10, midY, k.colour, 40));
 
-        // Its tip points right (toward the destination): the wide base lies left of the middle.
-        EXPECT_FALSE (probe.isUntouchedAt (midX - 3, midY + 3));
-        EXPECT_TRUE (probe.isUntouchedAt (midX + 3, midY + 3));
+        // The tip points toward the destination: the wide base lies on the source's side.
+        const int baseSide = k.pointsRight ? -3 : 3;
+        EXPECT_FALSE (probe.isUntouchedAt (midX + baseSide, midY + 3));
+        EXPECT_TRUE (probe.isUntouchedAt (midX - baseSide, midY + 3));
         connector.setLookAndFeel (nullptr);
     }
 }
