@@ -269,7 +269,7 @@ void ConnectionNodule::mouseDrag (const juce::MouseEvent& e)
     else
         dragConnector->setEndPosition (looseEnd.x, looseEnd.y);
 
-    // Lets the repaint of the curve through before the next drag event.
+    // Hands the rest of the time slice to other threads between drag events.
     juce::Thread::sleep (0);
 }
 
