@@ -6,6 +6,7 @@
 #include "../NativeWindowSnapshot.h"
 #include "../TimedFunctionCaller.h"
 #include "../PredefinedGraphics.h"
+#include "../rack/RackFilterEditor.h"
 
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -414,6 +415,9 @@ std::unique_ptr<PluginWindowConnection::Master> createVSTPluginConnection (Plugi
         auto editor = state.createEditorComponent();
 
         if (editor == nullptr)
+            editor = RackEditorClasses::createRackEditorComponent (state);
+
+        if (editor == nullptr)
             return {};      // no instance: nothing to show
 
         window = std::make_unique<VSTWindow> (state, std::move (editor));
@@ -426,6 +430,9 @@ std::unique_ptr<PluginWindowConnection::Master> createVSTPluginConnection (Plugi
         focused->grabKeyboardFocus();
 
     Edit* edit = plugin != nullptr ? &plugin->owner.getEdit() : nullptr;
+
+    if (auto* rack = dynamic_cast<RackFilterType::WindowState*> (&state))
+        edit = &rack->rack.edit;
 
     auto* slave = &window->getWindowConnection();
     auto master = std::make_unique<PluginWindowConnection::Master> (state, edit, std::move (window), slave);
