@@ -13,6 +13,7 @@
 #include "StepClipSelectableClass.h"
 #include "ProjectItemSelectableClass.h"
 #include "ProjectSelectableClass.h"
+#include "RackFilterTypeSelectableClass.h"
 #include "PitchSettingSelectableClass.h"
 #include "SelectedMidiEventsSelectableClass.h"
 #include "TempoSequenceSelectableClass.h"
@@ -62,6 +63,7 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     ClipSelectableClass::registerWith (registrations);
 
     AudioFilterBaseSelectableClass::registerWith (registrations);
+    RackFilterTypeSelectableClass::registerWith (registrations);
 
     // The tempo track: tempo changes (and the curve points naming them), time signatures, key
     // changes and the whole tempo curve.
