@@ -5,9 +5,12 @@
 #include "support/fervaline_TestSupport.h"
 #include "ui/ColourVariables.h"
 #include "ui/DarkLookAndFeel.h"
+#include "ui/edit/filtercomponents/RackFilterComponent.h"
 #include "ui/plugins/FloatingParameterControl.h"
+#include "ui/propertypanels/PluginWindowShower.h"
 #include "ui/plugins/VSTWindow.h"
 #include "ui/propertypanels/DragToCreateNewInstanceComp.h"
+#include "ui/propertypanels/FilterPresetComponent.h"
 #include "ui/propertypanels/PropertyPanelClasses.h"
 #include "ui/propertypanels/RackFilterTypeSelectableClass.h"
 #include "ui/propertypanels/StringPropComp.h"
@@ -452,4 +455,187 @@ TEST_F (RackEditorWindowTest, TheWindowFollowsItsRackAndRemembersItsPlace)
     ASSERT_NE (window, nullptr);
     EXPECT_TRUE (VSTWindow::isOnScreen (window->getBounds())) << window->getBounds().toString();
     EXPECT_GE (window->getWidth(), RackEditorWindow::minimumWidth);
+}
+
+//==============================================================================
+// A click on a rack block opens the rack's window, the side panels showing that instance.
+TEST_F (RackEditorWindowTest, ClickingARackBlockOpensItsWindow)
+{
+    auto& drums = addInstance (track (0).getPluginList());
+    PluginWindowState::setWindowOpener (&opener);
+    SelectionManager selection;
+    auto block = createFilterComponent (drums, selection);
+    ASSERT_NE (dynamic_cast<RackFilterComponent*> (block.get()), nullptr);
+    block->setBounds (0, 0, 60, 24);
+
+    fervaline_test::MouseDriver mouse (*block, &services);
+    mouse.click ({ 30.0f, 12.0f });
+    mouse.click ({ 30.0f, 12.0f }, {}, 2);
+    ASSERT_NE (rack->windowState->window, nullptr);
+    auto* window = dynamic_cast<RackEditorWindow*> (rack->windowState->window->getWindow());
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->rack, rack.get());
+
+    auto* c = window->getRackContent();
+    c->inputsPanel.setVisible (true);
+    c->resized();
+    EXPECT_EQ (boxNames (c->inputsPanel).joinIntoString (","), "Drums");
+}
+
+//==============================================================================
+/** The rack type panel over the fixture's rack. */
+class RackTypePanelTest  : public RackEditorWindowTest
+{
+protected:
+    SelectableClassWithPropertyPanel& panelClass()
+    {
+        auto* c = dynamic_cast<SelectableClassWithPropertyPanel*> (SelectableClass::findClassFor (rack.get()));
+
+        if (c == nullptr)
+            throw std::runtime_error ("no panel class");
+
+        return *c;
+    }
+
+    juce::String keys()
+    {
+        auto set = panelClass().createPropertySet ({ rack.get() });
+        juce::StringArray k;
+
+        for (int i = 0; i < set.getNumComponents(); ++i)
+        {
+            auto row = set.getComponent (i);
+            const auto name = dynamic_cast<FilterPresetComponent*> (row.get()) != nullptr ? juce::String ("(presets)")
+                                                                                          : row->getPropertyId().getText();
+            k.add (name + "@" + juce::String (row->gridX) + "," + juce::String (row->gridY) + ","
+                   + juce::String (row->gridWidth) + "," + juce::String (row->gridHeight));
+        }
+
+        return k.joinIntoString (" ");
+    }
+
+    void set (const PropertyId& id, const juce::var& value = {})
+    {
+        panelClass().setProperty ({ { rack.get() }, id, value, { edit.get(), &edit->getViewState() } });
+    }
+};
+
+TEST_F (RackTypePanelTest, RowsInOrder)
+{
+    EXPECT_EQ (keys(), "Name@0,0,16,1 (presets)@0,7,8,1 New Input Channel@0,2,8,1 "
+                       "Rename Input Channel<p>@0,3,8,1 Delete Input Channel<p>@0,4,8,1 New Output Channel@8,2,8,1 "
+                       "Rename Output Channel<p>@8,3,8,1 Delete Output Channel<p>@8,4,8,1 "
+                       + TRANS ("New Plugin") + "@27,0,5,3 Delete Rack@24,7,8,1");
+}
+
+// Deleting input 2 of 3 through its menu renumbers the wires of input 3; a dismissed menu and
+// the MIDI pin change nothing; a new channel takes the name asked for.
+TEST_F (RackTypePanelTest, ChannelButtonsAddRenameAndDeletePins)
+{
+    rack->addInput (-1, "third");
+    ASSERT_EQ (rack->getInputNames().size(), 4) << "MIDI and three audio inputs";
+    rack->addConnection ({}, 3, {}, 1);
+    const auto wireFrom = [&] { return rack->getConnections().isEmpty() ? -1 : rack->getConnections()[0]->srcPin.get(); };
+    ASSERT_EQ (wireFrom(), 3);
+
+    services.addAnswer (0);
+    set ("Delete Input Channel<p>");
+    EXPECT_EQ (rack->getInputNames().size(), 4) << "dismissed";
+    const auto menu = services.getLastMenu().describe();
+    EXPECT_FALSE (menu.contains ("1. ")) << "the MIDI pin is not offered: " << menu;
+    EXPECT_TRUE (menu.contains ("4. third")) << menu;
+
+    services.addAnswer (2);
+    set ("Delete Input Channel<p>");
+    EXPECT_EQ (rack->getInputNames().size(), 3);
+    EXPECT_EQ (wireFrom(), 2) << "input 3 became input 2";
+
+    RackFilterTypeSelectableClass::channelChosen (*rack, true, false, 0);
+    EXPECT_EQ (rack->getInputNames().size(), 3) << "never the MIDI pin";
+
+    services.addTextAnswer ("Sends");
+    set ("New Output Channel");
+    EXPECT_EQ (rack->getOutputNames()[rack->getOutputNames().size() - 1], "Sends");
+
+    services.addAnswer (1);
+    services.addTextAnswer ("Main L");
+    set ("Rename Output Channel<p>");
+    EXPECT_EQ (rack->getOutputNames()[1], "Main L");
+}
+
+// "Delete Rack" asks first: cancelled, nothing changes; confirmed, the rack, its instances and
+// its window go.
+TEST_F (RackTypePanelTest, DeleteRackAsksAndTakesTheInstancesAndWindow)
+{
+    addInstance (track (0).getPluginList());
+    ASSERT_NE (openWindow(), nullptr);
+
+    services.addAnswer (0);
+    set ("Delete Rack");
+    EXPECT_EQ (edit->getRackList().getTypes().size(), 1) << "cancelled";
+    EXPECT_NE (rack->windowState->window, nullptr);
+
+    services.addAnswer (1);
+    set ("Delete Rack");
+    EXPECT_TRUE (edit->getRackList().getTypes().isEmpty());
+    EXPECT_EQ (rack->windowState->window, nullptr);
+    EXPECT_TRUE (TrackTreeWatcher::findRackInstances (*rack).isEmpty());
+
+    bool asked = false;
+
+    for (auto& item : services.getShownItems())
+        asked = asked || item.title == TRANS ("Delete Plugin Rack");
+
+    EXPECT_TRUE (asked);
+}
+
+// The handle starts its drag at 7 pixels from the press, not at 6; what it carries makes a new
+// instance of the rack in the rack's Edit only.
+TEST_F (RackTypePanelTest, TheDragHandleStartsAtSevenPixels)
+{
+    DragOwner owner;
+    owner.setBounds (0, 0, 300, 100);
+    DragToCreateNewInstanceComp handle (*rack);
+    owner.addAndMakeVisible (handle);
+    handle.setBounds (10, 10, 120, 60);
+
+    fervaline_test::MouseDriver mouse (handle, &services);
+    mouse.down ({ 20.0f, 20.0f });
+    mouse.drag ({ 26.0f, 20.0f });
+    EXPECT_EQ (handle.getCurrentDrag(), nullptr) << "6 pixels";
+    mouse.drag ({ 27.0f, 20.0f });
+    ASSERT_NE (handle.getCurrentDrag(), nullptr) << "7 pixels";
+    mouse.up ({ 27.0f, 20.0f });
+
+    auto made = handle.getCurrentDrag()->getFilter (*edit, 0, true);
+    auto* instance = dynamic_cast<RackFilter*> (made.get());
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getRackType(), rack.get());
+
+    auto other = openEdit ("<EDIT/>", projectNumber, editFlags);
+    EXPECT_EQ (handle.getCurrentDrag()->getFilter (*other, 0, true), nullptr) << "another Edit";
+}
+
+// A rack plug-in's panel holds the row that keeps its rack's window open; one without a rack
+// type shows only its buttons and name.
+TEST_F (RackTypePanelTest, ARackPluginsPanelKeepsItsWindowOpen)
+{
+    auto& drums = addInstance (track (0).getPluginList());
+    auto* c = dynamic_cast<SelectableClassWithPropertyPanel*> (SelectableClass::findClassFor (&drums));
+    ASSERT_NE (c, nullptr);
+    auto set = c->createPropertySet ({ &drums });
+    bool hasShower = false;
+
+    for (int i = 0; i < set.getNumComponents(); ++i)
+        hasShower = hasShower || dynamic_cast<PluginWindowShower*> (set.getComponent (i).get()) != nullptr;
+
+    EXPECT_TRUE (hasShower);
+
+    auto& e = openEditFromXml ("<EDIT><TRACK name=\"T\" mediaId=\"1234/c\"><FILTER type=\"rack\" rackType=\"1234/77\"/></TRACK></EDIT>");
+    rack = nullptr;
+    auto* missing = dynamic_cast<RackFilter*> (collectAudioTracks (e)[0]->getPluginList().getFilters()[0]);
+    ASSERT_NE (missing, nullptr);
+    ASSERT_EQ (missing->getRackType(), nullptr);
+    auto missingSet = dynamic_cast<SelectableClassWithPropertyPanel*> (SelectableClass::findClassFor (missing))->createPropertySet ({ missing });
+    EXPECT_EQ (missingSet.getNumComponents(), 4) << "Delete, Enabled, Remap and Name";
 }
