@@ -1,5 +1,6 @@
 #include "RackConnections.h"
 #include "RackFilterEditor.h"
+#include "RackRouting.h"
 #include "RackTooltip.h"
 #include "ui/ColourVariables.h"
 #include "ui/FervalineLookAndFeelMethods.h"
@@ -8,6 +9,7 @@
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
+#include <fervaline_engine/plugins/racks/fervaline_RackFilter.h>
 #include <fervaline_engine/plugins/racks/fervaline_RackFilterType.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
@@ -25,9 +27,26 @@ namespace
             lf->drawRackConnector (g, body, outline, end, endOutline, isMidi, highlighted, false);
     }
 
+    /** The topmost pin under the point. Wires never hide a pin: the one whose end is dragged
+        runs under the mouse, above the boxes. */
     ConnectionNodule* noduleAt (juce::Component& container, juce::Point<int> p)
     {
-        return dynamic_cast<ConnectionNodule*> (container.getComponentAt (p));
+        for (int i = container.getNumChildComponents(); --i >= 0;)
+        {
+            auto* c = container.getChildComponent (i);
+            const auto local = p - c->getPosition();
+
+            if (! c->isVisible() || dynamic_cast<ConnectorCompBase*> (c) != nullptr
+                 || ! c->getBounds().contains (p) || ! c->hitTest (local.x, local.y))
+                continue;
+
+            if (auto* pin = dynamic_cast<ConnectionNodule*> (c))
+                return pin;
+
+            return dynamic_cast<ConnectionNodule*> (c->getComponentAt (local));
+        }
+
+        return nullptr;
     }
 
     /** Takes the highlight off an old target and gives it to a new one. */
@@ -151,6 +170,11 @@ std::unique_ptr<ConnectorCompBase> ConnectionNodule::createConnectorComp()
     return std::make_unique<ConnectorComp> (rack, juce::ValueTree(), true);
 }
 
+std::unique_ptr<ConnectorCompBase> ConnectionNodule::createTrackConnectorComp()
+{
+    return std::make_unique<TrackConnectorComp> (rack, ProjectItemID(), juce::Identifier(), true);
+}
+
 void ConnectionNodule::setHighlighted (bool shouldBe)
 {
     if (highlighted != shouldBe)
@@ -222,7 +246,7 @@ void ConnectionNodule::mouseDrag (const juce::MouseEvent& e)
         if (juce::roundToInt (e.getDistanceFromDragStart()) < dragThreshold)
             return;
 
-        dragConnector = createConnectorComp();
+        dragConnector = isTrackConnection ? createTrackConnectorComp() : createConnectorComp();
         container->addAndMakeVisible (*dragConnector);
         const auto c = getCentreInContainer();
         dragConnector->setStartPosition (c.x, c.y);
@@ -244,13 +268,18 @@ void ConnectionNodule::mouseDrag (const juce::MouseEvent& e)
         dragConnector->setStartPosition (looseEnd.x, looseEnd.y);
     else
         dragConnector->setEndPosition (looseEnd.x, looseEnd.y);
+
+    // Lets the repaint of the curve through before the next drag event.
+    juce::Thread::sleep (0);
 }
 
 void ConnectionNodule::mouseUp (const juce::MouseEvent& e)
 {
     if (dragConnector == nullptr)
     {
-        if (e.mods.isPopupMenu() && ! e.mouseWasDraggedSinceMouseDown() && ! isMidi)
+        // A pin of a rack plug-in's box in a panel has nothing to offer.
+        if (e.mods.isPopupMenu() && ! e.mouseWasDraggedSinceMouseDown() && ! isMidi
+             && findRackFilterUsingRack (rack, filterID) == nullptr)
         {
             if (filterID.isInvalid())
                 showRemovePinMenu();
@@ -629,6 +658,102 @@ void ConnectorComp::connectNodules (ConnectionNodule& from, ConnectionNodule& to
     auto& source = from.isInput ? to : from;
     auto& destination = from.isInput ? from : to;
     rack.addConnection (source.filterID, source.pin, destination.filterID, destination.pin);
+}
+
+//==============================================================================
+TrackConnectorComp::TrackConnectorComp (RackFilterType& r, ProjectItemID instance, const juce::Identifier& property, bool highlighted)
+    : ConnectorCompBase (highlighted), rack (r), instanceID (instance), channelProperty (property)
+{
+}
+
+int TrackConnectorComp::getChannelIndex() const
+{
+    if (channelProperty == IDs::leftTo || channelProperty == IDs::leftFrom)     return 0;
+    if (channelProperty == IDs::rightTo || channelProperty == IDs::rightFrom)   return 1;
+    return -1;
+}
+
+ConnectionNodule* TrackConnectorComp::getSourceNodule()
+{
+    if (instanceID.isInvalid())
+        return nullptr;
+
+    if (auto* panel = findParentComponentOfClass<TrackConnectionPanel>())
+        return panel->findTrackNodule (channelProperty, instanceID);
+
+    return nullptr;
+}
+
+ConnectionNodule* TrackConnectorComp::getDestinationNodule()
+{
+    const int pin = getRackPinForTrackChannel (rack, channelProperty, instanceID);
+
+    if (pin < 0)
+        return nullptr;
+
+    if (auto* panel = findParentComponentOfClass<TrackConnectionPanel>())
+        return panel->findRackNodule (pin);
+
+    return nullptr;
+}
+
+bool TrackConnectorComp::acceptsEnds (ConnectionNodule* a, ConnectionNodule* b)
+{
+    return a != nullptr && b != nullptr && a->isInput != b->isInput && ! a->isMidi && ! b->isMidi;
+}
+
+void TrackConnectorComp::endDragged (bool destinationEnd, ConnectionNodule* newPin)
+{
+    auto* instance = findRackFilterUsingRack (rack, instanceID);
+
+    if (instance == nullptr)
+        return;
+
+    rack.edit.startUndoTransactionTimer();
+    int pin = getRackChannel (*instance, channelProperty);
+
+    if (newPin == nullptr)
+    {
+        setRackChannel (-1, *instance, channelProperty);
+        return;
+    }
+
+    auto newInstanceID = instanceID;
+    auto newProperty = channelProperty;
+
+    if (destinationEnd)
+    {
+        pin = newPin->pin;
+    }
+    else
+    {
+        // The instance end moved to another box's pin: that instance and channel take the pin.
+        newInstanceID = newPin->filterID;
+        newProperty = getTrackChannelProperty (newPin->pin, ! newPin->isInput);
+    }
+
+    if (newInstanceID != instanceID || newProperty != channelProperty)
+        setRackChannel (-1, *instance, channelProperty);
+
+    if (auto* newInstance = findRackFilterUsingRack (rack, newInstanceID))
+        setRackChannel (pin, *newInstance, newProperty);
+}
+
+void TrackConnectorComp::connectNodules (ConnectionNodule& from, ConnectionNodule& to)
+{
+    auto& instancePin = from.filterID.isValid() ? from : to;
+    auto& rackPin = from.filterID.isValid() ? to : from;
+
+    if (auto* instance = findRackFilterUsingRack (rack, instancePin.filterID))
+    {
+        rack.edit.startUndoTransactionTimer();
+        setRackChannel (rackPin.pin, *instance, getTrackChannelProperty (instancePin.pin, ! instancePin.isInput));
+    }
+}
+
+bool TrackConnectorComp::isReversed() const
+{
+    return channelProperty == IDs::leftFrom || channelProperty == IDs::rightFrom;
 }
 
 } // namespace RackEditorClasses

@@ -48,6 +48,9 @@ public:
     /** A temporary connection for a drag from this pin, drawn highlighted. */
     std::unique_ptr<ConnectorCompBase> createConnectorComp();
 
+    /** The same for a pin of an input or output panel: a track's routing to the rack. */
+    std::unique_ptr<ConnectorCompBase> createTrackConnectorComp();
+
     /** Highlighted as a drag's target: shows the pin's name while it lasts. */
     void setHighlighted (bool);
 
@@ -165,6 +168,52 @@ public:
 
     fervaline_engine::RackFilterType& rack;
     juce::ValueTree state;
+};
+
+//==============================================================================
+/**
+    What a panel of track connections (the rack window's inputs or outputs panel) offers its
+    connections: the pins of its boxes of rack plug-in instances and its own rack pins.
+*/
+class TrackConnectionPanel
+{
+public:
+    virtual ~TrackConnectionPanel() = default;
+
+    /** The Left (channel 0) or Right pin of the box of that rack plug-in, for the routing
+        property ("leftTo", "rightTo", "leftFrom" or "rightFrom"); null when it has no box. */
+    virtual ConnectionNodule* findTrackNodule (const juce::Identifier& channelProperty,
+                                               fervaline_engine::ProjectItemID instanceID) = 0;
+
+    /** The panel's rack pin of that number, or null. */
+    virtual ConnectionNodule* findRackNodule (int pin) = 0;
+};
+
+/**
+    The connection of one channel of a rack plug-in on a track to one of the rack's pins: its
+    "leftTo", "rightTo", "leftFrom" or "rightFrom". It lives in a TrackConnectionPanel; its source
+    is the instance's pin, its destination the rack pin, and for the two "From" properties the
+    arrow points back from the rack pin. A temporary one has no instance.
+*/
+class TrackConnectorComp  : public ConnectorCompBase
+{
+public:
+    TrackConnectorComp (fervaline_engine::RackFilterType&, fervaline_engine::ProjectItemID instanceID,
+                        const juce::Identifier& channelProperty, bool drawHighlighted);
+
+    /** 0 for "leftTo" and "leftFrom", 1 for "rightTo" and "rightFrom", else -1. */
+    int getChannelIndex() const;
+
+    ConnectionNodule* getSourceNodule() override;
+    ConnectionNodule* getDestinationNodule() override;
+    bool acceptsEnds (ConnectionNodule*, ConnectionNodule*) override;
+    void endDragged (bool destinationEnd, ConnectionNodule* newPin) override;
+    void connectNodules (ConnectionNodule& from, ConnectionNodule& to) override;
+    bool isReversed() const override;
+
+    fervaline_engine::RackFilterType& rack;
+    const fervaline_engine::ProjectItemID instanceID;
+    const juce::Identifier channelProperty;
 };
 
 } // namespace RackEditorClasses

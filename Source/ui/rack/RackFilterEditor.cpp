@@ -134,8 +134,13 @@ juce::Point<int> FilterComp::computeSize (int W, int H, int margin)
 
 void FilterComp::parentSizeChanged()
 {
-    auto area = getParentComponent() != nullptr ? getParentComponent()->getLocalBounds()
-                                                : juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    // Without a parent the main display's area; a machine without a display has none.
+    juce::Rectangle<int> area;
+
+    if (auto* parent = getParentComponent())
+        area = parent->getLocalBounds();
+    else if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        area = display->userArea;
     const int W = area.getWidth(), H = area.getHeight();
     const auto size = computeSize (W, H, pinMargin);
     const int x = juce::roundToInt ((W - getWidth()) * readFraction (state, IDs::x));
@@ -460,18 +465,32 @@ void RackFilterEditor::showChannelMenu (bool inputs, bool outputs)
 
 void RackFilterEditor::channelMenuItemChosen (int result)
 {
-    auto askName = [] (const juce::String& title, juce::String& name)
+    // A name of blanks only is kept as "Unnamed"; a cancelled box changes nothing.
+    auto askName = [] (const juce::String& title, const juce::String& message, juce::String name) -> juce::String
     {
-        return ApplicationServices::get().showTextEntryBox (title, TRANS ("Enter a name for the channel"),
-                                                            TRANS ("Name"), name);
+        if (! ApplicationServices::get().showTextEntryBox (title, message, TRANS ("Name"), name))
+            return {};
+
+        name = name.trim();
+        return name.isEmpty() ? TRANS ("Unnamed") : name;
+    };
+
+    auto askNewName = [&]
+    {
+        return askName (TRANS ("Create New Channel"), TRANS ("Please enter a name for the channel:"), {});
+    };
+
+    auto askRename = [&] (const juce::String& title, const juce::String& current)
+    {
+        return askName (title, TRANS ("Please enter a new name for the channel:"), current);
     };
 
     // Label k stands for pin k + 1: the MIDI pin is never offered.
     if (result == 1 || result == 2)
     {
-        juce::String name;
+        const auto name = askNewName();
 
-        if (askName (result == 1 ? TRANS ("New Input Channel") : TRANS ("New Output Channel"), name))
+        if (name.isNotEmpty())
         {
             rack.edit.startUndoTransactionTimer();
 
@@ -483,17 +502,19 @@ void RackFilterEditor::channelMenuItemChosen (int result)
     }
     else if (result >= 1000 && result < 2000)
     {
-        auto name = rack.getInputNames()[result - 999];
+        const int pin = result - 999;
+        const auto name = askRename (TRANS ("Rename Input Channel"), rack.getInputNames()[pin]);
 
-        if (askName (TRANS ("Rename Input Channel"), name))
-            rack.renameInput (result - 999, name);
+        if (name.isNotEmpty())
+            rack.renameInput (pin, name);
     }
     else if (result >= 3000 && result < 4000)
     {
-        auto name = rack.getOutputNames()[result - 2999];
+        const int pin = result - 2999;
+        const auto name = askRename (TRANS ("Rename Output Channel"), rack.getOutputNames()[pin]);
 
-        if (askName (TRANS ("Rename Output Channel"), name))
-            rack.renameOutput (result - 2999, name);
+        if (name.isNotEmpty())
+            rack.renameOutput (pin, name);
     }
     else if (result >= 2000 && result < 3000)
     {

@@ -7,12 +7,15 @@
 #include "ui/plugins/NewPluginDragSource.h"
 #include "ui/plugins/VSTWindow.h"
 #include "ui/rack/RackFilterEditor.h"
+#include "ui/rack/RackRouting.h"
 #include "ui/rack/RackTooltip.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterCache.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
 #include <fervaline_engine/plugins/fervaline_RackFilterTypeList.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/plugins/racks/fervaline_RackFilter.h>
 #include <fervaline_engine/plugins/racks/fervaline_RackFilterType.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
@@ -272,6 +275,45 @@ TEST_F (RackCanvasTest, AnEndDroppedOnNothingDisconnectsAndUndoRestores)
     edit->getUndoManager().undo();
     EXPECT_EQ (wires(), before);
     EXPECT_EQ (canvas->connectors->objects.size(), 1);
+}
+
+// An end dragged onto another pin moves the wire there, whichever end; a pin the rack refuses
+// is not offered, and the wire then comes off.
+TEST_F (RackCanvasTest, AnEndDraggedOntoAnotherPinMovesTheWire)
+{
+    auto a = addBox (0.1f, 0.2f);
+    auto b = addBox (0.9f, 0.2f);
+    auto c = addBox (0.5f, 0.9f);
+    rack->addConnection (a->getID(), 1, b->getID(), 1);
+    openCanvas();
+    ASSERT_EQ (canvas->connectors->objects.size(), 1);
+
+    auto dragEnd = [&] (ConnectionNodule& fromPin, ConnectionNodule& toPin)
+    {
+        edit->getUndoManager().beginNewTransaction();
+        auto* connector = canvas->connectors->objects.getFirst();
+
+        if (connector == nullptr)
+            return false;
+
+        // A real mouse stays where it is while the connection's bounds follow the dragged end.
+        fervaline_test::MouseDriver mouse (*connector, &services);
+        const auto start = fromPin.getCentreInContainer(), end = toPin.getCentreInContainer();
+        auto at = [&] (juce::Point<int> p) { return toFloat (connector->getLocalPoint (canvas.get(), p)); };
+        mouse.down (at (start));
+        mouse.drag (at ((start + end) / 2));
+        mouse.drag (at (end));
+        const bool offered = toPin.highlighted;
+        mouse.up (at (end));
+        return offered;
+    };
+
+    EXPECT_TRUE (dragEnd (pinOf (*b, true, 1), pinOf (*c, true, 2)));
+    EXPECT_EQ (wires(), wire (*a, 1, *c, 2)) << "the arrow end moved";
+    EXPECT_TRUE (dragEnd (pinOf (*a, false, 1), pinOf (*b, false, 2)));
+    EXPECT_EQ (wires(), wire (*b, 2, *c, 2)) << "the source end moved";
+    EXPECT_FALSE (dragEnd (pinOf (*c, true, 2), pinOf (*c, true, 0))) << "audio onto MIDI";
+    EXPECT_EQ (wires(), "");
 }
 
 // Connections missing their plug-in or pin draw from the stored fractions without a crash;
@@ -597,6 +639,18 @@ TEST_F (RackCanvasTest, ChannelMenusAddRenameAndDeletePins)
         c.buttonClicked (&c.inputChannelsButton);
         EXPECT_EQ (rack->getInputNames(), k.expected);
     }
+
+    // Names are trimmed, blanks alone become "Unnamed", a cancelled box adds nothing.
+    const auto outputs = rack->getOutputNames();
+    services.addAnswer (2);
+    services.addTextAnswer ("   ");
+    c.buttonClicked (&c.outputChannelsButton);
+    services.addAnswer (3001);
+    services.addTextAnswer ("  Send  ");
+    c.buttonClicked (&c.outputChannelsButton);
+    services.addAnswer (2);     // no text answer: cancelled
+    c.buttonClicked (&c.outputChannelsButton);
+    EXPECT_EQ (rack->getOutputNames(), juce::StringArray (outputs[0], outputs[1], "Send", "Unnamed"));
 }
 
 // A pin's name: 6 pixels left of an input pin's centre, 6 right of an output's; one per pin,
@@ -689,4 +743,213 @@ TEST_F (RackCanvasTest, ARemovedPluginLosesItsBox)
 
     for (auto* connector : c.connectors->objects)
         EXPECT_EQ (connector->getSourceNodule(), nullptr);
+}
+
+// The rack removed while its window is open: the window goes with the rack, undo brings the
+// rack back, and a canvas still holding the removed rack stays usable.
+TEST_F (RackCanvasTest, RemovingTheRackWhileItsCanvasIsOpenIsHarmless)
+{
+    auto a = addBox (0.3f, 0.3f);
+    auto& c = openCanvas();
+    owner.selection.setEditViewState (&edit->getViewState(), edit.get());
+    auto& um = edit->getUndoManager();
+    um.beginNewTransaction();
+
+    edit->getRackList().removeRackType (rack.get());
+    fervaline_test::deliverPendingMessages();
+    EXPECT_EQ (edit->getRackList().size(), 0);
+
+    // The canvas kept by this test still draws, takes clicks and a box drag.
+    c.repaint();
+    (void) fervaline_test::PixelProbe::ofComponent (c);
+    fervaline_test::MouseDriver mouse (c, &services);
+    mouse.click ({ 300.0f, 200.0f });
+    auto* box = c.findFilterComp (a->getID());
+    ASSERT_NE (box, nullptr);
+    fervaline_test::MouseDriver boxMouse (*box->block, &services);
+    boxMouse.dragFromTo ({ 20.0f, 20.0f }, { 40.0f, 30.0f });
+    canvas = nullptr;
+
+    um.beginNewTransaction();
+    um.undo();
+    ASSERT_EQ (edit->getRackList().size(), 1);
+    rack = edit->getRackList().getRackType (0);
+
+    // Through the program's window: removing the last hold on the rack closes its window.
+    VSTWindowOpener opener;
+    PluginWindowState::setWindowOpener (&opener);
+    rack->windowState->showWindowNow();
+    ASSERT_NE (RackFilterEditor::findEditorFor (*rack), nullptr);
+    const juce::Component::SafePointer<juce::Component> shown (RackFilterEditor::findEditorFor (*rack));
+    um.beginNewTransaction();
+    edit->getRackList().removeRackType (rack.get());
+    rack = nullptr;
+    um.clearUndoHistory();
+    fervaline_test::deliverPendingMessages();
+    EXPECT_EQ (shown.getComponent(), nullptr);
+    PluginWindowState::setWindowOpener (nullptr);
+}
+
+//==============================================================================
+namespace
+{
+    /** A rack window's inputs panel as the connections see it: the rack's pins down its right
+        edge, one box of a track's rack plug-in with its Left and Right pins. */
+    struct InputsPanel  : public juce::Component,
+                          public TrackConnectionPanel
+    {
+        InputsPanel (RackFilterType& rack, RackFilter& instance)  : instanceID (instance.getID())
+        {
+            setBounds (0, 0, 150, 400);
+            const auto names = rack.getInputNames();
+
+            for (int i = 0; i < names.size(); ++i)
+            {
+                auto* pin = rackPins.add (new ConnectionNodule (rack, names[i], i, true, i == 0, true, {}));
+                addAndMakeVisible (pin);
+                const int y = (i + 1) * getHeight() / (names.size() + 1);
+                pin->setPinPosition (getWidth() - 20, y, getWidth() + 2, y);
+            }
+
+            box.setBounds (20, 150, 60, 60);
+            addAndMakeVisible (box);
+
+            for (int c = 0; c < 2; ++c)
+            {
+                auto* pin = boxPins.add (new ConnectionNodule (rack, c == 0 ? "Left" : "Right", c, false, false, true, instanceID));
+                box.addAndMakeVisible (pin);
+                pin->setPinPosition (50, 20 + 20 * c, 30, 30);
+            }
+        }
+
+        ~InputsPanel() override
+        {
+            connectors.clear();
+        }
+
+        ConnectionNodule* findTrackNodule (const juce::Identifier& property, ProjectItemID id) override
+        {
+            if (id != instanceID)
+                return nullptr;
+
+            return property == IDs::leftTo ? boxPins[0] : property == IDs::rightTo ? boxPins[1] : nullptr;
+        }
+
+        ConnectionNodule* findRackNodule (int pin) override    { return rackPins[pin]; }
+
+        TrackConnectorComp& addConnector (RackFilterType& rack, const juce::Identifier& property)
+        {
+            auto* c = connectors.add (new TrackConnectorComp (rack, instanceID, property, false));
+            addAndMakeVisible (c);
+            c->updatePosition (true);
+            return *c;
+        }
+
+        const ProjectItemID instanceID;
+        juce::Component box;
+        juce::OwnedArray<ConnectionNodule> boxPins, rackPins;
+        juce::OwnedArray<TrackConnectorComp> connectors;
+    };
+}
+
+// A track's routing into the rack, drawn and re-plugged in a panel: a drag from a box pin to a
+// rack pin (either way round) sets the instance's property; an end dropped elsewhere moves it
+// to another pin or channel, dropped on nothing it disconnects; each gesture one undo step.
+TEST_F (RackCanvasTest, TrackConnectionsEditTheRackPluginsRouting)
+{
+    rack->addInput (-1, "Side");      // rack pin 3
+    auto plugin = collectAudioTracks (*edit)[0]->getPluginList().insertFilter (RackFilter::createStateFor (rack.get()), 0);
+    auto* instance = dynamic_cast<RackFilter*> (plugin.get());
+    ASSERT_NE (instance, nullptr);
+    ASSERT_EQ (findRackFilterUsingRack (*rack, instance->getID()), instance);
+    EXPECT_EQ (findRackFilterUsingRack (*rack, ProjectItemID (5, 5)), nullptr);
+
+    InputsPanel panel (*rack, *instance);
+    panel.setVisible (true);
+    auto& um = edit->getUndoManager();
+    auto& left = *panel.boxPins[0];
+    auto& right = *panel.boxPins[1];
+
+    auto dragPin = [&] (ConnectionNodule& from, ConnectionNodule& to)
+    {
+        um.beginNewTransaction();
+        fervaline_test::MouseDriver mouse (from, &services);
+        const auto start = from.getLocalPoint (&panel, from.getCentreInContainer()).toFloat();
+        const auto end = from.getLocalPoint (&panel, to.getCentreInContainer()).toFloat();
+        mouse.down (start);
+        mouse.drag ((start + end) * 0.5f);
+        mouse.drag (end);
+        const bool offered = to.highlighted;
+        mouse.up (end);
+        return offered;
+    };
+
+    {
+        SCOPED_TRACE ("pin drags");
+        EXPECT_TRUE (dragPin (left, *panel.rackPins[3]));
+        EXPECT_EQ (instance->leftTo.get(), 3);
+        EXPECT_TRUE (dragPin (*panel.rackPins[1], right)) << "from the rack's side";
+        EXPECT_EQ (instance->rightTo.get(), 1);
+        EXPECT_FALSE (dragPin (left, *panel.rackPins[0])) << "never to the MIDI pin";
+        EXPECT_FALSE (dragPin (left, right)) << "never box to box";
+        EXPECT_EQ (instance->leftTo.get(), 3);
+        EXPECT_EQ (panel.getNumChildComponents(), 1 + panel.rackPins.size()) << "the temporary curve is gone";
+    }
+
+    // Drawn from the box's pin to the rack pin the property names, arrow toward the rack.
+    auto& connector = panel.addConnector (*rack, IDs::leftTo);
+    EXPECT_EQ (connector.getChannelIndex(), 0);
+    EXPECT_EQ (connector.getSourceNodule(), &left);
+    EXPECT_EQ (connector.getDestinationNodule(), panel.rackPins[3]);
+    EXPECT_FALSE (connector.isReversed());
+    EXPECT_TRUE (TrackConnectorComp (*rack, instance->getID(), IDs::rightFrom, false).isReversed());
+    EXPECT_EQ (TrackConnectorComp (*rack, instance->getID(), IDs::name, false).getChannelIndex(), -1);
+
+    auto dragEnd = [&] (TrackConnectorComp& c, juce::Point<int> from, juce::Point<int> to)
+    {
+        um.beginNewTransaction();
+        fervaline_test::MouseDriver mouse (c, &services);
+        auto at = [&] (juce::Point<int> p) { return c.getLocalPoint (&panel, p).toFloat(); };
+        mouse.down (at (from));
+        mouse.drag (at ((from + to) / 2));
+        mouse.drag (at (to));
+        mouse.up (at (to));
+    };
+
+    {
+        SCOPED_TRACE ("end drags");
+        dragEnd (connector, panel.rackPins[3]->getCentreInContainer(), panel.rackPins[2]->getCentreInContainer());
+        EXPECT_EQ (instance->leftTo.get(), 2) << "the rack end moved to pin 2";
+        connector.updatePosition (true);
+
+        dragEnd (connector, left.getCentreInContainer(), right.getCentreInContainer());
+        EXPECT_EQ (instance->leftTo.get(), -1) << "the box end moved to the right channel";
+        EXPECT_EQ (instance->rightTo.get(), 2);
+
+        auto& rightConnector = panel.addConnector (*rack, IDs::rightTo);
+        dragEnd (rightConnector, panel.rackPins[2]->getCentreInContainer(), { 100, 380 });
+        EXPECT_EQ (instance->rightTo.get(), -1) << "dropped on nothing";
+    }
+
+    um.beginNewTransaction();
+    um.undo();
+    EXPECT_EQ (instance->rightTo.get(), 2) << "one step per gesture";
+
+    // A box pin of a rack plug-in has no menu; the panel's rack pins offer their removal.
+    services.clearShownItems();
+    fervaline_test::MouseDriver mouse (left, &services);
+    mouse.click (left.getLocalPoint (&panel, left.getCentreInContainer()).toFloat(),
+                 juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    EXPECT_TRUE (services.getShownItems().empty());
+    auto& sidePin = *panel.rackPins[3];
+    fervaline_test::MouseDriver rackPinMouse (sidePin, &services);
+    rackPinMouse.click (sidePin.getLocalPoint (&panel, sidePin.getCentreInContainer()).toFloat(),
+                        juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    juce::String shown;
+
+    for (auto& item : services.getShownItems())
+        if (item.kind == "menu")
+            shown = item.text;
+
+    EXPECT_TRUE (shown.contains ("Remove this input")) << shown;
 }
