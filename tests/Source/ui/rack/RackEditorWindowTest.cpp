@@ -405,7 +405,13 @@ TEST_F (RackEditorWindowTest, TheWindowFollowsItsRackAndRemembersItsPlace)
     EXPECT_EQ (c->filterEditor.getX(), 0) << "the canvas takes the whole width";
     EXPECT_FALSE (window->ioPanelsButton.getToggleState());
 
+    // Hidden panels show the icon's outline, shown ones the filled icon: more of it drawn.
+    auto inkOf = [] (juce::ShapeButton& b) { return fervaline_test::PixelProbe::ofComponent (b).countChangedPixels(); };
+    const auto outlineInk = inkOf (window->ioPanelsButton);
+    EXPECT_GT (outlineInk, 0);
+
     fervaline_test::MouseDriver (window->ioPanelsButton, &services).click (window->ioPanelsButton.getLocalBounds().getCentre().toFloat());
+    EXPECT_GT (inkOf (window->ioPanelsButton), outlineInk);
     EXPECT_TRUE (c->inputsPanel.isVisible());
     EXPECT_TRUE (c->outputsPanel.isVisible());
     EXPECT_TRUE ((bool) GlobalFunctions::getUserSetting (RackEditorWindow::ioPanelsVisibleSetting));
@@ -638,4 +644,30 @@ TEST_F (RackTypePanelTest, ARackPluginsPanelKeepsItsWindowOpen)
     ASSERT_EQ (missing->getRackType(), nullptr);
     auto missingSet = dynamic_cast<SelectableClassWithPropertyPanel*> (SelectableClass::findClassFor (missing))->createPropertySet ({ missing });
     EXPECT_EQ (missingSet.getNumComponents(), 4) << "Delete, Enabled, Remap and Name";
+}
+
+// Bad input: a box whose instance leaves its track draws as the master's until the refresh
+// removes it; empty and very long channel names lay out and draw.
+TEST_F (RackEditorWindowTest, GoneInstancesAndOddChannelNamesAreHarmless)
+{
+    rack->renameInput (1, {});
+    rack->renameInput (2, juce::String::repeatedString ("x", 10000));
+    auto& drums = addInstance (track (0).getPluginList());
+    auto& c = openContent();
+    ASSERT_EQ (c.inputsPanel.instanceBoxes.size(), 1);
+    auto& body = c.inputsPanel.instanceBoxes[0]->body;
+    EXPECT_EQ (body.getOwnerName(), "Drums");
+
+    drums.removeFromParent();
+    EXPECT_EQ (body.getOwnerName(), "(" + TRANS ("Master") + ")");
+    EXPECT_EQ (body.getOwnerColour(), defaultTrackColour);
+    body.setLookAndFeel (&lookAndFeel);
+    EXPECT_GT (fervaline_test::PixelProbe::ofComponent (body).countChangedPixels(), 0);
+    body.setLookAndFeel (nullptr);
+
+    settle();
+    EXPECT_TRUE (c.inputsPanel.instanceBoxes.isEmpty());
+    EXPECT_EQ (c.inputsPanel.pinNodules.size(), 3);
+    c.setLookAndFeel (&lookAndFeel);
+    EXPECT_GT (fervaline_test::PixelProbe::ofComponent (c).countChangedPixels(), 0);
 }
