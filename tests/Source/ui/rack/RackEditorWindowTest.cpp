@@ -671,3 +671,54 @@ TEST_F (RackEditorWindowTest, GoneInstancesAndOddChannelNamesAreHarmless)
     c.setLookAndFeel (&lookAndFeel);
     EXPECT_GT (fervaline_test::PixelProbe::ofComponent (c).countChangedPixels(), 0);
 }
+
+namespace
+{
+    /** Headless services whose OK/Cancel question runs something while it is "up". */
+    struct QuestionWithSideEffect  : public HeadlessApplicationServices
+    {
+        bool showOkCancelBox (const juce::String& title, const juce::String& message,
+                              const juce::String& ok, const juce::String& cancel) override
+        {
+            if (whileAsking)
+                whileAsking();
+
+            return HeadlessApplicationServices::showOkCancelBox (title, message, ok, cancel);
+        }
+
+        std::function<void()> whileAsking;
+    };
+}
+
+// The Edit closed while the delete question is up: the answer "Delete" then does nothing.
+TEST_F (RackTypePanelTest, DeleteRackLeavesARackWhoseEditWentWhileAsking)
+{
+    QuestionWithSideEffect asking;
+    asking.addAnswer (1);
+    asking.whileAsking = [this] { edit = nullptr; };
+    auto* before = ApplicationServices::setInstance (&asking);
+
+    auto& typeClass = panelClass();
+    typeClass.setProperty ({ { rack.get() }, "Delete Rack", {}, {} });
+    ApplicationServices::setInstance (before);
+
+    EXPECT_EQ (edit, nullptr);
+    EXPECT_EQ (rack->getReferenceCount(), 1) << "only the test holds it; nothing was done to it";
+    EXPECT_EQ (asking.getShownItems().size(), 1u);
+}
+
+// With the inputs linked, a left level of -6 dB sets both, and the right row shows it.
+TEST_F (RackTypePanelTest, LinkedInputLevelsMoveTogether)
+{
+    auto& drums = addInstance (track (0).getPluginList());
+    ASSERT_TRUE (drums.linkInputs);
+    auto* c = dynamic_cast<SelectableClassWithPropertyPanel*> (SelectableClass::findClassFor (&drums));
+    ASSERT_NE (c, nullptr);
+    c->setProperty ({ { &drums }, "Left Input Level", -6.0, { edit.get(), &edit->getViewState() } });
+    EXPECT_FLOAT_EQ (drums.leftInputGain->getCurrentValue(), -6.0f);
+    EXPECT_FLOAT_EQ (drums.rightInputGain->getCurrentValue(), -6.0f);
+    EXPECT_DOUBLE_EQ (c->getProperty ({ { &drums }, "Right Input Level", { edit.get(), &edit->getViewState() } }).toString().getDoubleValue(), -6.0);
+
+    c->setProperty ({ { &drums }, "Left Input Goes to:", TRANS ("<none>"), { edit.get(), &edit->getViewState() } });
+    EXPECT_EQ (drums.leftTo.get(), -1) << "the none entry";
+}
