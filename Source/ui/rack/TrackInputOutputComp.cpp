@@ -1,5 +1,4 @@
 #include "TrackInputOutputComp.h"
-#include "RackEditorContentComp.h"
 #include "RackRouting.h"
 #include "ui/ColourVariables.h"
 #include "ui/FervalineLookAndFeelMethods.h"
