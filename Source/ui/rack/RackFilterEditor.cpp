@@ -249,8 +249,9 @@ void RackFilterCompList::deleteObject (FilterComp* c)
     delete c;
 }
 
-void RackFilterCompList::newObjectAdded (FilterComp*)              { editor.rebuildBoxIndex(); editor.refreshChildren(); }
-void RackFilterCompList::objectRemoved (FilterComp*)               { editor.rebuildBoxIndex(); editor.refreshChildren(); }
+// The empty-rack hint comes and goes with the boxes.
+void RackFilterCompList::newObjectAdded (FilterComp*)              { editor.rebuildBoxIndex(); editor.refreshChildren(); editor.repaint(); }
+void RackFilterCompList::objectRemoved (FilterComp*)               { editor.rebuildBoxIndex(); editor.refreshChildren(); editor.repaint(); }
 void RackFilterCompList::objectOrderChanged()                      { editor.refreshChildren(); }
 
 //==============================================================================

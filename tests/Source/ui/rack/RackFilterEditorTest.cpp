@@ -1,6 +1,7 @@
 #include "../PixelProbe.h"
 #include "../support/ComponentTestHelpers.h"
 #include "../support/MouseDriver.h"
+#include "../support/RepaintRecorder.h"
 #include "../support/WindowTest.h"
 #include "ui/ColourVariables.h"
 #include "ui/DarkLookAndFeel.h"
@@ -302,9 +303,17 @@ TEST_F (RackCanvasTest, AnEndDraggedOntoAnotherPinMovesTheWire)
         auto at = [&] (juce::Point<int> p) { return toFloat (connector->getLocalPoint (canvas.get(), p)); };
         mouse.down (at (start));
         mouse.drag (at ((start + end) / 2));
-        mouse.drag (at (end));
+
+        // Resting inside the pin a little off its centre, on the side the wire comes from:
+        // once the end has snapped to the centre, the wire itself lies under the mouse.
+        auto* fixed = &fromPin == connector->getDestinationNodule() ? connector->getSourceNodule()
+                                                                    : connector->getDestinationNodule();
+        const auto rest = end + juce::Point<int> (fixed != nullptr && fixed->getCentreInContainer().x < end.x ? -3 : 3, 0);
+        mouse.drag (at (rest));
+        mouse.drag (at (rest));
+
         const bool offered = toPin.highlighted;
-        mouse.up (at (end));
+        mouse.up (at (rest));
         return offered;
     };
 
@@ -347,26 +356,31 @@ TEST_F (RackCanvasTest, ConnectorIsDrawnInItsKindsColourWithTheArrowTowardTheDes
 {
     auto a = addBox (0.0f, 0.5f);
     auto b = addBox (1.0f, 0.5f);
+    auto c = addBox (0.0f, 0.0f);
+    auto d = addBox (1.0f, 0.0f);
     rack->addConnection (a->getID(), 1, b->getID(), 1);     // left to right
     rack->addConnection (a->getID(), 0, b->getID(), 0);     // MIDI
+    rack->addConnection (d->getID(), 1, c->getID(), 1);     // right to left
     openCanvas();
-    ASSERT_EQ (canvas->connectors->objects.size(), 2);
+    ASSERT_EQ (canvas->connectors->objects.size(), 3);
 
-    struct Case { const char* what; int index; juce::Colour colour; };
-    const Case cases[] = { { "audio", 0, rackEditorAudioConnector }, { "MIDI", 1, rackEditorMidiConnector } };
+    struct Case { const char* what; int index; juce::Colour colour; bool pointsRight; };
+    const Case cases[] = { { "audio", 0, rackEditorAudioConnector, true }, { "MIDI", 1, rackEditorMidiConnector, true },
+                           { "destination left of the source", 2, rackEditorAudioConnector, false } };
 
-    for (auto& c : cases)
+    for (auto& k : cases)
     {
-        SCOPED_TRACE (c.what);
-        auto& connector = *canvas->connectors->objects[c.index];
+        SCOPED_TRACE (k.what);
+        auto& connector = *canvas->connectors->objects[k.index];
         connector.setLookAndFeel (&lookAndFeel);
         const auto probe = fervaline_test::PixelProbe::ofComponent (connector);
         const int midX = connector.getWidth() / 2, midY = connector.getHeight() / 2;
-        EXPECT_TRUE (probe.hasColourAt (midX + 10, midY, c.colour, 40));
+        EXPECT_TRUE (probe.hasColourAt (midX + 10, midY, k.colour, 40));
 
-        // Its tip points right (toward the destination): the wide base lies left of the middle.
-        EXPECT_FALSE (probe.isUntouchedAt (midX - 3, midY + 3));
-        EXPECT_TRUE (probe.isUntouchedAt (midX + 3, midY + 3));
+        // The tip points toward the destination: the wide base lies on the source's side.
+        const int baseSide = k.pointsRight ? -3 : 3;
+        EXPECT_FALSE (probe.isUntouchedAt (midX + baseSide, midY + 3));
+        EXPECT_TRUE (probe.isUntouchedAt (midX - baseSide, midY + 3));
         connector.setLookAndFeel (nullptr);
     }
 }
@@ -905,29 +919,32 @@ TEST_F (RackCanvasTest, TrackConnectionsEditTheRackPluginsRouting)
     EXPECT_TRUE (TrackConnectorComp (*rack, instance->getID(), IDs::rightFrom, false).isReversed());
     EXPECT_EQ (TrackConnectorComp (*rack, instance->getID(), IDs::name, false).getChannelIndex(), -1);
 
-    auto dragEnd = [&] (TrackConnectorComp& c, juce::Point<int> from, juce::Point<int> to)
+    // The pointer comes to rest inside the pin 3 pixels off its centre, toward the fixed end.
+    auto dragEnd = [&] (TrackConnectorComp& c, juce::Point<int> from, juce::Point<int> to, juce::Point<int> fixed)
     {
         um.beginNewTransaction();
         fervaline_test::MouseDriver mouse (c, &services);
         auto at = [&] (juce::Point<int> p) { return c.getLocalPoint (&panel, p).toFloat(); };
+        const auto rest = to + juce::Point<int> (fixed.x < to.x ? -3 : 3, 0);
         mouse.down (at (from));
         mouse.drag (at ((from + to) / 2));
-        mouse.drag (at (to));
-        mouse.up (at (to));
+        mouse.drag (at (rest));
+        mouse.drag (at (rest));
+        mouse.up (at (rest));
     };
 
     {
         SCOPED_TRACE ("end drags");
-        dragEnd (connector, panel.rackPins[3]->getCentreInContainer(), panel.rackPins[2]->getCentreInContainer());
+        dragEnd (connector, panel.rackPins[3]->getCentreInContainer(), panel.rackPins[2]->getCentreInContainer(), left.getCentreInContainer());
         EXPECT_EQ (instance->leftTo.get(), 2) << "the rack end moved to pin 2";
         connector.updatePosition (true);
 
-        dragEnd (connector, left.getCentreInContainer(), right.getCentreInContainer());
+        dragEnd (connector, left.getCentreInContainer(), right.getCentreInContainer(), panel.rackPins[2]->getCentreInContainer());
         EXPECT_EQ (instance->leftTo.get(), -1) << "the box end moved to the right channel";
         EXPECT_EQ (instance->rightTo.get(), 2);
 
         auto& rightConnector = panel.addConnector (*rack, IDs::rightTo);
-        dragEnd (rightConnector, panel.rackPins[2]->getCentreInContainer(), { 100, 380 });
+        dragEnd (rightConnector, panel.rackPins[2]->getCentreInContainer(), { 100, 380 }, right.getCentreInContainer());
         EXPECT_EQ (instance->rightTo.get(), -1) << "dropped on nothing";
     }
 
@@ -952,4 +969,34 @@ TEST_F (RackCanvasTest, TrackConnectionsEditTheRackPluginsRouting)
             shown = item.text;
 
     EXPECT_TRUE (shown.contains ("Remove this input")) << shown;
+}
+
+// The empty-rack hint goes from the screen with the first plug-in and comes back with the last
+// one gone: the canvas is repainted, not only the new box's area.
+TEST_F (RackCanvasTest, TheHintIsRepaintedAwayWhenTheFirstPluginJoins)
+{
+    auto& c = openCanvas();
+    fervaline_test::RepaintRecorder window (c, 600, 400);
+    const juce::Point<int> hintCentre (300, 200);
+    fervaline_test::deliverPendingMessages();
+    window.clear();
+
+    auto hintRepainted = [&]
+    {
+        for (auto& area : window.getRepaintedAreas())
+            if (area.contains (hintCentre))
+                return true;
+
+        return false;
+    };
+
+    auto f = addBox (0.0f, 0.0f);
+    fervaline_test::deliverPendingMessages();
+    ASSERT_NE (c.findFilterComp (f->getID()), nullptr);
+    EXPECT_TRUE (hintRepainted()) << window.getRepaintedBounds().toString();
+
+    window.clear();
+    f->removeFilter();
+    fervaline_test::deliverPendingMessages();
+    EXPECT_TRUE (hintRepainted()) << window.getRepaintedBounds().toString();
 }
