@@ -9,9 +9,18 @@ SearchPanel::SearchPanel (fervaline_engine::EditViewState& vs)
     : Panel (pageName), viewState (vs)
 {
     libraries->addChangeListener (this);
+    tagManager.addChangeListener (this);
 
     for (auto* library : libraries->getLibraries())
         library->addChangeListener (this);
+
+    tagComponent = std::make_unique<TagComponent<TagManager>> (tagManager);
+    tagComponent->showHeader = false;
+    addAndMakeVisible (*tagComponent);
+
+    dragBar = std::make_unique<Resizer> (true, [this] (float p) { setTagAreaProportion (p); },
+                                         [this] { return juce::Range<int> (0, juce::jmax (1, getHeight() - previewHeight)); });
+    addAndMakeVisible (*dragBar);
 
     const auto columns = SearchPanelModel::createColumns();
     model.setColumns (columns);
@@ -30,6 +39,7 @@ SearchPanel::SearchPanel (fervaline_engine::EditViewState& vs)
     list.setMultipleSelectionEnabled (true);
 
     rebuildSections();
+    updateTagLibraries();
     lookAndFeelChanged();
 }
 
@@ -37,6 +47,8 @@ SearchPanel::~SearchPanel()
 {
     for (auto* tree : watchedTrees)
         tree->removeListener (this);
+
+    tagManager.removeChangeListener (this);
 
     model.removeListener (this);
     model.removeChangeListener (this);
@@ -59,6 +71,9 @@ void SearchPanel::rebuildSections()
 
     applyDisabledLibraries();
     watchLibraryTrees();
+
+    // Not stored: a library still loading has no section yet, and the user's choice for it stands.
+    offerTagsOfSearchedLibraries();
 }
 
 void SearchPanel::watchLibraryTrees()
@@ -90,6 +105,24 @@ void SearchPanel::applyDisabledLibraries()
             model.refresh();
         }
     }
+}
+
+void SearchPanel::updateTagLibraries()
+{
+    offerTagsOfSearchedLibraries();
+    storeDisabledLibraries();
+}
+
+void SearchPanel::offerTagsOfSearchedLibraries()
+{
+    juce::Array<TaggedLibrary*> active;
+
+    for (int i = 0; i < model.getNumSections(); ++i)
+        if (model.getSection (i)->enabled)
+            if (auto* library = libraries->getLibrary (SearchPanelModel::getKindName (model.getSectionKind (i))))
+                active.add (library);
+
+    tagManager.setActiveLibraries (active);
 }
 
 void SearchPanel::storeDisabledLibraries()
@@ -130,7 +163,11 @@ void SearchPanel::setSectionEnabled (int kind, bool enabled, bool clearTags)
         model.refresh();
     }
 
-    storeDisabledLibraries();
+    // The chips show no tag as picked any more either.
+    if (clearTags)
+        tagManager.clearSelection();
+
+    updateTagLibraries();
 }
 
 void SearchPanel::setSearchText (const juce::String& text)
@@ -138,7 +175,7 @@ void SearchPanel::setSearchText (const juce::String& text)
     table.getSearchBox().setText (text);
 }
 
-void SearchPanel::showLibraryMenu (juce::Component& button)
+juce::PopupMenu SearchPanel::createLibraryMenu() const
 {
     static const char* const names[] = { "Loop", "Preset", "Plugin" };
     juce::PopupMenu menu;
@@ -146,9 +183,16 @@ void SearchPanel::showLibraryMenu (juce::Component& button)
     for (int i = 0; i < model.getNumSections(); ++i)
         menu.addItem (i + 1, TRANS (names[model.getSectionKind (i)]), true, model.getSection (i)->enabled);
 
+    return menu;
+}
+
+void SearchPanel::showLibraryMenu (juce::Component& button)
+{
     juce::Component::SafePointer<SearchPanel> safeThis (this);
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button), [safeThis] (int item)
+    // The sections may be rebuilt while the menu is open: the choice is taken by position and
+    // checked against the sections there are then.
+    createLibraryMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button), [safeThis] (int item)
     {
         if (safeThis != nullptr && item > 0)
             safeThis->applyLibraryMenuChoice (item, juce::ModifierKeys::currentModifiers.isCtrlDown());
@@ -174,8 +218,23 @@ void SearchPanel::applyLibraryMenuChoice (int item, bool onlyThisOne)
         }
     }
 
-    storeDisabledLibraries();
+    updateTagLibraries();
     table.scheduleRefresh();
+}
+
+void SearchPanel::setTagAreaProportion (float p)
+{
+    const float height = p < 0.05f ? -1.0f : juce::jlimit (0.0f, 1.0f, p);
+
+    if (viewState.searchPanelTagHeight.get() != height)
+        viewState.searchPanelTagHeight = height;
+
+    resized();
+}
+
+juce::Array<juce::File> SearchPanel::getSelectedFiles()
+{
+    return SearchPanelModel::getFilesForTrees (model.getSelectedTrees (table.getTable().getSelectedRows()));
 }
 
 //==============================================================================
@@ -184,6 +243,12 @@ void SearchPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (source == &model)
     {
         table.updateTable();
+        return;
+    }
+
+    if (source == &tagManager)
+    {
+        tagsChanged();
         return;
     }
 
@@ -209,6 +274,27 @@ void SearchPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
     }
 }
 
+void SearchPanel::tagsChanged()
+{
+    if (tagManager.needsUpdating())
+    {
+        tagComponent->updateTags();
+        resized();
+        tagComponent->repaint();
+    }
+
+    tagManager.updateIfNeeded();
+    tagComponent->getContent().updateButtonStates();
+
+    if (tagManager.getSelectedTags() != model.getSelectedTags())
+    {
+        model.getSelectedTags() = tagManager.getSelectedTags();
+        model.refresh();
+    }
+
+    table.updateTable();
+}
+
 void SearchPanel::searchDragStarted (SearchableTableModel&)
 {
     if (auto* window = findParentComponentOfClass<StripWindow>())
@@ -217,12 +303,37 @@ void SearchPanel::searchDragStarted (SearchableTableModel&)
 
 void SearchPanel::resized()
 {
-    // The tag chips and the preview strip are still to come: the table takes the page.
-    table.setBounds (getLocalBounds().reduced (6));
+    auto area = getLocalBounds().reduced (6);
+    area.removeFromBottom (previewHeight);
+
+    const float tagHeight = viewState.searchPanelTagHeight.get();
+    tagComponent->setVisible (tagHeight > 0.0f);
+
+    if (tagHeight > 0.0f)
+        tagComponent->setBounds (area.removeFromTop ((int) ((float) area.getHeight() * juce::jlimit (0.1f, 0.8f, tagHeight)))
+                                     .withTrimmedBottom (2));
+
+    dragBar->setBounds (area.removeFromTop (4));
+    table.setBounds (area.withTrimmedBottom (4));
 }
 
 void SearchPanel::lookAndFeelChanged()
 {
     model.setFont (juce::Font (14.0f * LookAndFeelInstances::getBuiltInTypefaceScale()));
     table.repaint();
+}
+
+void SearchPanel::visibilityChanged()
+{
+    followEditWindow();
+}
+
+void SearchPanel::parentHierarchyChanged()
+{
+    followEditWindow();
+}
+
+void SearchPanel::followEditWindow()
+{
+    model.setEditWindow (StripWindow::findFor (this));
 }

@@ -5,6 +5,8 @@
 #include "SearchableTaggedTable.h"
 
 #include "projects/LibraryManager.h"
+#include "ui/edit/Resizer.h"
+#include "ui/tags/TagComponent.h"
 
 namespace fervaline_engine { class EditViewState; }
 
@@ -13,6 +15,10 @@ namespace fervaline_engine { class EditViewState; }
     The side panels' "Search" page: one search over the loop, preset and plug-in libraries,
     with a section per library in the user's library order. Which libraries take part is kept in
     the Edit's view state ("disabledSearchLibraries"), so every slot and a reopened Edit agree.
+
+    From the top: the tag chips (their height a proportion kept in the view state,
+    "searchPanelTagHeight"; the drag bar below them sets it), the search box with the results,
+    and the preview strip. Picking tags narrows the search to items that carry all of them.
 
     It follows the libraries: a newly installed library tree replaces its section, an edited one
     is searched again soon. Owned by its side-panel slot. Message thread only.
@@ -42,20 +48,42 @@ public:
         flips one, with Ctrl it leaves only that one. */
     void showLibraryMenu (juce::Component& button);
 
+    /** The library menu: "Loop", "Preset", "Plugin" by section, ids from 1, ticked when searched. */
+    juce::PopupMenu createLibraryMenu() const;
+
     /** What a choice of the library menu does (item = section + 1). */
     void applyLibraryMenuChoice (int item, bool onlyThisOne);
 
+    /** What a move of the drag bar does: below 0.05 the tag area closes (-1 is stored),
+        otherwise the proportion (0 .. 1) becomes the tag area's height. */
+    void setTagAreaProportion (float);
+
     SearchPanelModel& getModel() noexcept                   { return model; }
     SearchableTaggedTable& getTable() noexcept              { return table; }
+    TagManager& getTagManager() noexcept                    { return tagManager; }
+    TagComponent<TagManager>& getTagComponent() noexcept    { return *tagComponent; }
+    Resizer& getDragBar() noexcept                          { return *dragBar; }
+
+    /** The preview strip's place at the bottom of the page. */
+    static constexpr int previewHeight = 34;
+
+    juce::Array<juce::File> getSelectedFiles() override;
 
     /** @internal */
     void resized() override;
     /** @internal */
     void lookAndFeelChanged() override;
+    /** @internal */
+    void visibilityChanged() override;
+    /** @internal */
+    void parentHierarchyChanged() override;
 
 private:
     juce::SharedResourcePointer<LibraryManager> libraries;
     fervaline_engine::EditViewState& viewState;
+    TagManager tagManager;
+    std::unique_ptr<TagComponent<TagManager>> tagComponent;
+    std::unique_ptr<Resizer> dragBar;
     SearchPanelModel model;
     SearchableTaggedTable table;
     juce::OwnedArray<juce::ValueTree> watchedTrees;
@@ -63,7 +91,11 @@ private:
     void rebuildSections();
     void applyDisabledLibraries();
     void storeDisabledLibraries();
+    void updateTagLibraries();
+    void offerTagsOfSearchedLibraries();
     void watchLibraryTrees();
+    void tagsChanged();
+    void followEditWindow();
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void searchDragStarted (SearchableTableModel&) override;

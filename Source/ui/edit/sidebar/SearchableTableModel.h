@@ -48,6 +48,9 @@ public:
     /** Runs the search again, then sends a change message. */
     void refresh();
 
+    /** How many searches have run: what a burst of library edits costs, for tests and benches. */
+    int getNumSearchRuns() const noexcept                       { return numSearchRuns; }
+
     /** A different text (exact comparison) is stored and searched for. */
     void setSearchText (const juce::String&);
     const juce::String& getSearchText() const noexcept          { return searchText; }
@@ -105,6 +108,7 @@ private:
     juce::Array<Column> columns;
     juce::Array<Listener*> listeners;
     Matcher matcher;
+    int numSearchRuns = 0;
 
     void search (Section&);
     bool matches (const juce::ValueTree& item, const juce::Array<juce::Identifier>& properties) const;
