@@ -19,6 +19,7 @@
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h>
 
 #include <benchmark/benchmark.h>
@@ -174,26 +175,32 @@ namespace
         applyColourScheme (ColourScheme());
 
         {
+            // The library file is there before the library, which loads it as at start-up.
             fervaline_bench::ScratchEdit scratch ("fervaline_bench_searchpage", "<EDIT/>");
+            GlobalFunctions::getAppDataFolder().getChildFile (LoopLibrary::libraryFileName)
+                .replaceWithText (Libraries (20000, 0, 0).loops.toXmlString());
             juce::SharedResourcePointer<LoopLibrary> loops;
-            Libraries libraries (20000, 0, 0);
-            loops->setLibraryTree (libraries.loops);
+            fervaline_bench::pumpUntil ([&] { return loops->getState().getNumChildren() == 20000; }, 20000);
 
             SearchPanel page (scratch.edit->getViewState());
             page.setBounds (0, 0, 300, 800);
-            fervaline_bench::pumpUntil ([&] { return page.getModel().getSectionTree (0) == libraries.loops; }, 20000);
+            auto libraryTree = loops->getState();
+            fervaline_bench::pumpUntil ([&] { return page.getModel().getSectionTree (0) == libraryTree; }, 20000);
             page.getModel().setSearchText ("Fresh");
             fervaline_bench::pumpUntil ([] { return false; }, 300);
 
-            int runs = 0;
+            int runs = 0, round = 0;
             double best = 1.0e9;
 
             for (auto _ : state)
             {
                 const int before = page.getModel().getNumSearchRuns();
 
+                // New tags each round: tags set again as they were change nothing.
+                ++round;
+
                 for (int i = 0; i < 1000; ++i)
-                    setTags (libraries.loops.getChild (i * 13), { "Fresh" + juce::String (i) });
+                    setTags (libraryTree.getChild (i * 13), { "Fresh" + juce::String (i), "Round" + juce::String (round) });
 
                 const auto start = juce::Time::getMillisecondCounterHiRes();
                 fervaline_bench::pumpUntil ([&] { return page.getModel().getNumSearchRuns() > before; }, 5000, 1);
@@ -201,10 +208,10 @@ namespace
 
                 // Anything more the burst sets off comes within the typing pause's time.
                 fervaline_bench::pumpUntil ([] { return false; }, 300);
-                runs = page.getModel().getNumSearchRuns() - before;
+                runs = juce::jmax (runs, page.getModel().getNumSearchRuns() - before);
             }
 
-            state.counters["searches_per_burst"] = runs;
+            state.counters["most_searches_per_burst"] = runs;
             state.counters["burst_to_results_ms"] = best * 1000.0;
             state.counters["rows"] = page.getModel().getNumRows();
         }

@@ -40,6 +40,9 @@ SearchPanel::SearchPanel (fervaline_engine::EditViewState& vs)
 
     rebuildSections();
     updateTagLibraries();
+
+    // Libraries loaded before the page announce nothing more: their tags are offered now.
+    tagsChanged();
     lookAndFeelChanged();
 }
 
@@ -276,14 +279,19 @@ void SearchPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
 
 void SearchPanel::tagsChanged()
 {
-    if (tagManager.needsUpdating())
+    // The chips' own paint brings a stale vocabulary up to date too, so a change may come here
+    // already taken in: the chips are rebuilt whenever they show another list.
+    const bool stale = tagManager.needsUpdating();
+    tagManager.updateIfNeeded();
+
+    if (stale || tagManager.getAllTags() != chipTags)
     {
+        chipTags = tagManager.getAllTags();
         tagComponent->updateTags();
         resized();
         tagComponent->repaint();
     }
 
-    tagManager.updateIfNeeded();
     tagComponent->getContent().updateButtonStates();
 
     if (tagManager.getSelectedTags() != model.getSelectedTags())

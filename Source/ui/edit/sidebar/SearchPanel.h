@@ -87,6 +87,7 @@ private:
     SearchPanelModel model;
     SearchableTaggedTable table;
     juce::OwnedArray<juce::ValueTree> watchedTrees;
+    juce::StringArray chipTags;
 
     void rebuildSections();
     void applyDisabledLibraries();

@@ -20,6 +20,7 @@
 #include <fervaline_engine/utilities/fervaline_ReferenceCountedValueTree.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace IDs = fervaline_engine::IDs;
 
@@ -29,11 +30,6 @@ namespace
                            formatProperty ("format"), idStringProperty ("idString");
 
     constexpr int iconColumn = 1, nameColumn = 2, formatColumn = 3;
-
-    juce::String fileNameOf (const juce::String& path)
-    {
-        return path.fromLastOccurrenceOf ("/", false, false);
-    }
 }
 
 SearchPanelModel::SearchPanelModel()  : SearchableTableModel (matchesText) {}
@@ -96,12 +92,15 @@ bool SearchPanelModel::matchesText (const juce::ValueTree& item, const juce::Ide
     if (text.isEmpty())
         return true;
 
-    auto value = item.getProperty (property).toString();
+    const auto value = item.getProperty (property).toString();
+    auto start = value.getCharPointer();
 
+    // The file name is looked at in place: a search visits every loop, and a copy of each
+    // name would cost more than the comparison.
     if (property == pathProperty)
-        value = fileNameOf (value);
+        start += value.lastIndexOfChar ('/') + 1;
 
-    return value.containsIgnoreCase (text);
+    return juce::CharacterFunctions::indexOfIgnoreCase (start, text.getCharPointer()) >= 0;
 }
 
 int SearchPanelModel::getSectionKind (int index) const
@@ -240,10 +239,20 @@ void SearchPanelModel::sortOrderChanged (int columnId, bool forwards)
 
         const int direction = forwards ? 1 : -1;
 
-        std::stable_sort (results.begin(), results.end(), [&] (const juce::ValueTree& a, const juce::ValueTree& b)
+        // Each value is read once, not once per comparison.
+        std::vector<std::pair<juce::String, juce::ValueTree>> keyed;
+        keyed.reserve ((size_t) results.size());
+
+        for (auto& item : results)
+            keyed.emplace_back (item[property].toString(), item);
+
+        std::stable_sort (keyed.begin(), keyed.end(), [direction] (const auto& a, const auto& b)
         {
-            return direction * a[property].toString().compareNatural (b[property].toString()) < 0;
+            return direction * a.first.compareNatural (b.first) < 0;
         });
+
+        for (size_t n = 0; n < keyed.size(); ++n)
+            results.setUnchecked ((int) n, keyed[n].second);
     }
 }
 

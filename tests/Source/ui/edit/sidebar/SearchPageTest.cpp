@@ -1,4 +1,5 @@
 #include "../EditWindowTestFixture.h"
+#include "../../support/ComponentTestHelpers.h"
 #include "../../support/MouseDriver.h"
 #include "projects/LibraryManager.h"
 #include "projects/PresetLibrary.h"
@@ -513,6 +514,11 @@ TEST_F (SearchPageTest, TagChipsNarrowTheResultsAndFollowTheLibrariesSearched)
     addLoop ("/l/Pad.wav", "Keys");
     model.setSearchText (".wav");
 
+    // A paint of the chips meanwhile (as on screen) takes the new tags in before the page hears
+    // of them.
+    page.setBounds (0, 0, 250, 500);
+    fervaline_test::paintToImage (page.getTagComponent());
+
     auto& chips = page.getTagComponent().getContent();
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return chips.findButton ("Dry") != nullptr; })) << "the library's new tags reach the chips";
     ASSERT_TRUE (page.getTagComponent().isVisible());
@@ -547,6 +553,13 @@ TEST_F (SearchPageTest, TagChipsNarrowTheResultsAndFollowTheLibrariesSearched)
     EXPECT_TRUE (model.getSelectedTags().isEmpty());
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return describeRows (model) == "[loop] Pad.wav"; })) << describeRows (model);
     EXPECT_FALSE (chips.findButton ("Dry")->getToggleState());
+
+    // A page made now, over libraries that hold their tags, offers them at once.
+    auto* added = window->addSidePanel (nullptr);
+    ASSERT_NE (added, nullptr);
+    auto* second = added->findPanel<SearchPanel>();
+    ASSERT_NE (second, nullptr);
+    EXPECT_NE (second->getTagComponent().getContent().findButton ("Dry"), nullptr);
 
     page.applyLibraryMenuChoice (model.findSectionOfKind (SearchPanelModel::loopKind) + 1, false);
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return chips.findButton ("Dry") == nullptr; })) << "the loops' tags leave the chips";
