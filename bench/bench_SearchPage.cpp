@@ -14,6 +14,7 @@
 
 #include "projects/LoopLibrary.h"
 #include "ui/ColourScheme.h"
+#include "ui/edit/FilePreviewSet.h"
 #include "ui/edit/sidebar/SearchPanel.h"
 
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
@@ -182,7 +183,8 @@ namespace
             juce::SharedResourcePointer<LoopLibrary> loops;
             fervaline_bench::pumpUntil ([&] { return loops->getState().getNumChildren() == 20000; }, 20000);
 
-            SearchPanel page (scratch.edit->getViewState());
+            FilePreviewSet previews (*scratch.edit);
+            SearchPanel page (scratch.edit->getViewState(), previews);
             page.setBounds (0, 0, 300, 800);
             auto libraryTree = loops->getState();
             fervaline_bench::pumpUntil ([&] { return page.getModel().getSectionTree (0) == libraryTree; }, 20000);

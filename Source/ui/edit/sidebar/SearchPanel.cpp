@@ -1,12 +1,15 @@
 #include "SearchPanel.h"
+#include "AudioPreview.h"
+#include "PresetPreview.h"
 
+#include "ui/FilePreviewPlayer.h"
 #include "ui/LookAndFeelInstances.h"
 #include "ui/edit/StripWindow.h"
 
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 
-SearchPanel::SearchPanel (fervaline_engine::EditViewState& vs)
-    : Panel (pageName), viewState (vs)
+SearchPanel::SearchPanel (fervaline_engine::EditViewState& vs, FilePreviewSet& previewSet)
+    : Panel (pageName), viewState (vs), preview (previewSet)
 {
     libraries->addChangeListener (this);
     tagManager.addChangeListener (this);
@@ -29,6 +32,7 @@ SearchPanel::SearchPanel (fervaline_engine::EditViewState& vs)
     model.addListener (this);
 
     addAndMakeVisible (table);
+    addAndMakeVisible (preview);
     table.setModel (&model);
 
     auto& list = table.getTable();
@@ -303,6 +307,29 @@ void SearchPanel::tagsChanged()
     table.updateTable();
 }
 
+void SearchPanel::searchSelectionChanged (SearchableTableModel& source, int lastRowSelected)
+{
+    if (&source == &model)
+        preview.setItem (model.getTreeForRow (lastRowSelected));
+}
+
+void SearchPanel::searchItemChosen (SearchableTableModel& source, int)
+{
+    if (auto* presets = preview.getPresetPreview(); presets != nullptr && &source == &model)
+        presets->applyIfAsked();
+}
+
+void SearchPanel::stopPreview()
+{
+    if (auto* audio = preview.getAudioPreview())
+        audio->getPlayer().stop();
+}
+
+void SearchPanel::setSlotIndex (int slot)
+{
+    preview.setSlotIndex (slot);
+}
+
 void SearchPanel::searchDragStarted (SearchableTableModel&)
 {
     if (auto* window = findParentComponentOfClass<StripWindow>())
@@ -312,7 +339,7 @@ void SearchPanel::searchDragStarted (SearchableTableModel&)
 void SearchPanel::resized()
 {
     auto area = getLocalBounds().reduced (6);
-    area.removeFromBottom (previewHeight);
+    preview.setBounds (area.removeFromBottom (previewHeight));
 
     const float tagHeight = viewState.searchPanelTagHeight.get();
     tagComponent->setVisible (tagHeight > 0.0f);
@@ -344,4 +371,7 @@ void SearchPanel::parentHierarchyChanged()
 void SearchPanel::followEditWindow()
 {
     model.setEditWindow (StripWindow::findFor (this));
+
+    if (! isShowing())
+        stopPreview();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Panel.h"
+#include "PreviewComponent.h"
 #include "SearchPanelModel.h"
 #include "SearchableTaggedTable.h"
 
@@ -8,6 +9,7 @@
 #include "ui/edit/Resizer.h"
 #include "ui/tags/TagComponent.h"
 
+class FilePreviewSet;
 namespace fervaline_engine { class EditViewState; }
 
 //==============================================================================
@@ -29,7 +31,8 @@ class SearchPanel  : public Panel,
                      private juce::ValueTree::Listener
 {
 public:
-    explicit SearchPanel (fervaline_engine::EditViewState&);
+    /** Its audio previews join the edit window's preview set. */
+    SearchPanel (fervaline_engine::EditViewState&, FilePreviewSet&);
     ~SearchPanel() override;
 
     static constexpr const char* pageName = "Search";
@@ -63,11 +66,14 @@ public:
     TagManager& getTagManager() noexcept                    { return tagManager; }
     TagComponent<TagManager>& getTagComponent() noexcept    { return *tagComponent; }
     Resizer& getDragBar() noexcept                          { return *dragBar; }
+    PreviewComponent& getPreview() noexcept                 { return preview; }
 
     /** The preview strip's place at the bottom of the page. */
     static constexpr int previewHeight = 34;
 
     juce::Array<juce::File> getSelectedFiles() override;
+    void stopPreview() override;
+    void setSlotIndex (int) override;
 
     /** @internal */
     void resized() override;
@@ -86,6 +92,7 @@ private:
     std::unique_ptr<Resizer> dragBar;
     SearchPanelModel model;
     SearchableTaggedTable table;
+    PreviewComponent preview;
     juce::OwnedArray<juce::ValueTree> watchedTrees;
     juce::StringArray chipTags;
 
@@ -100,6 +107,8 @@ private:
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void searchDragStarted (SearchableTableModel&) override;
+    void searchSelectionChanged (SearchableTableModel&, int lastRowSelected) override;
+    void searchItemChosen (SearchableTableModel&, int row) override;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override     { table.scheduleRefresh(); }
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override                 { table.scheduleRefresh(); }

@@ -373,13 +373,25 @@ void SearchPanelModel::cellClicked (int row, int, const juce::MouseEvent& e)
         return;
     }
 
+    if (index >= 0)
+    {
+        callListenersInReverse ([&] (Listener& l) { l.searchItemChosen (*this, row); });
+        return;
+    }
+
     // Only the open/closed box at the left of a header row acts.
-    if (section >= 0 && index < 0 && e.x < e.eventComponent->getHeight())
+    if (section >= 0 && e.x < e.eventComponent->getHeight())
     {
         auto& s = *getSection (section);
         s.open = ! s.open;
         refresh();
     }
+}
+
+void SearchPanelModel::returnKeyPressed (int row)
+{
+    if (getTreeForRow (row).isValid())
+        callListenersInReverse ([&] (Listener& l) { l.searchItemChosen (*this, row); });
 }
 
 //==============================================================================

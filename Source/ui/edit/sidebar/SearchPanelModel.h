@@ -102,6 +102,8 @@ public:
     void paintCell (juce::Graphics&, int row, int columnId, int width, int height, bool selected) override;
     /** @internal */
     void cellClicked (int row, int columnId, const juce::MouseEvent&) override;
+    /** @internal */
+    void returnKeyPressed (int lastRowSelected) override;
     /** Tells the listeners a drag starts. Loop rows drag their files (a FileDragList; with
         Shift the selected files of every side panel, tag 1); a preset row carries its PRESET
         tree (in a ReferenceCountedValueTree, which the plug-in chains and track headers take);

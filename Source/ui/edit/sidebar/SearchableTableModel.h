@@ -39,6 +39,8 @@ public:
         virtual ~Listener() = default;
         virtual void searchSelectionChanged (SearchableTableModel&, int /*lastRowSelected*/) {}
         virtual void searchDragStarted (SearchableTableModel&) {}
+        /** A result was clicked or Return pressed on it: chosen, not only stepped onto. */
+        virtual void searchItemChosen (SearchableTableModel&, int /*row*/) {}
     };
 
     explicit SearchableTableModel (Matcher);
