@@ -4,7 +4,8 @@
 // dump and against a plain loop over the same texts (the floor of any search that looks at
 // every item), both in the same run. The same again at a quarter of the sizes and at 200,000
 // loops shows the cost growing with the items alone. Last, a burst of 1,000 tag edits in the loop
-// library under a real page: how many searches it gives and how long they take.
+// library under a real page: how many searches it gives and how long they take. And the live
+// preset preview's rebuild of its hidden Edit per selected preset, against an Edit reused.
 //
 //     cmake --build build --target bench_SearchPage && build/bench/bench_SearchPage
 
@@ -14,10 +15,16 @@
 
 #include "projects/LoopLibrary.h"
 #include "ui/ColourScheme.h"
+#include "ui/PreviewVolumeFilter.h"
 #include "ui/edit/FilePreviewSet.h"
+#include "ui/edit/sidebar/PresetPreview.h"
 #include "ui/edit/sidebar/SearchPanel.h"
 
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
+#include <fervaline_engine/playback/fervaline_TransportControl.h>
+#include <fervaline_engine/plugins/fervaline_AudioFilterList.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
@@ -154,11 +161,17 @@ namespace
         for (auto _ : state)
             best = juce::jmin (best, fullTable.searchSeconds (query));
 
+        // Its two parts: the search alone, and the sort by name alone.
+        const auto searchOnly = fervaline_bench::bestSecondsOf (5, [&] { fullTable.model.refresh(); });
+        const auto sortOnly = fervaline_bench::bestSecondsOf (5, [&] { fullTable.model.sortOrderChanged (2, true); });
+
         const auto quarterBest = bestSearchSeconds (quarterTable, query, 5);
         const auto hugeBest = bestSearchSeconds (hugeTable, query, 3);
 
         state.counters["search_ms"] = best * 1000.0;
         state.counters["rows"] = fullTable.model.getNumRows();
+        state.counters["search_part_ms"] = searchOnly * 1000.0;
+        state.counters["sort_part_ms"] = sortOnly * 1000.0;
         state.counters["plain_loop_ms"] = plain * 1000.0;
         state.counters["ratio_to_plain_loop"] = best / plain;
         state.counters["grep_ms"] = grep * 1000.0;
@@ -220,10 +233,58 @@ namespace
 
         ApplicationServices::setInstance (previous);
     }
+
+    //==============================================================================
+    // Live preview: each newly selected preset rebuilds the hidden Edit, against the same Edit
+    // made once and given the new plug-ins (the cost a rebuild adds per selection).
+    void presetPreviewRebuild (benchmark::State& state)
+    {
+        HeadlessApplicationServices services;
+        services.fallbackFilterCreator = PreviewVolumeFilter::createFor;
+        auto* previous = ApplicationServices::setInstance (&services);
+        applyColourScheme (ColourScheme());
+
+        {
+            fervaline_bench::ScratchEdit scratch ("fervaline_bench_presetpreview", "<EDIT/>");
+            GlobalFunctions::setSettingValue (PreviewComponent::PresetPreview::livePreviewSetting, true);
+            const juce::ValueTree presets[] = {
+                juce::ValueTree::fromXml ("<PRESET name=\"A\"><FILTER type=\"delay\"/><FILTER type=\"reverb\"/></PRESET>"),
+                juce::ValueTree::fromXml ("<PRESET name=\"B\"><FILTER type=\"chorus\"/><FILTER type=\"compressor\"/></PRESET>") };
+
+            PreviewComponent::PresetPreview preview (0);
+            int next = 0;
+            double best = 1.0e9;
+
+            for (auto _ : state)
+            {
+                const auto start = juce::Time::getMillisecondCounterHiRes();
+                preview.setItem (presets[next++ % 2]);
+                best = juce::jmin (best, fervaline_bench::secondsSince (start));
+            }
+
+            auto reused = Edit::createSingleTrackEdit();
+            reused->getTransport().makeContextIfNeeded();
+            const auto reuse = fervaline_bench::bestSecondsOf (10, [&]
+            {
+                reused->getFirstAudioTrack()->getPluginList().insertFiltersFromTree (
+                    PreviewComponent::PresetPreview::getPreviewContent (presets[next++ % 2]), true, true);
+            });
+
+            state.counters["rebuild_per_selection_ms"] = best * 1000.0;
+            state.counters["reused_edit_ms"] = reuse * 1000.0;
+            state.counters["ratio_to_reused_edit"] = best / reuse;
+            state.counters["context_made"] = preview.getPreviewEdit() != nullptr
+                                               && preview.getPreviewEdit()->getTransport().getCurrentPlaybackContext() != nullptr;
+            GlobalFunctions::setSettingValue (PreviewComponent::PresetPreview::livePreviewSetting, false);
+        }
+
+        ApplicationServices::setInstance (previous);
+    }
 }
 
 BENCHMARK (searchLatency)->Iterations (10)->Unit (benchmark::kMillisecond);
 BENCHMARK (tagEditBurst)->Iterations (3)->Unit (benchmark::kMillisecond);
+BENCHMARK (presetPreviewRebuild)->Iterations (10)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {

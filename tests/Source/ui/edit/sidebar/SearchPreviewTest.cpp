@@ -3,7 +3,10 @@
 #include "support/fervaline_TestSupport.h"
 #include "ui/ColourScheme.h"
 #include "ui/edit/StripWindowSidePanel.h"
+#include "ui/FilePreviewPlayer.h"
+#include "ui/PreviewVolComp.h"
 #include "ui/edit/sidebar/AudioPreview.h"
+#include "ui/edit/sidebar/Thumbnail.h"
 #include "ui/edit/sidebar/PresetPreview.h"
 #include "ui/edit/sidebar/PresetThumbnail.h"
 #include "ui/edit/sidebar/SearchPanel.h"
@@ -297,4 +300,61 @@ TEST (SearchPreviewThumbnailTest, BlocksShowTheChainAndTheirBadgesDragAPresetOfO
 
     thumbnail.setItem (fromXml ("<PRESET><CLIP type=\"midi\"/></PRESET>"));
     EXPECT_TRUE (thumbnail.getEntries().isEmpty()) << "a clip preset shows no chain";
+}
+
+//==============================================================================
+// The audio preview's strip: the meter and the level at the right, play (or stop) and options
+// in the bottom row before the waveform, the description above. Play waits for a playable file;
+// the options menu switches auto-play (which lets the preview go) and loop, both stored.
+TEST_F (SearchPreviewTest, TheAudioPreviewLaysOutItsStripAndSwitchesItsOptions)
+{
+    auto& page = openSearchPage();
+    auto& strip = page.getPreview();
+    strip.setBounds (0, 0, 300, 34);
+    auto* audio = strip.getAudioPreview();
+    ASSERT_NE (audio, nullptr);
+
+    struct Place { const char* name; juce::Component* c; juce::Rectangle<int> bounds; };
+    const Place places[] = {
+        { "meter",      &audio->getMeterFrame(),      { 279, 0, 21, 34 } },
+        { "level",      &audio->getVolumeControl(),   { 256, 0, 21, 34 } },
+        { "play",       &audio->getPlayButton(),      { 0, 14, 20, 20 } },
+        { "stop",       &audio->getStopButton(),      { 0, 14, 20, 20 } },
+        { "options",    &audio->getOptionsButton(),   { 22, 14, 20, 20 } },
+        { "waveform",   &audio->getThumbnail(),       { 44, 14, 210, 20 } },
+    };
+
+    for (auto& p : places)
+        EXPECT_EQ (p.c->getBounds(), p.bounds) << p.name;
+
+    EXPECT_FALSE (audio->getPlayButton().isEnabled()) << "no file yet";
+    EXPECT_TRUE (audio->getPlayButton().isVisible() && ! audio->getStopButton().isVisible());
+
+    GlobalFunctions::setUserSetting (SettingKeys::audioFileListAutoPlay, false);
+    strip.setItem (fromXml ("<PRESET/>"));
+    strip.setItem (fromXml ("<LOOP path=\"" + writeWav (appDataFolder.getChildFile ("tone.wav")).getFullPathName() + "\"/>"));
+    audio = strip.getAudioPreview();
+    ASSERT_NE (audio, nullptr);
+    EXPECT_TRUE (audio->getPlayButton().isEnabled()) << "a playable file";
+    EXPECT_TRUE (audio->getDescriptionLine (0).getText().isNotEmpty());
+
+    juce::StringArray items;
+
+    const auto options = audio->createOptionsMenu();
+
+    for (juce::PopupMenu::MenuItemIterator it (options); it.next();)
+        if (! it.getItem().isSeparator)
+            items.add (juce::String (it.getItem().itemID) + " " + it.getItem().text + (it.getItem().isTicked ? " *" : ""));
+
+    EXPECT_EQ (items.joinIntoString ("|"), "1 Play all|2 Stop all|3 Re-trigger on play|4 Auto-play|5 Loop *");
+
+    audio->handleOptionsMenuResult (PreviewPlaybackOptions::loopItem);
+    EXPECT_FALSE ((bool) GlobalFunctions::getUserSetting (SettingKeys::audioFileListLoopPlay));
+    EXPECT_FALSE (audio->getPlayer().isLooping());
+    audio->handleOptionsMenuResult (PreviewPlaybackOptions::autoPlayItem);
+    EXPECT_TRUE ((bool) GlobalFunctions::getUserSetting (SettingKeys::audioFileListAutoPlay));
+    EXPECT_EQ (audio->getPlayer().getCurrentFile(), juce::File());
+
+    strip.setItem ({});
+    EXPECT_FALSE (audio->getPlayButton().isEnabled()) << "a header row empties it";
 }
