@@ -1,10 +1,12 @@
 #include "../EditWindowTestFixture.h"
 #include "../../support/ComponentTestHelpers.h"
+#include "../../support/MouseDriver.h"
 #include "support/fervaline_TestSupport.h"
 #include "ui/ColourScheme.h"
 #include "ui/edit/StripWindowSidePanel.h"
 #include "ui/FilePreviewPlayer.h"
 #include "ui/PreviewVolComp.h"
+#include "ui/PreviewVolumeFilter.h"
 #include "ui/edit/sidebar/AudioPreview.h"
 #include "ui/edit/sidebar/Thumbnail.h"
 #include "ui/edit/sidebar/PresetPreview.h"
@@ -357,4 +359,71 @@ TEST_F (SearchPreviewTest, TheAudioPreviewLaysOutItsStripAndSwitchesItsOptions)
 
     strip.setItem ({});
     EXPECT_FALSE (audio->getPlayButton().isEnabled()) << "a header row empties it";
+}
+
+//==============================================================================
+// Preview on makes the hidden one-track Edit (heard end to end, behind the slot's preview
+// level) with the shown preset's plug-ins; each preset selected after rebuilds it with its own;
+// Preview off lets it go. Chosen inputs that name no device, or a hundred of them, assign
+// nothing and warn of nothing.
+TEST_F (SearchPreviewTest, LivePreviewRebuildsTheHiddenEditPerPresetAndPreviewOffFreesIt)
+{
+    services.fallbackFilterCreator = PreviewVolumeFilter::createFor;
+    juce::StringArray unknown;
+
+    for (int i = 0; i < 100; ++i)
+        unknown.add ("No such input " + juce::String (i));
+
+    GlobalFunctions::setSettingValue (PresetPreview::inputsSetting, unknown.joinIntoString ("|"));
+    GlobalFunctions::setSettingValue (PresetPreview::outputSetting, "No such output");
+
+    auto& page = openSearchPage();
+    auto& strip = page.getPreview();
+    strip.setItem (fromXml ("<PRESET name=\"A\"><FILTER type=\"delay\"/><FILTER type=\"reverb\"/></PRESET>"));
+    auto* preview = strip.getPresetPreview();
+    ASSERT_NE (preview, nullptr);
+    EXPECT_EQ (preview->getPreviewEdit(), nullptr) << "off at first";
+
+    auto pressPreview = [&]
+    {
+        fervaline_test::MouseDriver mouse (preview->getPreviewButton(), &services);
+        mouse.click ({ 4.0f, 4.0f });
+    };
+
+    auto previewPlugins = [&]
+    {
+        auto* e = preview->getPreviewEdit();
+        return e != nullptr && e->getFirstAudioTrack() != nullptr ? pluginTypesOf (*e->getFirstAudioTrack()) : juce::String ("(none)");
+    };
+
+    pressPreview();
+    ASSERT_TRUE ((bool) GlobalFunctions::getSettingValue (PresetPreview::livePreviewSetting));
+    ASSERT_NE (preview->getPreviewEdit(), nullptr);
+    EXPECT_TRUE (previewPlugins().startsWith ("delay,reverb")) << previewPlugins();
+    EXPECT_TRUE (preview->getPreviewEdit()->endToEnd.get());
+    juce::StringArray master;
+
+    for (auto* f : preview->getPreviewEdit()->getMasterPluginList().getFilters())
+        master.add (f->state["type"].toString());
+
+    EXPECT_EQ (master[0], "PreviewVolume") << master.joinIntoString (",");
+
+    EXPECT_EQ (preview->getPreviewEdit()->getFirstAudioTrack()->getMaxNumOfInputs(), 4);
+    EXPECT_FALSE (preview->getWarning().isVisible()) << preview->getWarning().getWarningText();
+
+    strip.setItem (fromXml ("<PRESET name=\"B\"><TRACK><FILTER type=\"chorus\"/></TRACK></PRESET>"));
+    EXPECT_TRUE (previewPlugins().startsWith ("chorus")) << previewPlugins();
+    EXPECT_FALSE (previewPlugins().contains ("delay"));
+
+    strip.setItem (fromXml ("<PRESET name=\"C\"><CLIP type=\"midi\"/></PRESET>"));
+    EXPECT_FALSE (previewPlugins().contains ("chorus")) << "a clip preset gives a fresh Edit and nothing to play";
+
+    pressPreview();
+    EXPECT_EQ (preview->getPreviewEdit(), nullptr);
+    EXPECT_FALSE ((bool) GlobalFunctions::getSettingValue (PresetPreview::livePreviewSetting));
+
+    // The inputs menu needs the Edit for a moment only while live preview is off.
+    EXPECT_EQ (preview->createInputsMenu().getNumItems(), 0) << "no MIDI inputs here";
+    preview->handleInputsMenuResult (0);
+    EXPECT_EQ (preview->getPreviewEdit(), nullptr);
 }
