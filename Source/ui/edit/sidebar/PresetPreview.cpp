@@ -40,6 +40,13 @@ namespace
     bool setting (const EngineSetting& key)                     { return GlobalFunctions::getSettingValue (key); }
     void flip (const EngineSetting& key)                        { GlobalFunctions::setSettingValue (key, ! setting (key)); }
 
+    /** Hosted plug-ins open their modules only when asked: an inserted chain must play at once. */
+    void initialisePlugins (AudioTrack& track)
+    {
+        for (auto* filter : track.getPluginList().getFilters())
+            filter->initialiseFully();
+    }
+
     std::unique_ptr<juce::Drawable> iconOf (const juce::Path& shape)
     {
         auto icon = std::make_unique<juce::DrawablePath>();
@@ -195,8 +202,14 @@ void PreviewComponent::PresetPreview::updateLivePreview (bool rebuild)
     }
 
     if (auto* track = getPreviewTrack())
+    {
         if (auto preset = createPresetTree (*previewEdit, nullptr); preset.isValid())
+        {
             track->getPluginList().insertFiltersFromTree (preset, true, true);
+            initialisePlugins (*track);
+            previewEdit->requestGraphRebuild();
+        }
+    }
 
     showState();
 }
@@ -384,6 +397,7 @@ bool PreviewComponent::PresetPreview::applyToSelectedTrack()
 
     auto& plugins = track->getPluginList();
     plugins.insertFiltersFromTree (preset, true, false);
+    initialisePlugins (*track);
 
     if (plugins.getVolumeAndPanFilter() == nullptr)
         plugins.insertFilter (VolumeAndPanFilter::createState(), -1);
