@@ -303,3 +303,19 @@ TEST (SearchResultsTest, AHeaderRowIsFilledWithTheHeadingAndAMissingFileIsWritte
         EXPECT_EQ (SearchPanelModel::getCellText (model.getTreeForRow (1), "path"), "< File missing >");
     }
 }
+
+// A column sizes itself to its widest cell text over every section's results, plus 8; the
+// icon column never sizes, and a column with nothing in it takes 8.
+TEST (SearchResultsTest, AColumnSizesToItsWidestTextAcrossTheSections)
+{
+    Model model ({ fromXml ("<LOOPS><LOOP path=\"/l/a.wav\" tags=\"x\"/></LOOPS>"),
+                   fromXml ("<PLUGINS><PLUGIN name=\"Short\" manufacturer=\"A much longer maker name\"/><PLUGIN name=\"A rather long name\"/></PLUGINS>") });
+    const auto& font = model.getFont();
+    auto widthOf = [&] (const char* text) { return (int) std::ceil (font.getStringWidthFloat (text)) + 8; };
+
+    EXPECT_EQ (model.getColumnAutoSizeWidth (2), widthOf ("A rather long name"));
+    EXPECT_EQ (model.getColumnAutoSizeWidth (6), widthOf ("A much longer maker name"));
+    EXPECT_EQ (model.getColumnAutoSizeWidth (4), widthOf ("x"));
+    EXPECT_EQ (model.getColumnAutoSizeWidth (1), 0);
+    EXPECT_EQ (model.getColumnAutoSizeWidth (5), 8) << "no item has a category";
+}
