@@ -3,6 +3,8 @@
 #include "ui/mainwindow/EditTab.h"
 
 #include "ui/macros/ActionContext.h"
+#include "ui/macros/EditElementObjects.h"
+#include "support/fervaline_LogCapture.h"
 #include "ui/propertypanels/DetailComponentHolder.h"
 #include "ui/propertypanels/PropertyPanelClasses.h"
 #include "ui/macros/MacroClass.h"
@@ -32,6 +34,7 @@
 #include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
 #include "fervaline_engine/plugins/vst/fervaline_TestPluginBundles.h"
 #include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
+#include <fervaline_engine/model/tracks/fervaline_MarkerTrack.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
@@ -1127,4 +1130,212 @@ TEST_F (NamedActionsTest, ALinkedPasteLinksTheCopyToItsOriginal)
     EXPECT_TRUE (original->isLinked());
     EXPECT_EQ (copies[0]->getLinkGroupID(), original->getLinkGroupID());
     clipboard->clear();
+}
+
+//==============================================================================
+// A script may write any property of any element. Whatever it writes, the Edit saves to a file
+// that reads back, and the Edit loads from it: bad types, IDs and sources read as missing.
+TEST_F (NamedActionsTest, ScriptsWritingRandomPropertiesLeaveAnEditThatSavesAndLoads)
+{
+    auto* two = dynamic_cast<ClipTrack*> (findTrack ("Two"));
+    ASSERT_NE (two, nullptr);
+    two->state.appendChild (juce::ValueTree::fromXml ("<CLIP type=\"midi\" name=\"M\" start=\"0\" length=\"4\" mediaId=\"1234/70\">"
+                                                      "<TAKES><MIDISEQUENCE/><MIDISEQUENCE/></TAKES></CLIP>"), nullptr);
+    run ("var t = Fervaline.getEditElements ('track'); for (var i = 0; i < t.length; ++i) Fervaline.insertPlugin (t[i], 'Reverb');");
+    ASSERT_FALSE (getEdit().getAllFilters (false).isEmpty());
+    services.clearShownItems();
+    run ("var all = [], kinds = ['track', 'clip', 'plugin'];"
+         "for (var k = 0; k < 3; ++k) { var e = Fervaline.getEditElements (kinds[k]); for (var i = 0; i < e.length; ++i) all.push (e[i]); }"
+         "Fervaline.showMessage ('' + all.length);");
+    const int numElements = collectAllTracks (getEdit()).size() + 2 + getEdit().getAllFilters (false).size();
+    ASSERT_EQ (getBubbles().joinIntoString ("|"), juce::String (numElements));
+
+    const char* names[] = { "type", "mediaId", "source", "name", "start", "length", "offset", "currentTake", "groupId",
+                            "height", "volume", "enabled", "linkID", "colour", "", "a b", "1x", "<x>", "x=\"y\"", "\xc3\xa9t\xc3\xa9" };
+    const char* values[] = { "'wave'", "'midi'", "'edit'", "'marker'", "'rack'", "'vst'", "'nonsense'", "'1234/20'", "'1234/2'",
+                             "'0/0'", "'/'", "''", "-1", "0", "1e308", "-1e308", "0/0", "1/0", "true", "'<&\">'", "[1, 2]",
+                             "({ a: 1 })", "all[0]", "undefined" };
+    juce::Random random (2201);
+    auto file = getEdit().getFile();
+    ASSERT_TRUE (file.existsAsFile());
+
+    for (int round = 0; round < 6; ++round)
+    {
+        SCOPED_TRACE (round);
+        juce::String script;
+
+        for (int i = 0; i < 40; ++i)
+            script << "all[" << random.nextInt (64) << " % all.length].setProperty ('"
+                   << names[random.nextInt ((int) std::size (names))] << "', "
+                   << values[random.nextInt ((int) std::size (values))] << ");\n";
+
+        run (script);
+        ASSERT_TRUE (getEdit().save ({ .saveEvenIfUnchanged = true })) << script;
+        juce::XmlDocument document (file);
+        auto xml = document.getDocumentElement();
+        ASSERT_NE (xml, nullptr) << document.getLastParseError() << " after:\n" << script;
+
+        Edit reloaded (Edit::noPlayback, nullptr, 30, getEdit().getProjectItemID(), file);
+        EXPECT_FALSE (collectAllTracks (reloaded).isEmpty()) << script;
+        ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+    }
+}
+
+// The three properties a hostile script would aim at: a clip of no known type is left out on
+// load and a bad ID replaced, each with an error line; a bad source is a missing file.
+TEST_F (NamedActionsTest, BadTypesIDsAndSourcesWrittenByAScriptReadAsMissing)
+{
+    auto clipsNamed = [] (Edit& e, const juce::String& name)
+    {
+        juce::Array<Clip*> found;
+
+        for (auto* t : e.getClipTracks())
+            for (auto* c : t->getClips())
+                if (c->getName() == name)
+                    found.add (c);
+
+        return found;
+    };
+
+    struct Case { const char* property; const char* value; int clipsAfterLoad; const char* logged; };
+    const Case cases[] =
+    {
+        { "name",    "'Case1'",       1, nullptr },     // control: nothing wrong
+        { "source",  "'/no/such.wav'", 1, nullptr },
+        { "mediaId", "'nonsense'",    1, "which is not an ID" },
+        { "type",    "'nonsense'",    0, "which a track can't hold" },
+        { "type",    "'collection'",  0, "which a track can't hold" },
+    };
+
+    auto* one = dynamic_cast<ClipTrack*> (findTrack ("One"));
+    ASSERT_NE (one, nullptr);
+    auto file = getEdit().getFile();
+    int index = 0;
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.property) + " " + c.value);
+        const auto name = "Case" + juce::String (++index);
+        one->state.appendChild (juce::ValueTree ("CLIP", { { "type", "wave" }, { "name", name }, { "start", 40 + index },
+                                                          { "length", 1 }, { "mediaId", "1234/" + juce::String (80 + index) } }), nullptr);
+        ASSERT_EQ (clipsNamed (getEdit(), name).size(), 1);
+        run ("var c = Fervaline.getEditElements ('clip');"
+             "for (var i = 0; i < c.length; ++i) if (Fervaline.getName (c[i]) == '" + name + "') c[i].setProperty ('" + c.property + "', " + c.value + ");");
+        ASSERT_TRUE (getEdit().save ({ .saveEvenIfUnchanged = true }));
+
+        fervaline_test::LogCapture log;
+        Edit reloaded (Edit::noPlayback, nullptr, 30, getEdit().getProjectItemID(), file);
+        ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+        auto found = clipsNamed (reloaded, name);
+        EXPECT_EQ (found.size(), c.clipsAfterLoad) << file.loadFileAsString();
+        EXPECT_EQ (log.hasError(), c.logged != nullptr) << log.getLines().joinIntoString ("\n");
+
+        if (c.logged != nullptr)
+            EXPECT_TRUE (log.contains (c.logged)) << log.getLines().joinIntoString ("\n");
+
+        if (! found.isEmpty())
+            EXPECT_TRUE (ProjectItemID (found[0]->state["mediaId"].toString()).isValid());
+    }
+}
+
+//==============================================================================
+// The steps and switches on the selection, each by its rule: takes wrap by (c + step) mod n
+// made non-negative, tracks follow the first selected one, plug-ins flip each by itself, and
+// markers go on the marker track only, a bar long at the cursor.
+TEST_F (NamedActionsTest, TakesTracksPluginsAndMarkersFollowTheirRules)
+{
+    auto* one = dynamic_cast<ClipTrack*> (findTrack ("One"));
+    auto* two = dynamic_cast<ClipTrack*> (findTrack ("Two"));
+    ASSERT_TRUE (one != nullptr && two != nullptr);
+    two->state.appendChild (juce::ValueTree::fromXml ("<CLIP type=\"midi\" name=\"M\" start=\"0\" length=\"4\" mediaId=\"1234/70\">"
+                                                      "<TAKES><MIDISEQUENCE/><MIDISEQUENCE/><MIDISEQUENCE/></TAKES></CLIP>"), nullptr);
+    auto* midi = two->getClips().getLast();
+    ASSERT_TRUE (midi != nullptr && midi->getNumTakes (true) == 3);
+    auto* wave = one->getClips().getFirst();    // no takes: left alone
+    auto& sm = *tab->getSelectionManager();
+
+    struct Take { int from, step, to; };
+    const Take takes[] = { { 0, -1, 2 }, { 0, -7, 2 }, { 1, -7, 0 }, { 2, 1, 0 }, { 1, 3, 1 }, { 0, 8, 2 } };
+
+    for (auto t : takes)
+    {
+        SCOPED_TRACE (juce::String (t.from) + " + " + juce::String (t.step));
+        midi->setCurrentTake (t.from);
+        ASSERT_EQ (midi->getCurrentTake(), t.from);
+        sm.selectOnly (midi);
+        sm.addToSelection (wave);
+        run ("Fervaline.changeTake (" + juce::String (t.step) + ");");
+        EXPECT_EQ (midi->getCurrentTake(), t.to);
+    }
+
+    // Tracks take the opposite of the first selected one's state.
+    struct Tracks { bool firstMuted, secondMuted, expected; };
+
+    for (auto c : { Tracks { true, false, false }, Tracks { false, true, true }, Tracks { true, true, false } })
+    {
+        SCOPED_TRACE (juce::String ((int) c.firstMuted) + juce::String ((int) c.secondMuted));
+        one->setMute (c.firstMuted);
+        two->setMute (c.secondMuted);
+        one->setSolo (c.firstMuted);
+        two->setSolo (c.secondMuted);
+        sm.selectOnly (one);
+        sm.addToSelection (two);
+        run ("Fervaline.muteSelectedTracks(); Fervaline.soloSelectedTracks();");
+        EXPECT_EQ (one->isMuted (false), c.expected);
+        EXPECT_EQ (two->isMuted (false), c.expected);
+        EXPECT_EQ (one->isSolo (false), c.expected);
+        EXPECT_EQ (two->isSolo (false), c.expected);
+    }
+
+    one->setMute (false);
+    two->setMute (false);
+    one->setSolo (false);
+    two->setSolo (false);
+
+    // Each selected plug-in flips by its own state; an unselected one stays.
+    run ("var t = Fervaline.getEditElements ('track'); for (var i = 0; i < t.length; ++i) if (Fervaline.getName (t[i]) == 'Two') t = t[i];"
+         "var p = [Fervaline.insertPlugin (t, 'Reverb'), Fervaline.insertPlugin (t, 'Reverb'), Fervaline.insertPlugin (t, 'Reverb')];");
+    auto chain = two->getPluginList().getFilters();
+    ASSERT_EQ (chain.size(), 3);
+    chain[0]->setEnabled (false);
+    sm.selectOnly (chain[0]);
+    sm.addToSelection (chain[1]);
+    run ("Fervaline.toggleSelectedPluginEnablement();");
+    EXPECT_TRUE (chain[0]->isEnabled());
+    EXPECT_FALSE (chain[1]->isEnabled());
+    EXPECT_TRUE (chain[2]->isEnabled());
+
+    // Markers: nothing and no message without a marker track; on it, over the marked region.
+    auto markerTrack = [this]
+    {
+        for (int kind : { 0, 1, 2 })
+            if (auto* t = getEdit().findMarkerTrack (kind))
+                return t;
+
+        return (MarkerTrack*) nullptr;
+    };
+
+    // The loader gave the Edit one: without it, as in an Edit whose marker track was deleted.
+    while (auto* t = markerTrack())
+        getEdit().state.removeChild (t->state, nullptr);
+
+    ASSERT_EQ (markerTrack(), nullptr);
+    sm.selectOnly (one);
+    const int clipsOnOne = one->getClips().size();
+    services.clearShownItems();
+    run ("Fervaline.showMessage (typeof Fervaline.insertClip ('marker'));");
+    EXPECT_EQ (getBubbles(), juce::StringArray ("void"));
+    EXPECT_EQ (one->getClips().size(), clipsOnOne);
+
+    getEdit().state.appendChild (juce::ValueTree::fromXml ("<MARKERTRACK mediaId=\"1234/90\" trackType=\"1\"/>"), nullptr);
+    ASSERT_NE (markerTrack(), nullptr);
+    view().setCursorPosition (8.0, false);
+    services.clearShownItems();
+    run ("var m = Fervaline.insertClip ('barsBeatsMarker'); Fervaline.showMessage (typeof m + ' ' + m.getProperty ('type'));");
+    EXPECT_EQ (getBubbles(), juce::StringArray ("object marker"));
+    ASSERT_EQ (markerTrack()->getClips().size(), 1);
+    auto* marker = markerTrack()->getClips()[0];
+    EXPECT_DOUBLE_EQ (marker->getStart(), 8.0);
+    EXPECT_DOUBLE_EQ (marker->getLength(), 2.0);     // a bar at 120 bpm in 4/4
+    EXPECT_EQ (one->getClips().size(), clipsOnOne);
 }
