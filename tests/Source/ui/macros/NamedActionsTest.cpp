@@ -4,6 +4,8 @@
 
 #include "ui/macros/ActionContext.h"
 #include "ui/macros/EditElementObjects.h"
+#include "fervaline_engine/playback/fervaline_TransportTestSupport.h"
+#include <fervaline_engine/playback/devices/fervaline_InputDeviceInstance.h>
 #include "support/fervaline_LogCapture.h"
 #include "ui/propertypanels/DetailComponentHolder.h"
 #include "ui/propertypanels/PropertyPanelClasses.h"
@@ -1338,4 +1340,91 @@ TEST_F (NamedActionsTest, TakesTracksPluginsAndMarkersFollowTheirRules)
     EXPECT_DOUBLE_EQ (marker->getStart(), 8.0);
     EXPECT_DOUBLE_EQ (marker->getLength(), 2.0);     // a bar at 120 bpm in 4/4
     EXPECT_EQ (one->getClips().size(), clipsOnOne);
+}
+
+//==============================================================================
+// The Edit's audio inputs go onto consecutive audio tracks from the first selected one (or the
+// first of the Edit); those left over lose their track. Arming all of them arms on a tie.
+TEST_F (NamedActionsTest, InputsGoOntoConsecutiveAudioTracksAndArmTogether)
+{
+    fervaline_test::ScopedDeviceListCleanup cleanup;
+    fervaline_test::ScopedFakeAudioCard card;
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+    juce::StringArray names;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        names.add ("Macro Mic " + juce::String (i));
+        auto* d = DeviceManager::getInstance()->addWaveInputDevice (
+                      std::make_unique<fervaline_test::TransportTestInput> (names[i], names[i], InputDevice::waveDevice, 0, 1));
+        d->setEnabled (true);
+    }
+
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+
+    // The fixture's Edit does not play: one that does, shown in a tab of its own.
+    auto file = project->getDirectory().getChildFile ("Inputs.fervalineedit");
+    file.replaceWithText ("<EDIT><TRACK name=\"T1\" mediaId=\"1234/2\"/><TRACK name=\"T2\" mediaId=\"1234/3\"/></EDIT>");
+    auto item = project->createNewItem (file, "edit", "Inputs", {}, 1, false);
+    auto* playing = new LoadedTab (*window, item, std::make_unique<Edit> (0, nullptr, 30, item->getID(), file));
+    content->addTab (playing, "Inputs", -1, nullptr);
+    content->setCurrentTab (playing);
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());     // the tab bar shows it on the next turn
+    auto& edit = *playing->getEdit();
+    manager->setCurrentEdit (&edit);
+    services.setActiveEdit (&edit);
+    auto& transport = edit.getTransport();
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { transport.makeContextIfNeeded(); return transport.isPlaybackContextAllocated(); }, 5000));
+
+    juce::Array<InputDeviceInstance*> inputs;
+
+    for (auto& name : names)
+        for (auto* in : edit.getAllInputDevices())
+            if (in->getInputDevice().getName() == name)
+                inputs.add (in);
+
+    ASSERT_EQ (inputs.size(), 3);
+    auto tracks = collectAudioTracks (edit);
+    ASSERT_EQ (tracks.size(), 2);
+    auto& sm = *playing->getSelectionManager();
+    ASSERT_EQ (ActionContext::getCurrentSelectionManager(), &sm) << "the window shows the new tab";
+
+    struct Case { const char* name; AudioTrack* selected; std::vector<AudioTrack*> targets; };
+    const Case cases[] =
+    {
+        { "none selected: from the first", nullptr,   { tracks[0], tracks[1], nullptr } },
+        { "the second selected",           tracks[1], { tracks[1], nullptr, nullptr } },
+        { "the first selected",            tracks[0], { tracks[0], tracks[1], nullptr } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        for (auto* in : inputs)
+            in->setTargetTrack (tracks[1], 0);
+
+        sm.deselectAll();
+
+        if (c.selected != nullptr)
+            sm.selectOnly (c.selected);
+
+        run ("Fervaline.assignAllInputsToConsecutiveTracks();");
+
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (inputs[i]->findTargetTrack(), c.targets[(size_t) i]) << i;
+    }
+
+    // Two of the three assigned ones: one armed, one not, a tie: both arm; then both disarm.
+    inputs[0]->setRecordingEnabled (true, true);
+    ASSERT_FALSE (inputs[1]->isRecordingEnabled());
+    run ("Fervaline.armOrDisarmAllInputs();");
+    EXPECT_TRUE (inputs[0]->isRecordingEnabled() && inputs[1]->isRecordingEnabled());
+    EXPECT_FALSE (inputs[2]->isRecordingEnabled()) << "no track: left alone";
+    run ("Fervaline.armOrDisarmAllInputs();");
+    EXPECT_FALSE (inputs[0]->isRecordingEnabled() || inputs[1]->isRecordingEnabled());
+
+    transport.freePlaybackContext();
+    services.setActiveEdit (tab->getEdit());
+    manager->setCurrentEdit (tab->getEdit());
 }
