@@ -4,6 +4,8 @@
 
 #include "ui/macros/ActionContext.h"
 #include "ui/macros/EditElementObjects.h"
+#include "ui/mainwindow/ProjectTab.h"
+#include "ui/workspace/ProjectListComponent.h"
 #include "fervaline_engine/playback/fervaline_TransportTestSupport.h"
 #include <fervaline_engine/playback/devices/fervaline_InputDeviceInstance.h>
 #include "support/fervaline_LogCapture.h"
@@ -1427,4 +1429,84 @@ TEST_F (NamedActionsTest, InputsGoOntoConsecutiveAudioTracksAndArmTogether)
     transport.freePlaybackContext();
     services.setActiveEdit (tab->getEdit());
     manager->setCurrentEdit (tab->getEdit());
+}
+
+//==============================================================================
+// Project items copied into the open Edit, and a file imported into the project selected on the
+// Projects tab when no Edit is open; each says what it needs.
+TEST_F (NamedActionsTest, ProjectItemsPasteIntoTheEditAndImportsGoToTheSelectedProject)
+{
+    SelectableClass::Registrations registrations;
+    registerPropertyPanelClasses (registrations);
+
+    auto* projects = content->getProjectTab() != nullptr ? content->getProjectTab() : content->createProjectsTab();
+    ASSERT_NE (projects, nullptr);
+    content->setCurrentTab (tab);
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+    auto tone = project->getDirectory().getChildFile ("tone.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (tone), 44100, 1, 16, {}, 0));
+        juce::AudioBuffer<float> samples (1, 44100);
+        samples.clear();
+        ASSERT_TRUE (writer != nullptr && writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples()));
+    }
+    auto item = project->createNewItem (tone, "wave", "tone", {}, 5, false);
+    ASSERT_NE (item, nullptr);
+    const int itemsInProject = project->getNumItems();
+
+    auto clipNames = [this]
+    {
+        juce::StringArray names;
+
+        for (auto* t : getEdit().getClipTracks())
+            for (auto* c : t->getClips())
+                names.add (c->getName());
+
+        names.sort (false);
+        return names.joinIntoString (",");
+    };
+
+    // Nothing of a project selected: it says so, and pastes nothing.
+    tab->getSelectionManager()->selectOnly (findTrack ("One"));
+    services.clearShownItems();
+    run ("Fervaline.quickCopyAndPasteProjectItems();");
+    EXPECT_EQ (getBubbles(), juce::StringArray ("This function only works if you first select one or more items from a project"));
+    EXPECT_EQ (clipNames(), "A");
+
+    // An item selected in the tab (its side panels' project pages select there) goes into the
+    // Edit, not into its project again.
+    tab->getSelectionManager()->selectOnly (item.get());
+    services.clearShownItems();
+    run ("Fervaline.quickCopyAndPasteProjectItems();");
+    EXPECT_TRUE (getBubbles().isEmpty()) << getBubbles().joinIntoString ("|");
+    EXPECT_EQ (clipNames(), "A,tone");
+    EXPECT_EQ (project->getNumItems(), itemsInProject) << "nothing pasted into the project";
+
+    // Renaming needs a track first in the selection.
+    tab->getSelectionManager()->deselectAll();
+    services.clearShownItems();
+    run ("Fervaline.renameSelectedTrack();");
+    EXPECT_EQ (getBubbles(), juce::StringArray ("No track selected"));
+
+    // Without an Edit open: the copy says so; the import shows the Projects tab and brings the
+    // chosen file into the project selected there.
+    manager->setCurrentEdit (nullptr);
+    services.setActiveEdit (nullptr);
+    content->setCurrentTab (projects);
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+    services.clearShownItems();
+    run ("Fervaline.quickCopyAndPasteProjectItems();");
+    EXPECT_EQ (getBubbles(), juce::StringArray ("This function only works if there's an edit currently open"));
+
+    auto other = appDataFolder.getChildFile ("outside.wav");
+    ASSERT_TRUE (tone.copyFileTo (other));
+    ASSERT_NE (projects->getProjectList(), nullptr);
+    ASSERT_TRUE (projects->getProjectList()->selectProject (*project));
+    const int itemsBefore = project->getNumItems();
+    services.addFileAnswer (other);
+    services.addAnswer (2);     // not copied into the project's folder
+    run ("Fervaline.importAudioOrMidiFile();");
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return project->getNumItems() == itemsBefore + 1; }, 10000))
+        << project->getNumItems() << " items";
 }
