@@ -17,6 +17,12 @@
 #include "ui/macros/ViewActions.h"
 #include "ui/propertypanels/RenderClips.h"
 #include "ui/edit/StripWindow.h"
+#include "ui/edit/TrackComponent.h"
+#include "ui/edit/TrackComponentHolder.h"
+#include "ui/edit/TrackItemHolder.h"
+#include "ui/edit/StripWindowTreeWatcher.h"
+#include "ui/edit/trackitems/TrackItemComponent.h"
+#include "ui/edit/trackitems/TrackItemComponentManager.h"
 #include "ui/edit/StripWindowSidePanel.h"
 #include "ui/edit/sidebar/AudioFileList.h"
 #include "ui/edit/sidebar/BrowserPanel.h"
@@ -1509,4 +1515,79 @@ TEST_F (NamedActionsTest, ProjectItemsPasteIntoTheEditAndImportsGoToTheSelectedP
     run ("Fervaline.importAudioOrMidiFile();");
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return project->getNumItems() == itemsBefore + 1; }, 10000))
         << project->getNumItems() << " items";
+}
+
+//==============================================================================
+// Sending a clip to the back passes the selection to the clips on its track that now cover it
+// by more than 3 px at both ends; one that overlaps it by 3 px or less keeps out of it.
+TEST_F (NamedActionsTest, AClipSentToTheBackPassesItsSelectionToTheClipsOverIt)
+{
+    auto* one = dynamic_cast<ClipTrack*> (findTrack ("One"));
+    ASSERT_NE (one, nullptr);
+    auto& stack = tab->getStripWindow()->getTrackStack();
+    view().viewLeft = 0.0;
+    view().viewRight = 40.0;
+
+    // A (10..15) with three neighbours: over it well inside, over its end by a hair, and off it.
+    auto add = [&] (const char* name, double start, double length, int id)
+    {
+        one->state.appendChild (juce::ValueTree ("CLIP", { { "type", "wave" }, { "name", name }, { "start", start }, { "length", length },
+                                                          { "mediaId", "1234/" + juce::String (id) } }), nullptr);
+    };
+
+    add ("Over", 11.0, 3.0, 91);
+    add ("Far", 25.0, 2.0, 93);
+
+    for (auto* t : collectAllTracks (getEdit()))
+        t->setHeight (60.0);
+
+    auto layOut = [&]
+    {
+        tab->getStripWindow()->getTreeWatcher().handleUpdateNowIfNeeded();
+        stack.resized();
+
+        for (auto* t : collectAllTracks (getEdit()))
+            if (auto* row = stack.findTrackComponentFor (t))
+                row->getLane().updateClipPositions (false);
+    };
+
+    layOut();
+    auto clipNamed = [one] (const juce::String& name) -> Clip*
+    {
+        for (auto* c : one->getClips())
+            if (c->getName() == name)
+                return c;
+
+        return nullptr;
+    };
+    auto stripOf = [&] (const char* name) -> TrackItemComponent*
+    {
+        auto* strip = stack.getItemComponentManager().getOrCreateComponentFor (clipNamed (name), tab->getSelectionManager(), false);
+        return strip != nullptr && strip->getParentComponent() != nullptr ? strip : nullptr;
+    };
+
+    auto* a = stripOf ("A");
+    ASSERT_NE (a, nullptr);
+    ASSERT_GT (a->getWidth(), 20) << "A must be wide enough to overlap by pixels";
+    const double pixelsPerSecond = a->getWidth() / 5.0;
+
+    // Over A's end by 2 px: not over it by more than 3.
+    add ("Edge", 15.0 - 2.0 / pixelsPerSecond, 3.0, 92);
+    layOut();
+    ASSERT_TRUE (stripOf ("Over") != nullptr && stripOf ("Edge") != nullptr && stripOf ("Far") != nullptr);
+    ASSERT_LE (a->getRight() - stripOf ("Edge")->getX(), 3);
+    ASSERT_GT (a->getRight() - stripOf ("Edge")->getX(), 0);
+
+    auto& sm = *tab->getSelectionManager();
+    sm.selectOnly (clipNamed ("A"));
+    run ("Fervaline.moveSelectedClipsToBack();");
+    EXPECT_FALSE (sm.isSelected (clipNamed ("A")));
+    EXPECT_TRUE (sm.isSelected (clipNamed ("Over")));
+    EXPECT_FALSE (sm.isSelected (clipNamed ("Edge")));
+    EXPECT_FALSE (sm.isSelected (clipNamed ("Far")));
+
+    // A is behind its neighbours now.
+    auto* parent = a->getParentComponent();
+    ASSERT_NE (parent, nullptr);
+    EXPECT_LT (parent->getIndexOfChildComponent (a), parent->getIndexOfChildComponent (stripOf ("Over")));
 }
