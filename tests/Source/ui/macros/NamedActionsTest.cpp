@@ -1315,6 +1315,14 @@ TEST_F (NamedActionsTest, TakesTracksPluginsAndMarkersFollowTheirRules)
     EXPECT_FALSE (chain[1]->isEnabled());
     EXPECT_TRUE (chain[2]->isEnabled());
 
+    // A plug-in takes its settings from a preset tree; a value that holds none changes nothing.
+    // Each insert went in at the front: p[0] is the last of the chain.
+    const auto roomBefore = chain[0]->state["roomSize"].toString();
+    run ("p[1].setProperty ('roomSize', 0.25); Fervaline.setPluginPreset (p[0], p[1]);"
+         "Fervaline.setPluginPreset (p[2], 'nothing'); Fervaline.setPluginPreset (p[2]); Fervaline.setPluginPreset ('x', p[1]);");
+    EXPECT_DOUBLE_EQ ((double) chain[2]->state["roomSize"], 0.25);
+    EXPECT_EQ (chain[0]->state["roomSize"].toString(), roomBefore);
+
     // Markers: nothing and no message without a marker track; on it, over the marked region.
     auto markerTrack = [this]
     {
