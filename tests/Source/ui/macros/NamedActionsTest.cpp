@@ -1599,3 +1599,38 @@ TEST_F (NamedActionsTest, AClipSentToTheBackPassesItsSelectionToTheClipsOverIt)
     ASSERT_NE (parent, nullptr);
     EXPECT_LT (parent->getIndexOfChildComponent (a), parent->getIndexOfChildComponent (stripOf ("Over")));
 }
+
+//==============================================================================
+// What one macro run changes is one undo step: the track it inserted, named and gave a plug-in
+// and a clip goes with one undo, with the rename of another track, and all come back with one
+// redo. (A track's mute and solo are switches outside the undo history, as the track keeps them.)
+TEST_F (NamedActionsTest, AMacroRunIsOneUndoStep)
+{
+    auto& undo = getEdit().getUndoManager();
+    auto* one = findTrack ("One");
+    ASSERT_NE (one, nullptr);
+    const int tracksBefore = collectAllTracks (getEdit()).size();
+    fervaline_test::pumpFor (100);
+    undo.beginNewTransaction();
+
+    run ("var t = Fervaline.insertTrack ('audio'); Fervaline.setName (t, 'Undone');"
+         "Fervaline.insertPlugin (t, 'Reverb'); Fervaline.deselectAll (); Fervaline.addObjectsToSelection (t);"
+         "Fervaline.setName (Fervaline.insertClip ('midi'), 'Undone clip');"
+         "var all = Fervaline.getEditElements ('track'); for (var i = 0; i < all.length; ++i) if (Fervaline.getName (all[i]) == 'One') Fervaline.setName (all[i], 'Renamed');");
+    ASSERT_EQ (collectAllTracks (getEdit()).size(), tracksBefore + 1);
+    ASSERT_NE (findTrack ("Undone"), nullptr);
+    EXPECT_EQ (dynamic_cast<ClipTrack*> (findTrack ("Undone"))->getClips().size(), 1);
+    EXPECT_EQ (one->getName(), "Renamed");
+
+    fervaline_test::pumpFor (200);     // the undo timer closes the step
+    getEdit().undoOrRedo (true);
+    EXPECT_EQ (collectAllTracks (getEdit()).size(), tracksBefore);
+    EXPECT_EQ (findTrack ("Undone"), nullptr);
+    EXPECT_EQ (one->getName(), "One");
+
+    getEdit().undoOrRedo (false);
+    ASSERT_NE (findTrack ("Undone"), nullptr);
+    EXPECT_EQ (findTrack ("Undone")->getPluginList().getFilters().getFirst()->getPluginType(), "reverb");
+    EXPECT_EQ (dynamic_cast<ClipTrack*> (findTrack ("Undone"))->getClips()[0]->getName(), "Undone clip");
+    EXPECT_EQ (one->getName(), "Renamed");
+}
