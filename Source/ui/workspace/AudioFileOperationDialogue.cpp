@@ -211,7 +211,7 @@ juce::String AudioOpTask::putResultInPlace()
             ok = ok && out.getStatus().wasOk();
         }
 
-        if (ok && encoded.moveFileTo (source))
+        if (ok && encoded.replaceFileIn (source))
             return {};
 
         encoded.deleteFile();
@@ -221,8 +221,12 @@ juce::String AudioOpTask::putResultInPlace()
     if (source.hasFileExtension ("flac") || ! writable)
     {
         // The source stays: the item is pointed at a new file beside it.
-        auto target = source.getParentDirectory().getNonexistentChildFile (source.getFileNameWithoutExtension(),
-                                                                             writeFormat->getFileExtensions()[0], true);
+        const auto extension = writeFormat->getFileExtensions()[0];
+        auto target = source.withFileExtension (extension);
+
+        for (int n = 2; target.exists(); ++n)
+            target = source.getSiblingFile (source.getFileNameWithoutExtension() + " (" + juce::String (n) + ")" + extension);
+
         if (! temporary.moveFileTo (target))
             return overwriteError();
 
@@ -231,7 +235,8 @@ juce::String AudioOpTask::putResultInPlace()
         return {};
     }
 
-    return temporary.moveFileTo (source) ? juce::String() : overwriteError();
+    // One rename(2): the toolkit's moveFileTo deletes the target before moving.
+    return temporary.replaceFileIn (source) ? juce::String() : overwriteError();
 }
 
 void AudioOpTask::finishOnMessageThread (ProjectItem* item)

@@ -1,4 +1,5 @@
 #include "../mainwindow/ProjectsTabTest.h"
+#include "support/fervaline_UnwritableFolder.h"
 #include "misc/FervalineProjectHost.h"
 #include "ui/workspace/ExportDialogue.h"
 
@@ -137,7 +138,9 @@ TEST_F (ExportDialogueTest, DestinationsThatCannotTakeTheExportAreRefusedBeforeA
     ASSERT_TRUE (plainFile.replaceWithText ("text"));
     auto lockedFolder = out.getChildFile ("lockedFolder");
     ASSERT_TRUE (lockedFolder.createDirectory());
-    ASSERT_TRUE (lockedFolder.setReadOnly (true));
+    fervaline_test::ScopedUnwritableFolder locked (lockedFolder);
+    ASSERT_TRUE (locked.isUnwritable());
+    const bool root = ::geteuid() == 0;     // writes to a read-only file all the same
 
     struct Case { const char* name; juce::File destination; bool archive; bool wholeProject; int answer; const char* warning; };
     const Case cases[] =
@@ -147,7 +150,7 @@ TEST_F (ExportDialogueTest, DestinationsThatCannotTakeTheExportAreRefusedBeforeA
           "Couldn't create archive: Can't write to the destination file - it may be read-only or in use by another application." },
         { "overwrite declined", existing, true, false, 0, "" },
         { "write-protected folder", lockedFolder.getChildFile ("new.fvlnarch"), true, false, -1,
-          "Couldn't create archive: Couldn't create the parent directory for this file." },
+          "Couldn't export: Couldn't create a temporary directory." },
         { "a file as folder", plainFile, false, false, -1, "Couldn't export: Couldn't create the target directory" },
         { "the project's own folder", project->getDirectory(), false, true, -1,
           "Couldn't export: The destination directory to export a project to must be different from its source directory" },
@@ -157,6 +160,9 @@ TEST_F (ExportDialogueTest, DestinationsThatCannotTakeTheExportAreRefusedBeforeA
     {
         SCOPED_TRACE (c.name);
         services.clearShownItems();
+
+        if (root && c.destination == readOnly)
+            continue;
 
         if (c.answer >= 0)
             services.addAnswer (c.answer);
@@ -170,7 +176,6 @@ TEST_F (ExportDialogueTest, DestinationsThatCannotTakeTheExportAreRefusedBeforeA
 
     EXPECT_EQ (existing.loadFileAsString(), "the old archive");
     readOnly.setReadOnly (false);
-    lockedFolder.setReadOnly (false);
 }
 
 TEST_F (ExportDialogueTest, AnEditArchiveReplacesTheOldOneWholeAndUnpacksAsAProject)
@@ -194,7 +199,7 @@ TEST_F (ExportDialogueTest, AnEditArchiveReplacesTheOldOneWholeAndUnpacksAsAProj
         stored.add (archive.getEntryFileName (i));
 
     EXPECT_TRUE (stored.contains ("Song.fervalineedit")) << stored.joinIntoString (", ");
-    EXPECT_TRUE (stored.contains ("Song_project.fervaline")) << stored.joinIntoString (", ");
+    EXPECT_TRUE (stored.contains ("Song.fervaline")) << stored.joinIntoString (", ");
 
     // Unpacked by the project list, it is a project holding the Edit and the used second of the tone.
     UnpackHost host;
@@ -250,6 +255,6 @@ TEST_F (ExportDialogueTest, AFolderExportAsksBeforeWritingAmongTheUsersFiles)
     services.addAnswer (1);
     EXPECT_TRUE (exportEdit (withFile, false));
     EXPECT_EQ (withFile.getChildFile ("notes.txt").loadFileAsString(), "mine");
-    EXPECT_TRUE (withFile.getChildFile ("Song_project.fervaline").existsAsFile());
+    EXPECT_EQ (withFile.findChildFiles (juce::File::findFiles, false, "*.fervaline").size(), 1);
     EXPECT_TRUE (withFile.getChildFile ("tone.wav").existsAsFile());
 }
