@@ -1,6 +1,9 @@
 #include "../mainwindow/ProjectsTabTest.h"
 #include "support/fervaline_UnwritableFolder.h"
 #include "misc/FervalineProjectHost.h"
+#include "ui/propertypanels/ProjectItemSelectableClass.h"
+#include "ui/propertypanels/ProjectSelectableClass.h"
+#include "ui/workspace/AudioFileOperationDialogue.h"
 #include "ui/workspace/ExportDialogue.h"
 
 #include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
@@ -257,4 +260,42 @@ TEST_F (ExportDialogueTest, AFolderExportAsksBeforeWritingAmongTheUsersFiles)
     EXPECT_EQ (withFile.getChildFile ("notes.txt").loadFileAsString(), "mine");
     EXPECT_EQ (withFile.findChildFiles (juce::File::findFiles, false, "*.fervaline").size(), 1);
     EXPECT_TRUE (withFile.getChildFile ("tone.wav").existsAsFile());
+}
+
+TEST_F (ExportDialogueTest, ThePanelsButtonsOpenTheDialoguesForTheirItems)
+{
+    // The export dialogue runs modally: a message posted before the click reads and closes it.
+    const auto openedBy = [&] (std::function<void()> click)
+    {
+        juce::String seen;
+        juce::MessageManager::callAsync ([&seen]
+        {
+            if (auto* d = dynamic_cast<ExportDialogue*> (juce::Component::getCurrentlyModalComponent()))
+            {
+                seen = d->getDestinationFile().getFileName();
+                d->exitModalState (0);
+            }
+        });
+        click();
+        return seen;
+    };
+
+    EXPECT_EQ (openedBy ([&] { ProjectItemSelectableClass().setProperty ({ { editItem.get() }, PropertyId ("Archive Edit"), {}, {} }); }),
+               "Song Archive 1.fvlnarch");
+    EXPECT_EQ (openedBy ([&] { ProjectSelectableClass().setProperty ({ { project.get() }, PropertyId ("Create Archive..."), {}, {} }); }),
+               "Demo Archive 1.fvlnarch");
+    EXPECT_EQ (ProjectItemSelectableClass().getProperty ({ { editItem.get() }, PropertyId ("Archive Edit") }).toString(), "Archive Edit...");
+
+    // Only an Edit item has an export of its own.
+    auto wave = project->getProjectItemAt (1);
+    ASSERT_EQ (wave->getType(), "wave");
+    EXPECT_FALSE (showExportDialogueForEditItem (*wave));
+
+    // The editor menu's "Basic editing operations..." (item 3) opens the operations dialogue.
+    services.addAnswer (3);
+    ProjectItemSelectableClass::showExternalAudioEditorMenu (*wave);
+    auto* opened = dynamic_cast<AudioFileOperationDialogue*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (opened, nullptr);
+    EXPECT_EQ (opened->getSourceFile(), wave->getSourceFile());
+    opened->closeButtonPressed();
 }
