@@ -2,6 +2,8 @@
 #include "../support/EndToEndRunner.h"
 #include "../support/ExampleProject.h"
 
+#include <fervaline_engine/model/export/fervaline_ArchiveFile.h>
+
 
 namespace
 {
@@ -32,10 +34,11 @@ namespace
 //==============================================================================
 // On the project screen: the tone's row, its "Edit Audio File" menu, "Basic editing
 // operations...", "Normalise" chosen in the dialogue, "Render" and the question answered: the
-// tone's file on disk peaks at full scale (measured with sox).
+// tone's file on disk peaks at full scale (measured with sox). Then the Edit's "Archive Edit" and
+// "Create Archive": the archive the dialogue proposes is written and reads back.
 //
 // Places are measured in a window of 1200 x 800 (startOnTheExampleProject).
-TEST (AudioFileOperationsEndToEnd, NormalisingAnItemFromItsPanelChangesTheFileOnDisk)
+TEST (AudioFileOperationsEndToEnd, NormalisingAnItemAndArchivingTheEditFromTheirPanels)
 {
     fervaline_test::EndToEndRunner::Options options;
     options.ownDisplay = true;
@@ -106,5 +109,37 @@ TEST (AudioFileOperationsEndToEnd, NormalisingAnItemFromItsPanelChangesTheFileOn
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return peakOf (tone) > 0.99; }, 20000))
         << "the file was not normalised: peak " << peakOf (tone);
     run.takeScreenshot ("audio-op-done");
+
+    // The Edit's row, its "Archive Edit" button, then "Create Archive" in the export dialogue
+    // with what it proposes: the archive in the project's "Archived" folder, read back whole.
+    const juce::Point<int> editRow (479, 112), archiveEditButton (721, 741);
+    const auto archive = editFile.getParentDirectory().getChildFile ("Archived").getChildFile ("Song Archive 1.fvlnarch");
+    juce::Rectangle<int> exportDialogue;
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        click (editRow);
+        run.moveMouseTo (at ({ 100, 500 }));
+        fervaline_test::pumpFor (500);
+        click (archiveEditButton);
+        return fervaline_test::pumpUntil ([&] { exportDialogue = findWindow (run, "Create Archive"); return ! exportDialogue.isEmpty(); }, 3000);
+    }, 20000)) << "no export dialogue";
+    fervaline_test::pumpFor (500);
+    run.takeScreenshot ("export-dialogue");
+
+    clickAt ({ exportDialogue.getX() + exportDialogue.getWidth() * 3 / 4, exportDialogue.getBottom() - 16 });
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return archive.existsAsFile() && findWindow (run, "Create Archive").isEmpty(); }, 30000))
+        << "no archive";
+    fervaline_test::pumpFor (500);
+    run.takeScreenshot ("export-done");
     EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
+
+    fervaline_engine::ArchiveFile written (archive);
+    ASSERT_TRUE (written.isValid());
+    juce::StringArray names;
+
+    for (int i = 0; i < written.getNumFiles(); ++i)
+        names.add (written.getEntryFileName (i));
+
+    EXPECT_TRUE (names.contains ("Song.fervalineedit") || names.contains (editFile.getFileName())) << names.joinIntoString (", ");
+    EXPECT_FALSE (archive.getParentDirectory().getChildFile ("fervaline_archive_temp").exists());
 }
