@@ -329,6 +329,21 @@ TEST_F (AudioFileOperationsTest, FailuresLeaveTheSourceByteForByte)
         EXPECT_TRUE (leftovers().isEmpty()) << leftovers().joinIntoString (", ");
     }
 
+    // A stop before the first block: "cancelled" (never shown), the file as it was.
+    {
+        auto f = makeFile ("stopped.wav", { "-r", "44100", "-c", "2", "-b", "16" }, { "synth", "1", "sine", "440" });
+        const auto bytes = bytesOf (f);
+        AudioOpTask task (f, op (Operation::reverse));
+        task.signalJobShouldExit();
+        task.runJob();
+        EXPECT_EQ (task.getError(), "cancelled");
+        services.clearShownItems();
+        task.finishOnMessageThread (nullptr);
+        EXPECT_TRUE (services.getShownItems().empty());
+        EXPECT_TRUE (bytesOf (f) == bytes);
+        EXPECT_TRUE (leftovers().isEmpty()) << leftovers().joinIntoString (", ");
+    }
+
     // The control: the same reverse through the plain format changes the file.
     auto f = makeFile ("control.wav", { "-r", "44100", "-c", "2", "-b", "16" }, { "synth", "3", "sine", "440-880" });
     const auto bytes = bytesOf (f);
