@@ -7,7 +7,10 @@
 #include "ui/workspace/ExportDialogue.h"
 
 #include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
+#include <fervaline_engine/model/clips/fervaline_Clip.h>
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/export/fervaline_ArchiveFile.h>
+#include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
 #include <fervaline_engine/project/fervaline_Project.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h>
@@ -298,4 +301,40 @@ TEST_F (ExportDialogueTest, ThePanelsButtonsOpenTheDialoguesForTheirItems)
     ASSERT_NE (opened, nullptr);
     EXPECT_EQ (opened->getSourceFile(), wave->getSourceFile());
     opened->closeButtonPressed();
+}
+
+TEST_F (ExportDialogueTest, AWholeProjectArchiveAndAnOpenEditsOwnStateAreWhatIsExported)
+{
+    // The whole project, as the project panel's "Create Archive..." sends it.
+    auto whole = out.getChildFile ("Demo.fvlnarch");
+    services.clearShownItems();
+    ASSERT_TRUE (exportEditOrProject (nullptr, nullptr, *project, true, true, whole, false, 4, true, true, 1.0));
+    EXPECT_EQ (lastWarning(), "");
+    {
+        ArchiveFile archive (whole);
+        ASSERT_TRUE (archive.isValid());
+        juce::StringArray names;
+
+        for (int i = 0; i < archive.getNumFiles(); ++i)
+            names.add (archive.getEntryFileName (i));
+
+        for (auto* name : { "Demo.fervaline", "Song.fervalineedit", "tone.wav" })
+            EXPECT_TRUE (names.contains (name)) << names.joinIntoString (", ");
+    }
+
+    // An open Edit is written as it stands, not as its file last saved it (the template command).
+    Edit edit (Edit::noPlayback, nullptr, 1, editItem->getID(), editItem->getSourceFile());
+    juce::Array<Clip*> clips;
+
+    for (auto* track : edit.getClipTracks())
+        clips.addArray (track->getClips());
+
+    ASSERT_EQ (clips.size(), 1);
+    clips.getFirst()->removeFromParentTrack();
+
+    auto folder = out.getChildFile ("fromOpenEdit");
+    ASSERT_TRUE (exportEditOrProject (&edit, editItem.get(), *project, false, false, folder, false, 0, true, true, 0.01));
+    EXPECT_FALSE (folder.getChildFile ("Song.fervalineedit").loadFileAsString().contains ("CLIP"));
+    EXPECT_TRUE (editItem->getSourceFile().loadFileAsString().contains ("CLIP"));
+    EXPECT_FALSE (folder.getChildFile ("tone.wav").exists());
 }
