@@ -74,25 +74,6 @@ namespace
         }
     }
 
-    void reportFailures (juce::StringArray failures)
-    {
-        failures.trim();
-        failures.removeEmptyStrings (true);
-        failures.removeDuplicates (false);
-
-        if (failures.isEmpty())
-            return;
-
-        juce::StringArray shown;
-
-        for (int i = 0; i < juce::jmin (20, failures.size()); ++i)
-            shown.add (failures[i]);
-
-        services().showWarningMessage (TRANS ("Errors whilst exporting"),
-                                       TRANS ("The following files couldn't be copied successfully:") + "\n\n"
-                                           + shown.joinIntoString ("\n"));
-    }
-
     bool saveOpenEdits()
     {
         for (auto* edit : services().getAllOpenEdits())
@@ -152,6 +133,25 @@ int ExportDialogue::getCompressionCode (int index)
 {
     const int codes[] = { ArchiveFile::lossless, ArchiveFile::oggBest, ArchiveFile::oggMedium, ArchiveFile::oggLow, ArchiveFile::stored };
     return codes[juce::jlimit (0, 4, index)];
+}
+
+void ExportDialogue::showExportFailures (juce::StringArray failures)
+{
+    failures.trim();
+    failures.removeEmptyStrings (true);
+    failures.removeDuplicates (false);
+
+    if (failures.isEmpty())
+        return;
+
+    juce::StringArray shown;
+
+    for (int i = 0; i < juce::jmin (20, failures.size()); ++i)
+        shown.add (failures[i]);
+
+    services().showWarningMessage (TRANS ("Errors whilst exporting"),
+                                   TRANS ("The following files couldn't be copied successfully:") + "\n\n"
+                                       + shown.joinIntoString ("\n"));
 }
 
 void ExportDialogue::createProperties()
@@ -470,6 +470,6 @@ bool exportEditOrProject (Edit* edit, ProjectItem* editItem, Project& project, b
         }
     }
 
-    reportFailures (failures);
+    ExportDialogue::showExportFailures (failures);
     return completed && (archiveTemp == nullptr || archiveWritten);
 }

@@ -28,6 +28,10 @@ public:
     /** The archive's compression code for a "Compression" index. */
     static int getCompressionCode (int compressionIndex);
 
+    /** Warns of the files the export could not copy: duplicates and blank entries dropped, at
+        most the first 20 named. Nothing when none are left. */
+    static void showExportFailures (juce::StringArray failures);
+
     void createProperties();
 
     juce::var getProperty (const juce::String& propertyName) override;

@@ -128,6 +128,23 @@ TEST_F (ExportDialogueTest, TheProposedArchiveCountsUpAndTheRowsFollowTheChoices
     EXPECT_EQ (whole.getPropertySet().getNumComponents(), 3);
     EXPECT_TRUE (whole.getDestinationFile().getFileName().startsWith ("Demo Archive"));
 
+    // Of 25 failed files (and blank or repeated entries) the first 20 are named.
+    juce::StringArray failures { "", "  ", "file 0.wav" };
+
+    for (int i = 0; i < 25; ++i)
+        failures.add ("file " + juce::String (i) + ".wav");
+
+    services.clearShownItems();
+    ExportDialogue::showExportFailures (failures);
+    const auto shown = lastWarning();
+    EXPECT_TRUE (shown.startsWith ("Errors whilst exporting: The following files couldn't be copied successfully:\n\nfile 0.wav\nfile 1.wav\n")) << shown;
+    EXPECT_TRUE (shown.endsWith ("\nfile 19.wav")) << shown;
+    EXPECT_FALSE (shown.contains ("file 0.wav\nfile 0.wav"));
+
+    services.clearShownItems();
+    ExportDialogue::showExportFailures ({ "", " " });
+    EXPECT_EQ (lastWarning(), "");
+
     EXPECT_EQ (ExportDialogue::getHandleSeconds (1), 0.01);
     EXPECT_EQ (ExportDialogue::getHandleSeconds (5), 5.0);
     EXPECT_EQ (ExportDialogue::getCompressionCode (4), (int) ArchiveFile::stored);
