@@ -30,6 +30,7 @@
 #include "../workspace/ProjectListSelectableClasses.h"
 
 // Devices
+#include "ControlSurfaceSelectableClass.h"
 #include "MidiInputDeviceSelectableClass.h"
 #include "MidiOutputDeviceSelectableClass.h"
 #include "WaveInputDeviceSelectableClass.h"
@@ -86,6 +87,7 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     MidiOutputDeviceSelectableClass::registerWith (registrations);
     WaveInputDeviceSelectableClass::registerWith (registrations);
     WaveOutputDeviceSelectableClass::registerWith (registrations);
+    ControlSurfaceSelectableClass::registerWith (registrations);
 
     ProjectItemSelectableClass::registerWith (registrations);
     ProjectSelectableClass::registerWith (registrations);

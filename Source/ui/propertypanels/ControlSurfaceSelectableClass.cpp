@@ -1,0 +1,141 @@
+#include "ControlSurfaceSelectableClass.h"
+#include "DevicePanelHelpers.h"
+
+#include <fervaline_engine/control_surfaces/fervaline_ExternalController.h>
+#include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_MackieMCU.h>
+
+using namespace fervaline_engine;
+
+namespace
+{
+    const PropertyId inputDevice ("Input Device"), outputDevice ("Output Device"), enable ("Enable"), extenders ("Extenders");
+
+    ControlSurface* firstSurface (const SelectableList& selection)
+    {
+        auto* first = selection.getFirst();
+        return Selectable::isSelectableValid (first) ? dynamic_cast<ControlSurface*> (first) : nullptr;
+    }
+}
+
+//==============================================================================
+void ControlSurfaceSelectableClass::registerWith (SelectableClass::Registrations& registrations)
+{
+    // The MCU's own panel first: the first registration that answers wins.
+    registrations.add<MackieMCUSelectableClass, MackieMCU>();
+    registrations.add<ControlSurfaceSelectableClass, ControlSurface>();
+}
+
+ExternalController* ControlSurfaceSelectableClass::getController (const SelectableList& selection)
+{
+    auto* surface = firstSurface (selection);
+    return surface != nullptr ? surface->controller : nullptr;
+}
+
+int ControlSurfaceSelectableClass::addPortRows (PropertyCompSet& set, ControlSurface& surface)
+{
+    int row = 0;
+
+    if (surface.controller == nullptr)
+        return row;
+
+    if (surface.needsMidiInput)
+        set.addChoiceProperty (inputDevice, surface.controller->getMidiInputPorts(),
+                               TRANS ("MIDI input to use for this device"), 0, row++, 16, 1, nullptr);
+
+    if (surface.needsMidiBackChannel)
+        set.addChoiceProperty (outputDevice, surface.controller->getMidiOutputPorts(),
+                               TRANS ("MIDI output to use for this device"), 0, row++, 16, 1, nullptr);
+
+    if (! surface.needsMidiInput)
+        set.addButtonPropertyWithTarget (enable, {}, 3, 0, row++, 8, 1, nullptr, 0.4f, nullptr);
+
+    return row;
+}
+
+PropertyCompSet ControlSurfaceSelectableClass::createPropertySet (const SelectableList& selection)
+{
+    PropertyCompSet set (selection);
+
+    if (auto* surface = firstSurface (selection))
+        addPortRows (set, *surface);
+
+    return set;
+}
+
+juce::var ControlSurfaceSelectableClass::getProperty (const GetPropertyRequest& r)
+{
+    auto* controller = getController (r.selection);
+
+    if (controller == nullptr)
+        return {};
+
+    auto portOrNone = [] (const juce::String& port) { return port.isNotEmpty() ? port : ExternalController::getNoDeviceSelectedText(); };
+
+    if (r.id == inputDevice)    return portOrNone (controller->getMidiInputPort());
+    if (r.id == outputDevice)   return portOrNone (controller->getMidiOutputPort());
+    if (r.id == enable)         return controller->isEnabled();
+
+    return {};
+}
+
+void ControlSurfaceSelectableClass::setProperty (const SetPropertyRequest& r)
+{
+    auto* controller = getController (r.selection);
+
+    if (controller == nullptr)
+        return;
+
+    // The no-device entry chooses no port.
+    auto portOf = [] (const juce::var& v)
+    {
+        const auto name = v.toString();
+        return name == ExternalController::getNoDeviceSelectedText() ? juce::String() : name;
+    };
+
+    if (r.id == inputDevice)
+        controller->setMidiInputDevice (portOf (r.value));
+    else if (r.id == outputDevice)
+        controller->setBackChannelDevice (portOf (r.value));
+    else if (r.id == enable)
+        controller->setEnabled (! controller->isEnabled());
+}
+
+//==============================================================================
+PropertyCompSet MackieMCUSelectableClass::createPropertySet (const SelectableList& selection)
+{
+    auto set = ControlSurfaceSelectableClass::createPropertySet (selection);
+
+    if (firstSurface (selection) != nullptr)
+        set.addNumberProperty (extenders, {}, 16, 0, 12, 1, true, true, 4.0f, false, nullptr, true, nullptr, 0, nullptr,
+                               0.0, 3.0, 1.0, 1.0);
+
+    return set;
+}
+
+juce::var MackieMCUSelectableClass::getProperty (const GetPropertyRequest& r)
+{
+    if (r.id == extenders)
+    {
+        auto* manager = ExternalControllerManager::getInstanceWithoutCreating();
+        return firstSurface (r.selection) != nullptr && manager != nullptr ? juce::var (manager->getXTCount()) : juce::var();
+    }
+
+    return ControlSurfaceSelectableClass::getProperty (r);
+}
+
+void MackieMCUSelectableClass::setProperty (const SetPropertyRequest& r)
+{
+    if (r.id != extenders)
+    {
+        ControlSurfaceSelectableClass::setProperty (r);
+        return;
+    }
+
+    if (firstSurface (r.selection) == nullptr)
+        return;
+
+    if (auto* manager = ExternalControllerManager::getInstanceWithoutCreating())
+        if (auto n = readRowNumber (r.value, 0.0, 3.0))
+            manager->setXTCount (juce::roundToInt (*n));
+}

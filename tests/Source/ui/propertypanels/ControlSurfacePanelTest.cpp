@@ -1,0 +1,130 @@
+#include "../support/WindowTest.h"
+
+#include "ui/propertypanels/ControlSurfaceSelectableClass.h"
+#include "ui/propertypanels/PropertyPanelClasses.h"
+
+#include <fervaline_engine/control_surfaces/fervaline_ExternalController.h>
+#include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_MackieMCU.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_MackieXT.h>
+#include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
+#include <fervaline_engine/playback/devices/fervaline_MidiOutputDevice.h>
+#include <fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h>
+#include <fervaline_engine/playback/devices/ports/fervaline_LoopbackMidiPortBackend.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
+
+namespace fervaline_test
+{
+
+using namespace fervaline_engine;
+
+/** The program's panel classes over the controller manager with the Mackie types, as the
+    Control Surfaces settings page shows them, on the loopback ports "Keys" and "Lights". */
+class ControlSurfacePanelTest  : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        registerPropertyPanelClasses (registrations);
+        GlobalFunctions::PropsFileHolder::deleteInstance();
+        ExternalControllerManager::deleteInstance();
+
+        devices = DeviceManager::getInstance();
+        devices->clearAllDevices();
+        devices->addMidiInputDevice (std::make_unique<PhysicalMidiInputDevice> ("Keys", 0, &ports))->setEnabled (true);
+        devices->addMidiOutputDevice (std::make_unique<MidiOutputDevice> ("Lights", 0, &ports))->setEnabled (true);
+
+        manager = ExternalControllerManager::getInstance();
+        manager->setMackieTypes (MackieMCU::createTypes (*manager));
+        manager->initialise();
+    }
+
+    void TearDown() override
+    {
+        ExternalControllerManager::deleteInstance();
+        devices->clearAllDevices();
+        GlobalFunctions::PropsFileHolder::deleteInstance();
+        WindowTest::TearDown();
+    }
+
+    SelectableClassWithPropertyPanel& classFor (Selectable& s) const
+    {
+        auto* c = dynamic_cast<SelectableClassWithPropertyPanel*> (SelectableClass::findClassFor (&s));
+
+        if (c == nullptr)
+            throw std::runtime_error ("no panel class");
+
+        return *c;
+    }
+
+    juce::String layoutOf (Selectable& s)
+    {
+        auto set = classFor (s).createPropertySet ({ &s });
+        juce::StringArray keys;
+
+        for (int i = 0; i < set.getNumComponents(); ++i)
+        {
+            auto row = set.getComponent (i);
+            keys.add (row->getPropertyId().getText() + "@" + juce::String (row->gridX) + "," + juce::String (row->gridY) + ","
+                      + juce::String (row->gridWidth) + "," + juce::String (row->gridHeight));
+        }
+
+        return keys.joinIntoString (" ");
+    }
+
+    juce::var get (Selectable& s, const char* id)                       { return classFor (s).getProperty ({ { &s }, PropertyId (id), {} }); }
+    void set (Selectable& s, const char* id, const juce::var& value)    { classFor (s).setProperty ({ { &s }, PropertyId (id), value, {} }); }
+
+    ExternalController& controller (int i) const    { return *manager->getControllers()[i]; }
+
+    SelectableClass::Registrations registrations;
+    LoopbackMidiPortBackend ports { { "Keys" }, { "Lights" } };
+    DeviceManager* devices = nullptr;
+    ExternalControllerManager* manager = nullptr;
+};
+
+TEST_F (ControlSurfacePanelTest, TheMcuIsGivenItsPortsAndItsExtendersFromItsPanel)
+{
+    auto& mcu = *controller (0).getSurface();
+    ASSERT_NE (dynamic_cast<MackieMCU*> (&mcu), nullptr);
+    EXPECT_EQ (layoutOf (mcu), "Input Device@0,0,16,1 Output Device@0,1,16,1 Extenders@16,0,12,1");
+    EXPECT_EQ (get (mcu, "Input Device").toString(), ExternalController::getNoDeviceSelectedText());
+    EXPECT_FALSE (controller (0).isEnabled());
+
+    set (mcu, "Input Device", "Keys");
+    set (mcu, "Output Device", "Lights");
+    EXPECT_TRUE (controller (0).isEnabled());
+    EXPECT_EQ (get (mcu, "Input Device").toString(), "Keys");
+    EXPECT_EQ (get (mcu, "Output Device").toString(), "Lights");
+    EXPECT_NE (controller (0).getOutputDevice(), nullptr);
+
+    // The extender count: typed numbers beyond 0..3 are brought into it.
+    struct Case { juce::var typed; int count; };
+    const Case cases[] = { { "2", 2 }, { 7, 3 }, { "-4", 0 }, { "x", 0 }, { 1, 1 } };
+
+    for (auto& c : cases)
+    {
+        set (mcu, "Extenders", c.typed);
+        EXPECT_EQ (manager->getXTCount(), c.count) << c.typed.toString();
+        EXPECT_EQ ((int) get (mcu, "Extenders"), c.count);
+        int extenders = 0;
+
+        for (auto* c2 : manager->getControllers())
+            extenders += dynamic_cast<MackieXT*> (c2->getSurface()) != nullptr ? 1 : 0;
+
+        EXPECT_EQ (extenders, c.count);
+    }
+
+    // An extender has the ports rows only; the no-device entry lets the MCU's input go.
+    auto& xt = *controller (1).getSurface();
+    ASSERT_NE (dynamic_cast<MackieXT*> (&xt), nullptr);
+    EXPECT_EQ (layoutOf (xt), "Input Device@0,0,16,1 Output Device@0,1,16,1");
+
+    set (mcu, "Input Device", ExternalController::getNoDeviceSelectedText());
+    EXPECT_FALSE (controller (0).isEnabled());
+    EXPECT_EQ (get (mcu, "Input Device").toString(), ExternalController::getNoDeviceSelectedText());
+}
+
+} // namespace fervaline_test
