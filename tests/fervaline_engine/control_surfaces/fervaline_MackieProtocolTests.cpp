@@ -164,6 +164,25 @@ protected:
     }
 
     float volumeOf (int track) const    { return audioTrack (track)->getVolumeAndPanFilter()->getVolume(); }
+
+    /** What the unit's LCD shows after the LCD messages the port has had since the last clear
+        (blanks where none wrote). */
+    juce::String lcdOf (const juce::String& port) const
+    {
+        std::string lcd (112, ' ');
+
+        for (auto& m : ports.getSentMessages (port))
+        {
+            const auto* d = m.getRawData();
+            const int n = m.getRawDataSize();
+
+            if (n >= 8 && d[0] == 0xf0 && d[3] == 0x66 && d[5] == 0x12)
+                for (int i = 7; i < n - 1 && d[6] + i - 7 < 112; ++i)
+                    lcd[(size_t) (d[6] + i - 7)] = (char) d[i];
+        }
+
+        return juce::String (lcd);
+    }
 };
 
 TEST_F (MackieRowTest, AFaderMoveIsEchoedAndMovesTheTrackAndSmallMovesBackAreNotSent)
@@ -304,6 +323,35 @@ TEST_F (MackieRowTest, AuxModeStartsAtTheFirstSendOfEachTrack)
     mcu().handleMessageFromUnit (0, bytes ({ 0x90, 0x29, 0x7f }));
     EXPECT_EQ (manager->getControllers()[0]->getAuxBank(), -1);
     EXPECT_TRUE (sentTo ("McuOut").contains ("b0 4b 01 b0 4a 15"));
+}
+
+TEST_F (MackieRowTest, TheBankStartShowsAWhileAndAMovedSendShowsItsLevelUntilTheNamesComeBack)
+{
+    startRow (0, "0 1 2 3");
+
+    // The bank one channel on: "02" on the assignment display, then "pn" again after 1.5 s.
+    mcu().handleMessageFromUnit (0, bytes ({ 0x90, 0x31, 0x7f }));
+    EXPECT_TRUE (sentTo ("McuOut").contains ("b0 4b 30 b0 4a 32")) << sentTo ("McuOut").joinIntoString ("\n");
+    ports.clearSentMessages();
+    ASSERT_TRUE (pumpUntil ([this] { return sentTo ("McuOut").contains ("b0 4b 10 b0 4a 0e"); }, 5000));
+    mcu().handleMessageFromUnit (0, bytes ({ 0x90, 0x30, 0x7f }));
+
+    // Aux mode: a send's name on line 2; turned by hand, its level instead until restored.
+    mcu().handleMessageFromUnit (0, bytes ({ 0x90, 0x29, 0x7f }));
+    mcu().resetCachedState();
+    ports.clearSentMessages();
+    mcu().moveAux (2, "Verb", 0.5f);
+    mcu().flushDisplays();
+    EXPECT_EQ (lcdOf ("McuOut").substring (56 + 14, 56 + 20), " Verb ");
+
+    mcu().handleMessageFromUnit (0, bytes ({ 0xb0, 0x12, 0x01 }));
+    mcu().moveAux (2, "Verb", 0.6f);
+    mcu().flushDisplays();
+    EXPECT_EQ (lcdOf ("McuOut").substring (56 + 14, 56 + 20), "-4.2 d");
+
+    mcu().restoreAuxNames();
+    mcu().flushDisplays();
+    EXPECT_EQ (lcdOf ("McuOut").substring (56 + 14, 56 + 20), " Verb ");
 }
 
 TEST_F (MackieRowTest, OneChangedCharacterIsOneShortMessageAndNoByteLeavesSevenBits)
