@@ -1,9 +1,11 @@
 #include "ControlSurfaceSelectableClass.h"
 #include "DevicePanelHelpers.h"
 
+#include <fervaline_engine/control_surfaces/fervaline_CustomControlSurface.h>
 #include <fervaline_engine/control_surfaces/fervaline_ExternalController.h>
 #include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
 #include <fervaline_engine/control_surfaces/types/fervaline_MackieMCU.h>
+#include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 
 using namespace fervaline_engine;
 
@@ -99,6 +101,20 @@ void ControlSurfaceSelectableClass::setProperty (const SetPropertyRequest& r)
         controller->setBackChannelDevice (portOf (r.value));
     else if (r.id == enable)
         controller->setEnabled (! controller->isEnabled());
+}
+
+void ControlSurfaceSelectableClass::deleteSelected (const SelectableList& items, bool)
+{
+    // The built-in device types stay: only the surfaces the user made can go.
+    auto* surface = firstSurface (items);
+    auto* manager = ExternalControllerManager::getInstanceWithoutCreating();
+
+    if (dynamic_cast<CustomControlSurface*> (surface) == nullptr || surface->controller == nullptr || manager == nullptr)
+        return;
+
+    if (ApplicationServices::get().showOkCancelBox (TRANS ("Delete Controller"), TRANS ("Are you sure you want to delete this controller?"),
+                                                   TRANS ("Delete"), TRANS ("Cancel")))
+        manager->deleteController (surface->controller);
 }
 
 //==============================================================================

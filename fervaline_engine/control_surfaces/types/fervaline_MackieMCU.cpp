@@ -510,7 +510,8 @@ void MackieMCU::moveAux (int channel, const char* busName, float position)
     if (! isValidChannel (channel))
         return;
 
-    const juce::String name (juce::CharPointer_UTF8 (busName != nullptr ? busName : ""));
+    // As much of the name as a strip shows, so that a long one compares equal next time.
+    const auto name = juce::String (juce::CharPointer_UTF8 (busName != nullptr ? busName : "")).substring (0, 6);
     auto& level = auxLevels[(size_t) channel];
     auto& shownName = auxNames[(size_t) channel];
 
@@ -518,7 +519,7 @@ void MackieMCU::moveAux (int channel, const char* busName, float position)
         return;
 
     level = position;
-    shownName = name.substring (0, 6);
+    shownName = name;
 
     if (mode == 2)
     {

@@ -1,6 +1,9 @@
 #include "../support/WindowTest.h"
 
 #include "ui/propertypanels/ControlSurfaceSelectableClass.h"
+#include "ui/propertypanels/DetailComponentHolder.h"
+#include "ui/propertypanels/UIPropertyPanel.h"
+#include "ui/settings/ExternalControllerSettingsPanel.h"
 #include "ui/propertypanels/PropertyPanelClasses.h"
 
 #include <fervaline_engine/control_surfaces/fervaline_ExternalController.h>
@@ -125,6 +128,46 @@ TEST_F (ControlSurfacePanelTest, TheMcuIsGivenItsPortsAndItsExtendersFromItsPane
     set (mcu, "Input Device", ExternalController::getNoDeviceSelectedText());
     EXPECT_FALSE (controller (0).isEnabled());
     EXPECT_EQ (get (mcu, "Input Device").toString(), ExternalController::getNoDeviceSelectedText());
+}
+
+TEST_F (ControlSurfacePanelTest, PickingTheMcuOnTheSettingsPageShowsItsRows)
+{
+    ExternalControllerSettingsPanel page;
+    page.setBounds (0, 0, 1000, 700);
+    ASSERT_EQ (page.getControllerNames()[0], "Mackie Control Universal");
+
+    page.getSurfaceList().selectRow (0);
+    ASSERT_TRUE (pumpUntil ([&] { return page.getDetailHolder().getPanel() != nullptr; }));
+
+    juce::StringArray ids;
+    const auto& rows = page.getDetailHolder().getPanel()->getPropertySet();
+
+    for (int i = 0; i < rows.getNumComponents(); ++i)
+        ids.add (rows.getComponent (i)->getPropertyId().getText());
+
+    EXPECT_EQ (ids.joinIntoString (","), "Input Device,Output Device,Extenders");
+}
+
+TEST_F (ControlSurfacePanelTest, OnlyASurfaceTheUserMadeIsDeletedAndOnlyAfterOk)
+{
+    ASSERT_TRUE (manager->createCustomController ("Pads"));
+    const int before = manager->getControllers().size();
+    auto& mcu = *controller (0).getSurface();
+    auto& pads = *manager->getControllers().getLast()->getSurface();
+    EXPECT_EQ (layoutOf (pads), "Input Device@0,0,16,1");
+
+    services.addAnswer (0);
+    classFor (pads).deleteSelected ({ &pads }, false);
+    EXPECT_EQ (manager->getControllers().size(), before);
+
+    // The MCU asks nothing and stays: the OK queued for it goes to the next question.
+    services.addAnswer (1);
+    classFor (mcu).deleteSelected ({ &mcu }, false);
+    EXPECT_EQ (manager->getControllers().size(), before);
+
+    classFor (pads).deleteSelected ({ &pads }, false);
+    EXPECT_EQ (manager->getControllers().size(), before - 1);
+    EXPECT_FALSE (manager->getAllControllerNames().contains ("Pads"));
 }
 
 } // namespace fervaline_test
