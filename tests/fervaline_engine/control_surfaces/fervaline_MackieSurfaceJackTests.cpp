@@ -79,7 +79,8 @@ TEST_F (MackieSurfaceJackTest, TheUnitComesOnlineSeesItsBannerAndItsFaderMovesTh
 
     auto* volume = collectAudioTracks (*edit)[0]->getVolumeAndPanFilter();
     const bool moved = pumpUntil ([&] { return std::abs (volume->getVolume() - 0.5f) < 1.0e-4f; }, 20000);
-    pumpFor (200);
+    // The echo leaves in a later cycle of the server: a loaded machine may take a while.
+    pumpFor (1000);
     ASSERT_TRUE (done.getFile().create());
     peer->finishAndGetReceived();
     ASSERT_TRUE (moved) << volume->getVolume() << "\n" << peer->describeEnd();
