@@ -794,10 +794,13 @@ void MackieMCU::handleMessageFromUnit (int unit, const juce::MidiMessage& m)
         // Sent back unchanged: the motor holds the fader where the hand left it.
         sendToUnit (unit, d, 3);
 
-        // The unit now shows what it sent: only a later move of the Edit's own goes back to it.
-        faderValues[(size_t) unit][(size_t) (status - 0xe0)] = d[1] + d[2] * 128;
+        // The unit now shows the position it sent, cached in the scale that goes out (it reads
+        // 16240 as the top, and 16383 is sent for it): the Edit's move to that same position
+        // does not pull the motor off where the hand left it.
+        const auto position = MackieProtocol::faderPositionOf (d[1], d[2]);
+        faderValues[(size_t) unit][(size_t) (status - 0xe0)] = MackieProtocol::toFaderValue (position);
 
-        handleFaderMove (unit, status - 0xe0, MackieProtocol::faderPositionOf (d[1], d[2]));
+        handleFaderMove (unit, status - 0xe0, position);
     }
     else if (status == 0x90)
     {

@@ -196,6 +196,15 @@ TEST_F (MackieRowTest, AFaderMoveIsEchoedAndMovesTheTrackAndSmallMovesBackAreNot
     ASSERT_FALSE (sent.isEmpty());
     EXPECT_EQ (sent[0], "e0 38 3f");
 
+    // The Edit's fader comes back to where the hand put it: the motor is left alone (the ring
+    // of the strip's pan may be sent again, rings always are).
+    ports.clearSentMessages();
+    pumpFor (100);
+    mcu().moveFader (0, volumeOf (0));
+
+    for (auto& m : sentTo ("McuOut"))
+        EXPECT_FALSE (m.startsWith ("e0")) << m;
+
     // From the Edit: a move of fewer than 3 steps from what the unit shows is not sent.
     struct Case { float position; bool sent; };
     const Case cases[] = {
