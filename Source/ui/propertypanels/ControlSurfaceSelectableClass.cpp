@@ -1,17 +1,21 @@
 #include "ControlSurfaceSelectableClass.h"
 #include "DevicePanelHelpers.h"
+#include "HuePropertyComp.h"
+#include "TrackSelectableClass.h"
 
 #include <fervaline_engine/control_surfaces/fervaline_CustomControlSurface.h>
 #include <fervaline_engine/control_surfaces/fervaline_ExternalController.h>
 #include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
 #include <fervaline_engine/control_surfaces/types/fervaline_MackieMCU.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_MackieXT.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 
 using namespace fervaline_engine;
 
 namespace
 {
-    const PropertyId inputDevice ("Input Device"), outputDevice ("Output Device"), enable ("Enable"), extenders ("Extenders");
+    const PropertyId inputDevice ("Input Device"), outputDevice ("Output Device"), enable ("Enable"), extenders ("Extenders"),
+                     colourSelection ("Colour Selection"), colour ("Colour");
 
     ControlSurface* firstSurface (const SelectableList& selection)
     {
@@ -52,6 +56,14 @@ int ControlSurfaceSelectableClass::addPortRows (PropertyCompSet& set, ControlSur
     if (! surface.needsMidiInput)
         set.addButtonPropertyWithTarget (enable, {}, 3, 0, row++, 8, 1, nullptr, 0.4f, nullptr);
 
+    // An extender's channels are its MCU's: it colours none of its own.
+    if (dynamic_cast<MackieXT*> (&surface) == nullptr)
+    {
+        const auto tip = TRANS ("Choose a colour to highlight channels/plugins under control surface control");
+        set.addButtonPropertyWithTarget (colourSelection, tip, 3, 0, row, 8, 1, nullptr, 0.4f, nullptr);
+        set.addComponent (new HuePropertyComp (colour, tip, set.getSelection(), false, 0.0f), 8, row++, 5, 1);
+    }
+
     return row;
 }
 
@@ -77,6 +89,8 @@ juce::var ControlSurfaceSelectableClass::getProperty (const GetPropertyRequest& 
     if (r.id == inputDevice)    return portOrNone (controller->getMidiInputPort());
     if (r.id == outputDevice)   return portOrNone (controller->getMidiOutputPort());
     if (r.id == enable)         return controller->isEnabled();
+    if (r.id == colourSelection) return controller->isShowingSelection();
+    if (r.id == colour)         return controller->getSelectionColour().toString();
 
     return {};
 }
@@ -96,11 +110,28 @@ void ControlSurfaceSelectableClass::setProperty (const SetPropertyRequest& r)
     };
 
     if (r.id == inputDevice)
-        controller->setMidiInputDevice (portOf (r.value));
+    {
+        if (portOf (r.value) != controller->getMidiInputPort())
+            controller->setMidiInputDevice (portOf (r.value));
+    }
     else if (r.id == outputDevice)
-        controller->setBackChannelDevice (portOf (r.value));
+    {
+        if (portOf (r.value) != controller->getMidiOutputPort())
+            controller->setBackChannelDevice (portOf (r.value));
+    }
     else if (r.id == enable)
-        controller->setEnabled (! controller->isEnabled());
+    {
+        controller->setEnabled ((bool) r.value);
+    }
+    else if (r.id == colourSelection)
+    {
+        controller->setShowSelection ((bool) r.value);
+    }
+    else if (r.id == colour)
+    {
+        if (auto c = TrackSelectableClass::parseColourText (r.value.toString()))
+            controller->setSelectionColour (*c);
+    }
 }
 
 void ControlSurfaceSelectableClass::deleteSelected (const SelectableList& items, bool)

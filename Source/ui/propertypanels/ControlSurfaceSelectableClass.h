@@ -8,7 +8,8 @@ namespace fervaline_engine { class ControlSurface; class ExternalController; }
 /**
     The panel of a hardware control surface on the Control Surfaces settings page: the MIDI
     input it is driven from and the output its lights and displays go to (each list led by
-    "<No Device Selected>"), or its switch when it needs no input. A surface the user made
+    "<No Device Selected>"), or its switch when it needs no input, and whether and in what colour
+    the channels it controls are highlighted (not for an extender). A surface the user made
     (a custom MIDI surface) can be deleted, after a question.
 
     Only the first selected surface is looked at. Keeps no state. Message thread.

@@ -92,7 +92,7 @@ TEST_F (ControlSurfacePanelTest, TheMcuIsGivenItsPortsAndItsExtendersFromItsPane
 {
     auto& mcu = *controller (0).getSurface();
     ASSERT_NE (dynamic_cast<MackieMCU*> (&mcu), nullptr);
-    EXPECT_EQ (layoutOf (mcu), "Input Device@0,0,16,1 Output Device@0,1,16,1 Extenders@16,0,12,1");
+    EXPECT_EQ (layoutOf (mcu), "Input Device@0,0,16,1 Output Device@0,1,16,1 Colour Selection@0,2,8,1 Colour@8,2,5,1 Extenders@16,0,12,1");
     EXPECT_EQ (get (mcu, "Input Device").toString(), ExternalController::getNoDeviceSelectedText());
     EXPECT_FALSE (controller (0).isEnabled());
 
@@ -102,6 +102,15 @@ TEST_F (ControlSurfacePanelTest, TheMcuIsGivenItsPortsAndItsExtendersFromItsPane
     EXPECT_EQ (get (mcu, "Input Device").toString(), "Keys");
     EXPECT_EQ (get (mcu, "Output Device").toString(), "Lights");
     EXPECT_NE (controller (0).getOutputDevice(), nullptr);
+
+    set (mcu, "Colour Selection", true);
+    set (mcu, "Colour", "ff00ff00");
+    EXPECT_TRUE (controller (0).isShowingSelection());
+    EXPECT_EQ (get (mcu, "Colour").toString(), "ff00ff00");
+    set (mcu, "Colour", "not a colour");
+    EXPECT_EQ (get (mcu, "Colour").toString(), "ff00ff00");
+    set (mcu, "Colour Selection", false);
+    EXPECT_FALSE ((bool) get (mcu, "Colour Selection"));
 
     // The extender count: typed numbers beyond 0..3 are brought into it.
     struct Case { juce::var typed; int count; };
@@ -145,7 +154,7 @@ TEST_F (ControlSurfacePanelTest, PickingTheMcuOnTheSettingsPageShowsItsRows)
     for (int i = 0; i < rows.getNumComponents(); ++i)
         ids.add (rows.getComponent (i)->getPropertyId().getText());
 
-    EXPECT_EQ (ids.joinIntoString (","), "Input Device,Output Device,Extenders");
+    EXPECT_EQ (ids.joinIntoString (","), "Input Device,Output Device,Colour Selection,Colour,Extenders");
 }
 
 TEST_F (ControlSurfacePanelTest, OnlyASurfaceTheUserMadeIsDeletedAndOnlyAfterOk)
@@ -154,7 +163,7 @@ TEST_F (ControlSurfacePanelTest, OnlyASurfaceTheUserMadeIsDeletedAndOnlyAfterOk)
     const int before = manager->getControllers().size();
     auto& mcu = *controller (0).getSurface();
     auto& pads = *manager->getControllers().getLast()->getSurface();
-    EXPECT_EQ (layoutOf (pads), "Input Device@0,0,16,1");
+    EXPECT_EQ (layoutOf (pads), "Input Device@0,0,16,1 Colour Selection@0,1,8,1 Colour@8,1,5,1");
 
     services.addAnswer (0);
     classFor (pads).deleteSelected ({ &pads }, false);
