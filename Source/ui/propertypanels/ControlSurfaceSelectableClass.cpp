@@ -1,6 +1,7 @@
 #include "ControlSurfaceSelectableClass.h"
 #include "DevicePanelHelpers.h"
 #include "HuePropertyComp.h"
+#include "MCUOrderDialog.h"
 #include "TrackSelectableClass.h"
 
 #include <fervaline_engine/control_surfaces/fervaline_CustomControlSurface.h>
@@ -16,6 +17,8 @@ namespace
 {
     const PropertyId inputDevice ("Input Device"), outputDevice ("Output Device"), enable ("Enable"), extenders ("Extenders"),
                      colourSelection ("Colour Selection"), colour ("Colour");
+
+    PropertyId getOrderButtonId()       { return PropertyId (TRANS ("Set extender order") + "..."); }
 
     ControlSurface* firstSurface (const SelectableList& selection)
     {
@@ -154,8 +157,11 @@ PropertyCompSet MackieMCUSelectableClass::createPropertySet (const SelectableLis
     auto set = ControlSurfaceSelectableClass::createPropertySet (selection);
 
     if (firstSurface (selection) != nullptr)
+    {
         set.addNumberProperty (extenders, {}, 16, 0, 12, 1, true, true, 4.0f, false, nullptr, true, nullptr, 0, nullptr,
                                0.0, 3.0, 1.0, 1.0);
+        set.addButton (getOrderButtonId(), {}, 3, 16, 1, 12, 1);
+    }
 
     return set;
 }
@@ -173,13 +179,29 @@ juce::var MackieMCUSelectableClass::getProperty (const GetPropertyRequest& r)
 
 void MackieMCUSelectableClass::setProperty (const SetPropertyRequest& r)
 {
+    auto* mcu = dynamic_cast<MackieMCU*> (firstSurface (r.selection));
+
+    if (r.id == getOrderButtonId())
+    {
+        if (mcu != nullptr)
+        {
+            MCUOrderContentComp::runModal (juce::TopLevelWindow::getActiveTopLevelWindow());
+
+            // The units may stand elsewhere now: everything is sent to them again.
+            if (Selectable::isSelectableValid (mcu))
+                mcu->resetCachedState();
+        }
+
+        return;
+    }
+
     if (r.id != extenders)
     {
         ControlSurfaceSelectableClass::setProperty (r);
         return;
     }
 
-    if (firstSurface (r.selection) == nullptr)
+    if (mcu == nullptr)
         return;
 
     if (auto* manager = ExternalControllerManager::getInstanceWithoutCreating())

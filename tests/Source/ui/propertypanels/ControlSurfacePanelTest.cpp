@@ -2,6 +2,8 @@
 
 #include "ui/propertypanels/ControlSurfaceSelectableClass.h"
 #include "ui/propertypanels/DetailComponentHolder.h"
+#include "ui/propertypanels/MCUOrderDialog.h"
+#include "ui/StandardButton.h"
 #include "ui/propertypanels/UIPropertyPanel.h"
 #include "ui/settings/ExternalControllerSettingsPanel.h"
 #include "ui/propertypanels/PropertyPanelClasses.h"
@@ -92,7 +94,8 @@ TEST_F (ControlSurfacePanelTest, TheMcuIsGivenItsPortsAndItsExtendersFromItsPane
 {
     auto& mcu = *controller (0).getSurface();
     ASSERT_NE (dynamic_cast<MackieMCU*> (&mcu), nullptr);
-    EXPECT_EQ (layoutOf (mcu), "Input Device@0,0,16,1 Output Device@0,1,16,1 Colour Selection@0,2,8,1 Colour@8,2,5,1 Extenders@16,0,12,1");
+    EXPECT_EQ (layoutOf (mcu), "Input Device@0,0,16,1 Output Device@0,1,16,1 Colour Selection@0,2,8,1 Colour@8,2,5,1 Extenders@16,0,12,1 "
+                               "Set extender order...@16,1,12,1");
     EXPECT_EQ (get (mcu, "Input Device").toString(), ExternalController::getNoDeviceSelectedText());
     EXPECT_FALSE (controller (0).isEnabled());
 
@@ -154,7 +157,50 @@ TEST_F (ControlSurfacePanelTest, PickingTheMcuOnTheSettingsPageShowsItsRows)
     for (int i = 0; i < rows.getNumComponents(); ++i)
         ids.add (rows.getComponent (i)->getPropertyId().getText());
 
-    EXPECT_EQ (ids.joinIntoString (","), "Input Device,Output Device,Colour Selection,Colour,Extenders");
+    EXPECT_EQ (ids.joinIntoString (","), "Input Device,Output Device,Colour Selection,Colour,Extenders,Set extender order...");
+}
+
+TEST (MCUOrderTest, AStoredOrderIsRepairedToAllFourUnitsThoseInUseFirst)
+{
+    struct Case { const char* stored; int count; const char* order; };
+    const Case cases[] = {
+        { "0 1 2 3",        3, "0 1 2 3" },
+        { "2 1 0 3",        1, "1 0 2 3" },     // 2 and 3 are above the count
+        { "3\t0\n1",      3, "3 0 1 2" },
+        { "x 1",            1, "0 1 2 3" },     // no number reads 0
+        { "",               0, "0 1 2 3" },
+        { "1 1 0",          1, "1 1 0 2" },     // a duplicate in use stays
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (MCUOrder::toSetting (MCUOrder::read (c.stored, c.count)), c.order) << c.stored;
+}
+
+TEST_F (ControlSurfacePanelTest, TheOrderDialogStoresTheDraggedOrderAndHandsTheUnitsTheirPlaces)
+{
+    set (*controller (0).getSurface(), "Extenders", 2);
+    GlobalFunctions::setSettingValue (SettingKeys::xtIndices, "0 1 2 3");
+
+    MCUOrderContentComp content;
+    content.setBounds (0, 0, 350, 250);
+    EXPECT_EQ (content.getList().getModel()->getNumRows(), 3);
+
+    // The MCU dropped on the last row in use: the extenders stand left of it.
+    content.moveRow (0, 2);
+    EXPECT_EQ (MCUOrder::toSetting (content.getOrder()), "1 2 0 3");
+    content.moveRow (5, 0);
+    EXPECT_EQ (MCUOrder::toSetting (content.getOrder()), "1 2 0 3");
+
+    content.getCancelButton().triggerClick();
+    deliverPendingMessages();
+    EXPECT_EQ (GlobalFunctions::getSettingValue (SettingKeys::xtIndices).toString(), "0 1 2 3");
+
+    content.getOkButton().triggerClick();
+    deliverPendingMessages();
+    EXPECT_EQ (GlobalFunctions::getSettingValue (SettingKeys::xtIndices).toString(), "1 2 0 3");
+    EXPECT_EQ (dynamic_cast<MackieMCU*> (controller (0).getSurface())->getUnitIndex(), 2);
+    EXPECT_EQ (dynamic_cast<MackieXT*> (controller (1).getSurface())->getUnitIndex(), 0);
+    EXPECT_EQ (dynamic_cast<MackieXT*> (controller (2).getSurface())->getUnitIndex(), 1);
 }
 
 TEST_F (ControlSurfacePanelTest, OnlyASurfaceTheUserMadeIsDeletedAndOnlyAfterOk)
