@@ -3,6 +3,7 @@
 #include "fervaline_engine/control_surfaces/types/fervaline_MackieMCU.h"
 #include "fervaline_engine/control_surfaces/types/fervaline_MackieProtocol.h"
 #include "fervaline_engine/control_surfaces/types/fervaline_MackieXT.h"
+#include "fervaline_engine/control_surfaces/fervaline_SurfaceText.h"
 
 namespace fervaline_test
 {
@@ -361,6 +362,44 @@ TEST_F (MackieRowTest, TheBankStartShowsAWhileAndAMovedSendShowsItsLevelUntilThe
     mcu().restoreAuxNames();
     mcu().flushDisplays();
     EXPECT_EQ (lcdOf ("McuOut").substring (56 + 14, 56 + 20), " Verb ");
+}
+
+TEST_F (MackieRowTest, HeldAndModeButtonsLightAndShowWhatTheyDo)
+{
+    startRow (0, "0 1 2 3");
+
+    // While 0x34 is held the load shows (none here: "00"); released, the mode comes back.
+    mcu().handleMessageFromUnit (0, bytes ({ 0x90, 0x34, 0x7f }));
+    EXPECT_EQ (sentTo ("McuOut").joinIntoString (","), "b0 4b 30 b0 4a 30");
+    ports.clearSentMessages();
+    mcu().handleMessageFromUnit (0, bytes ({ 0x90, 0x34, 0x00 }));
+    EXPECT_EQ (sentTo ("McuOut").joinIntoString (","), "b0 4b 10 b0 4a 0e");
+
+    // Zoom and select exclude each other.
+    ports.clearSentMessages();
+    mcu().handleMessageFromUnit (0, bytes ({ 0x90, 0x64, 0x7f }));
+    mcu().handleMessageFromUnit (0, bytes ({ 0x90, 0x33, 0x7f }));
+    mcu().handleMessageFromUnit (0, bytes ({ 0x90, 0x64, 0x7f }));
+    EXPECT_EQ (sentTo ("McuOut").joinIntoString (","), "90 64 7f,90 33 00,90 33 7f,90 64 00,90 64 7f,90 33 00");
+
+    // Markers mode: a marker's number on line 1 and its label on line 2, the ring centred.
+    mcu().handleMessageFromUnit (0, bytes ({ 0x90, 0x2b, 0x7f }));
+    ASSERT_EQ (mcu().getAssignmentMode(), 3);
+    mcu().resetCachedState();
+    ports.clearSentMessages();
+    MarkerSetting marker;
+    marker.number = 12;
+    SurfaceText::copyLabel (marker.label, 32, "Chorus");
+    mcu().markerChanged (1, marker);
+    mcu().flushDisplays();
+    EXPECT_EQ (lcdOf ("McuOut").substring (7, 13), "12    ");
+    EXPECT_EQ (lcdOf ("McuOut").substring (56 + 7, 56 + 13), "Chorus");
+    EXPECT_TRUE (sentTo ("McuOut").contains ("b0 31 06"));
+
+    mcu().clearMarker (1);
+    mcu().flushDisplays();
+    EXPECT_EQ (lcdOf ("McuOut").substring (7, 13), "      ");
+    EXPECT_EQ (lcdOf ("McuOut").substring (56 + 7, 56 + 13), "      ");
 }
 
 TEST_F (MackieRowTest, OneChangedCharacterIsOneShortMessageAndNoByteLeavesSevenBits)
