@@ -175,8 +175,10 @@ void MCUOrderContentComp::moveRow (int from, int to)
     if (! juce::isPositiveAndBelow (from, order.size()) || ! juce::isPositiveAndBelow (to, order.size()) || from == to)
         return;
 
+    // The moved unit stays the selected one.
     order.move (from, to);
     list.updateContent();
+    list.selectRow (to);
     list.repaint();
 }
 

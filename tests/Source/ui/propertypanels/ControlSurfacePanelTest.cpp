@@ -188,6 +188,7 @@ TEST_F (ControlSurfacePanelTest, TheOrderDialogStoresTheDraggedOrderAndHandsTheU
     // The MCU dropped on the last row in use: the extenders stand left of it.
     content.moveRow (0, 2);
     EXPECT_EQ (MCUOrder::toSetting (content.getOrder()), "1 2 0 3");
+    EXPECT_TRUE (content.getList().isRowSelected (2));
     content.moveRow (5, 0);
     EXPECT_EQ (MCUOrder::toSetting (content.getOrder()), "1 2 0 3");
 
