@@ -114,6 +114,11 @@ juce::Array<TaggedLibrary*> TagManager::getActiveLibraries() const
 juce::String TagManager::addUserTag (const juce::String& text)
 {
     const auto tag = text.trim();
+
+    // A blank entry would show as an empty tag that selects nothing.
+    if (tag.isEmpty())
+        return {};
+
     userTags.addIfNotAlreadyThere (tag);
     needsUpdate = true;
     sendChangeMessage();

@@ -49,7 +49,8 @@ public:
     void setActiveLibraries (const juce::Array<TaggedLibrary*>&);
     juce::Array<TaggedLibrary*> getActiveLibraries() const;
 
-    /** Adds a typed tag (trimmed) to the vocabulary even though no library has it; returns it. */
+    /** Adds a typed tag (trimmed) to the vocabulary even though no library has it; returns it, or
+        an empty string for a blank text, which adds nothing. */
     juce::String addUserTag (const juce::String& text);
 
     /** Marks them touched and selects those that are known. */

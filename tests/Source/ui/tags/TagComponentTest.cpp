@@ -65,6 +65,7 @@ TEST_F (TagComponentTest, TheVocabularyIsTheActiveLibrariesTagsInCodePointOrder)
 
     TagManager manager (juce::Array<TaggedLibrary*> { &loops, &presets });
     manager.addUserTag ("  typed ");
+    EXPECT_EQ (manager.addUserTag ("   "), juce::String());
     EXPECT_EQ (manager.getAllTags(), juce::StringArray ({ "Bass", "Pads", "b10", "b2", "bass", "drum", "typed" }));
 
     manager.selectTags ({ "Pads", "bass", "unknown" });

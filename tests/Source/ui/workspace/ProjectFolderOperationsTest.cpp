@@ -321,7 +321,7 @@ TEST_F (ProjectFolderOperationsTest, TheProjectsPropertyRowsMoveAndDeleteItToo)
 
     ProjectSelectableClass projectClass;
     auto set = projectClass.createPropertySet ({ song.get() });
-    ASSERT_EQ (set.getNumComponents(), 10);    // name, description and file, then seven buttons
+    ASSERT_EQ (set.getNumComponents(), 11);    // name, description and file, then eight buttons
 
     // "Import Material" opens the import menu (dismissed: nothing happens).
     services.clearShownItems();
