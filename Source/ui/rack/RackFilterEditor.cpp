@@ -434,8 +434,10 @@ void RackFilterEditor::buttonClicked (juce::Button* b)
 
 void RackFilterEditor::showChannelMenu (bool inputs, bool outputs)
 {
-    auto labelsMenu = [] (const juce::StringArray& labels, int firstID)
+    // Pin 0 is the MIDI pin, never renamed or deleted: item firstID + k is pin k + 1.
+    auto labelsMenu = [] (juce::StringArray labels, int firstID)
     {
+        labels.remove (0);
         juce::PopupMenu m;
         addItemsToMenuSorted (labels, m, firstID);
         return m;

@@ -2,8 +2,10 @@
 #include "ui/ColourScheme.h"
 #include "ui/propertypanels/MidiProgramManagerDialog.h"
 #include "ui/propertypanels/ProgramNameRows.h"
+#include "ui/propertypanels/PropertyId.h"
 
 #include <fervaline_engine/midi/fervaline_MidiProgramManager.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_SettingKeys.h>
 
 namespace fervaline_test
@@ -99,6 +101,7 @@ TEST_F (MidiProgramManagerDialogTest, RowsSitOnAnEightByFifteenGrid)
 // Bank-select numbers are data bytes: what the row would let through above 127 is clamped.
 TEST_F (MidiProgramManagerDialogTest, BankNumbersAreSevenBitDataBytesAndEachIsSavedAtOnce)
 {
+    const auto secondBank = programs().getBankNumber (setIndex, 1);
     struct Case { const char* row; juce::var typed; int word; };
     const Case cases[] =
     {
@@ -125,7 +128,7 @@ TEST_F (MidiProgramManagerDialogTest, BankNumbersAreSevenBitDataBytesAndEachIsSa
     ASSERT_NE (firstBank, nullptr);
     EXPECT_EQ (firstBank->getIntAttribute ("high"), 2) << "saved before the dialog closes";
     EXPECT_EQ (firstBank->getIntAttribute ("low"), 5);
-    EXPECT_EQ (programs().getBankNumber (setIndex, 1), 0) << "only the current bank";
+    EXPECT_EQ (programs().getBankNumber (setIndex, 1), secondBank) << "only the current bank";
 }
 
 TEST_F (MidiProgramManagerDialogTest, ChoosingABankShowsItsNamesAndNumbersFromTheTop)
@@ -181,7 +184,7 @@ TEST_F (MidiProgramManagerDialogTest, OptionsFillResetAndClearTheCurrentBankAndN
     dialog->getBankComboBox()->setSelectedId (2, juce::sendNotificationSync);
 
     services.addAnswer (MidiProgramManagerDialog::generalMidiNames);
-    dialog->setProperty ("Options...", {});
+    dialog->setProperty (PropertyId ("Options<p>").getDisplayText(), {});
     const auto menu = services.getLastMenu().describe();
     EXPECT_TRUE (menu.contains ("Use zero based numbering")) << menu;
     EXPECT_TRUE (menu.contains ("Export all banks...")) << menu;
@@ -202,7 +205,7 @@ TEST_F (MidiProgramManagerDialogTest, OptionsFillResetAndClearTheCurrentBankAndN
     EXPECT_TRUE (programs().isZeroBased (setIndex));
     EXPECT_EQ (nameShownInRow (0).upToFirstOccurrenceOf (":", false, false), "0");
     services.addAnswer (0);
-    dialog->setProperty ("Options...", {});
+    dialog->setProperty (PropertyId ("Options<p>").getDisplayText(), {});
     EXPECT_TRUE (services.getLastMenu().describe().isNotEmpty());
     EXPECT_TRUE (programs().isZeroBased (setIndex)) << "a dismissed menu changes nothing";
 }

@@ -951,15 +951,26 @@ TEST_F (SamplerEditorTest, MarkerDragsClampAtTheKeyboardEndsAndWithoutASoundOnly
         EXPECT_EQ (shown.countNumberOfSetBits(), 1);
     }
 
-    editor->getListBox().deselectAllRows();
-    ASSERT_EQ (editor->getSelectedSound(), -1);
-    const auto noteX = k.getNoteCentreX (70);
+}
 
-    for (auto* marker : { (juce::Component*) &root, (juce::Component*) &range })
+// The list always selects a row while the sampler has sounds: only an empty sampler has none.
+TEST_F (SamplerEditorTest, WithoutASoundAMarkerDragOnlyMovesTheHighlight)
+{
+    open ({});
+    editor->refresh();
+    ASSERT_EQ (editor->getSelectedSound(), -1);
+    auto& k = editor->getKeyboard();
+
+    for (auto* marker : { (juce::Component*) &editor->getRootMarker(), (juce::Component*) &editor->getRangeMarker() })
     {
-        const auto shown = dragMarker (*marker, {}, noteX);
-        EXPECT_EQ (shown.getHighestBit(), 70) << "the highlight still moves";
-        EXPECT_EQ (rangeOf (0), "0-127 root 127") << "the sound is left alone";
+        MouseDriver mouse (*marker, &services);
+        const auto to = marker->getLocalPoint (&k, overKey (70));
+        mouse.down ({});
+        mouse.drag (to);
+        EXPECT_EQ (k.getShownKeys().getHighestBit(), 70) << "the highlight still moves";
+        EXPECT_EQ (k.getShownKeys().countNumberOfSetBits(), 1);
+        mouse.up (to);
+        EXPECT_EQ (sampler->getNumSounds(), 0);
     }
 }
 

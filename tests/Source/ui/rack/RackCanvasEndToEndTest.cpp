@@ -251,18 +251,26 @@ TEST (RackCanvasEndToEnd, AnInputPinRenamedInTheRackWindowIsSaved)
         run.xdotool ({ "mousemove", juce::String (canvas.x), juce::String (canvas.y), "click", "3" });
     })) << "no channel menu" << shot ("no-menu");
 
-    // "New Input Channel", then "Rename Input Channel", whose submenu starts with input pin 1.
-    run.xdotool ({ "key", "--delay", "300", "Down", "Down", "Right" });
+    // The menu opens at the pointer: over its first item, "New Input Channel". One down is
+    // "Rename Input Channel", whose submenu starts with input pin 1 (the MIDI pin is not offered).
+    run.xdotool ({ "mousemove", juce::String (canvas.x + 30), juce::String (canvas.y + 8) });
+    run.xdotool ({ "key", "--delay", "300", "Down", "Right" });
     fervaline_test::pumpUntil ([&] { return run.countOpenMenus() >= 2; }, 10000);
+    run.takeScreenshot ("rackpins-0-submenu").copyFileTo (juce::File ("/tmp/wt213-shots/1.png"));
     run.xdotool ({ "key", "Return" });
 
     const auto nameBox = run.waitForWindow ("Rename Input Channel", 20000);
     ASSERT_TRUE (nameBox.isNotEmpty()) << "no name box" << shot ("no-box") << run.describeProgramWindows();
     run.takeScreenshot ("rackpins-1-name-box");
-    run.xdotool ({ "windowfocus", "--sync", nameBox });
-    run.xdotool ({ "key", "--window", nameBox, "ctrl+a" });
-    run.xdotool ({ "type", "--window", nameBox, "--delay", "50", "Kick In" });
-    run.xdotool ({ "key", "--window", nameBox, "Return" });
+    // Into the name field (under the message, across the box), replacing the offered name.
+    const auto box = run.waitForWindowGeometry (nameBox);
+    ASSERT_FALSE (box.isEmpty());
+    const auto field = box.getPosition() + juce::Point<int> (box.getWidth() / 2, box.getHeight() * 63 / 100);
+    run.xdotool ({ "mousemove", juce::String (field.x), juce::String (field.y), "click", "1" });
+    run.xdotool ({ "key", "--delay", "100", "ctrl+a" });
+    run.xdotool ({ "type", "--delay", "80", "Kick In" });
+    run.takeScreenshot ("rackpins-1b-typed").copyFileTo (juce::File ("/tmp/wt213-shots/2.png"));
+    run.xdotool ({ "key", "Return" });
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.waitForWindow ("Rename Input Channel", 200).isEmpty(); }, 10000))
         << "the name box stayed open" << shot ("box-stayed");
 
