@@ -6,6 +6,7 @@
 #include "../NativeWindowSnapshot.h"
 #include "../TimedFunctionCaller.h"
 #include "../PredefinedGraphics.h"
+#include "../rack/RackEditorWindow.h"
 #include "../rack/RackFilterEditor.h"
 
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
@@ -446,6 +447,9 @@ std::unique_ptr<PluginWindowConnection::Master> createVSTPluginConnection (Plugi
 //==============================================================================
 std::unique_ptr<PluginWindowConnection::Master> VSTWindowOpener::createWindow (PluginWindowState& state)
 {
+    if (auto* rack = dynamic_cast<RackFilterType::WindowState*> (&state))
+        return RackEditorClasses::createRackWindowConnection (*rack);
+
     return createVSTPluginConnection (state);
 }
 

@@ -16,6 +16,7 @@
 #include "StepClipSelectableClass.h"
 #include "ProjectItemSelectableClass.h"
 #include "ProjectSelectableClass.h"
+#include "RackFilterTypeSelectableClass.h"
 #include "PitchSettingSelectableClass.h"
 #include "SelectedMidiEventsSelectableClass.h"
 #include "TempoSequenceSelectableClass.h"
@@ -73,6 +74,7 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     TrackCompSelectableClass::registerWith (registrations);
 
     AudioFilterBaseSelectableClass::registerWith (registrations);
+    RackFilterTypeSelectableClass::registerWith (registrations);
 
     // The tempo track: tempo changes (and the curve points naming them), time signatures, key
     // changes and the whole tempo curve.

@@ -507,7 +507,7 @@ TEST_F (RackCanvasTest, TheRacksWindowShowsTheCanvas)
     auto* canvasShown = RackFilterEditor::findEditorFor (*rack);
     ASSERT_NE (canvasShown, nullptr);
     EXPECT_TRUE (window->isParentOf (canvasShown));
-    EXPECT_EQ (window->getName(), rack->name.get());
+    EXPECT_EQ (window->getName(), "Plugin Rack: " + rack->name.get());
     rack->windowState->closeWindow();
     PluginWindowState::setWindowOpener (nullptr);
     EXPECT_EQ (RackFilterEditor::findEditorFor (*rack), nullptr);
