@@ -256,7 +256,6 @@ TEST (RackCanvasEndToEnd, AnInputPinRenamedInTheRackWindowIsSaved)
     run.xdotool ({ "mousemove", juce::String (canvas.x + 30), juce::String (canvas.y + 8) });
     run.xdotool ({ "key", "--delay", "300", "Down", "Right" });
     fervaline_test::pumpUntil ([&] { return run.countOpenMenus() >= 2; }, 10000);
-    run.takeScreenshot ("rackpins-0-submenu").copyFileTo (juce::File ("/tmp/wt213-shots/1.png"));
     run.xdotool ({ "key", "Return" });
 
     const auto nameBox = run.waitForWindow ("Rename Input Channel", 20000);
@@ -269,7 +268,6 @@ TEST (RackCanvasEndToEnd, AnInputPinRenamedInTheRackWindowIsSaved)
     run.xdotool ({ "mousemove", juce::String (field.x), juce::String (field.y), "click", "1" });
     run.xdotool ({ "key", "--delay", "100", "ctrl+a" });
     run.xdotool ({ "type", "--delay", "80", "Kick In" });
-    run.takeScreenshot ("rackpins-1b-typed").copyFileTo (juce::File ("/tmp/wt213-shots/2.png"));
     run.xdotool ({ "key", "Return" });
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.waitForWindow ("Rename Input Channel", 200).isEmpty(); }, 10000))
         << "the name box stayed open" << shot ("box-stayed");
