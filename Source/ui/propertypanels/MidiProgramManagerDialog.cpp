@@ -1,6 +1,7 @@
 #include "MidiProgramManagerDialog.h"
 #include "DevicePanelHelpers.h"
 #include "PropertyId.h"
+#include "misc/UserSettings.h"
 
 #include <fervaline_engine/midi/fervaline_MidiProgramManager.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
@@ -44,6 +45,8 @@ MidiProgramManagerDialog::MidiProgramManagerDialog (int index)
 MidiProgramManagerDialog::~MidiProgramManagerDialog()
 {
     saveSets();
+    stopCountdown();
+    countdownEnded();
 
     if (bankCombo != nullptr)
         bankCombo->removeListener (this);
@@ -53,6 +56,15 @@ void MidiProgramManagerDialog::saveSets()
 {
     if (auto* m = programs())
         m->saveSets();
+
+    // The settings file is otherwise written only at exit: a crash meanwhile would lose it all.
+    startCountdown (settingsWriteDelayMs);
+}
+
+void MidiProgramManagerDialog::countdownEnded()
+{
+    if (auto* settings = UserSettings::getInstanceWithoutCreating())
+        settings->saveIfNeeded();
 }
 
 void MidiProgramManagerDialog::programNamesChanged()
@@ -278,6 +290,8 @@ void MidiProgramManagerDialog::importAllBanks()
 
     if (! read)
         services.showWarningMessage (TRANS ("Import"), TRANS ("Import failed"));
+    else
+        saveSets();
 
     refreshList();
     refillBankComboBox();

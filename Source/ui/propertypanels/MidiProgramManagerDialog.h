@@ -3,18 +3,22 @@
 #include "../SimpleDialogBox.h"
 #include "ProgramNameRows.h"
 
+#include <fervaline_engine/utilities/fervaline_CountdownTimer.h>
+
 //==============================================================================
 /**
     The editor of one program-name set of the program manager: pick a bank, rename it, set its
     bank-select numbers (MSB, LSB, each 0..127), name its programs one at a time in the list of
     128 rows, and through "Options..." number the set from 0, fill, reset or clear a bank, and
-    export or import the whole set. Every change is saved at once, so that nothing typed is lost
-    if the program dies with the dialog open; closing it saves once more.
+    export or import the whole set. Every change goes into the user settings at once, and they
+    are written to their file half a second after the last change, so that nothing typed is lost
+    if the program dies with the dialog open; closing it saves and writes once more.
 
     Opened with launchMidiProgramManagerDialog; it deletes itself when closed. Message thread.
 */
 class MidiProgramManagerDialog  : public SimpleDialogBox,
-                                  public ProgramNameEditorState
+                                  public ProgramNameEditorState,
+                                  private fervaline_engine::CountdownTimer
 {
 public:
     /** setIndex is the manager's 1-based index of the set. */
@@ -40,6 +44,9 @@ public:
 
     /** Asks for the bank's new name; an empty or cancelled one changes nothing. */
     void showRenameBox();
+
+    /** How long after the last change the settings file is written. */
+    static constexpr int settingsWriteDelayMs = 500;
 
     /** The last path kind the export and import remember their folder under. */
     static constexpr const char* lastPathKind = "importProgramSetFile";
@@ -72,6 +79,7 @@ private:
     void refillBankComboBox();
     void refreshList();
     void saveSets();
+    void countdownEnded() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiProgramManagerDialog)
 };

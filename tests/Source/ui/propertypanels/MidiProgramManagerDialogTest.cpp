@@ -98,6 +98,24 @@ TEST_F (MidiProgramManagerDialogTest, RowsSitOnAnEightByFifteenGrid)
     EXPECT_EQ (dialog->getButtonNames(), juce::StringArray ("Done"));
 }
 
+// Launched, the window on the screen has the size of its grid, centred, and keeps it.
+TEST_F (MidiProgramManagerDialogTest, LaunchedItShowsAtTheSizeOfItsGrid)
+{
+    const auto* pane = dialog->getContentComponent();
+    ASSERT_NE (pane, nullptr);
+    EXPECT_GE (pane->getWidth(), 8 * 50);
+    EXPECT_GE (pane->getHeight(), 15 * 24);
+
+    dialog->launch();
+    pumpFor (1000);
+    auto* peer = dialog->getPeer();
+    ASSERT_NE (peer, nullptr);
+    EXPECT_GE (dialog->getWidth(), 8 * 50) << dialog->getBounds().toString();
+    EXPECT_GE (dialog->getHeight(), 15 * 24) << dialog->getBounds().toString();
+    EXPECT_EQ (peer->getBounds().getWidth(), dialog->getWidth()) << peer->getBounds().toString();
+    EXPECT_GT (dialog->getX(), 0) << "centred";
+}
+
 // Bank-select numbers are data bytes: what the row would let through above 127 is clamped.
 TEST_F (MidiProgramManagerDialogTest, BankNumbersAreSevenBitDataBytesAndEachIsSavedAtOnce)
 {
