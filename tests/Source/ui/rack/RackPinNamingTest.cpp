@@ -160,3 +160,37 @@ TEST_F (RackPinNamingTest, RoutingValuesByNameAndByTheRackPluginsId)
     plugin = nullptr;
     EXPECT_EQ (getRackFilterChannel (*rack, id, "rightFrom"), -1) << "a connector left behind by a deleted plug-in";
 }
+
+// A rack plug-in's panel names the pins its track is routed to: a pin renamed, and the rename
+// undone, each tell the rack's plug-ins; another property of a pin does not.
+TEST_F (RackPinNamingTest, TheRacksPluginsHearOfAPinRenameAndItsUndo)
+{
+    struct Counter  : public SelectableListener
+    {
+        void selectableObjectChanged (Selectable*) override            { ++changes; }
+        void selectableObjectAboutToBeDeleted (Selectable*) override    {}
+        int changes = 0;
+    };
+
+    auto plugin = collectAudioTracks (*edit)[0]->getPluginList().insertFilter (RackFilter::createStateFor (rack.get()), 0);
+    ASSERT_NE (plugin, nullptr);
+    fervaline_test::pumpFor (50);
+    Counter counter;
+    plugin->addSelectableListener (&counter);
+
+    auto pinState = rack->state.getChildWithName (IDs::INPUT);
+    pinState.setProperty ("colour", "ff00ff00", nullptr);
+    fervaline_test::pumpFor (50);
+    EXPECT_EQ (counter.changes, 0) << "the control: another property of a pin is no rename";
+
+    edit->getUndoManager().beginNewTransaction();
+    services.addTextAnswer ("Kick In");
+    showRenameChannelDialog (*rack, true, 1);
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return counter.changes == 1; })) << counter.changes;
+
+    edit->getUndoManager().undo();
+    EXPECT_NE (rack->getInputNames()[1], "Kick In");
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return counter.changes == 2; })) << counter.changes;
+
+    plugin->removeSelectableListener (&counter);
+}
