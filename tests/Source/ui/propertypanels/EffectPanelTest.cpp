@@ -19,6 +19,7 @@
 #include "ui/propertypanels/PluginRowSetters.h"
 #include "ui/propertypanels/EqEditorComponent.h"
 #include "ui/propertypanels/EqPoint.h"
+#include "ui/propertypanels/PitchShiftFilterSelectableClass.h"
 #include "ui/propertypanels/EqualiserFilterSelectableClass.h"
 #include "ui/propertypanels/PropertyPanelClasses.h"
 
@@ -898,26 +899,31 @@ TEST_F (EffectPanelTest, APitchShifterInTheProModeOffersItsStretchOptions)
     ASSERT_EQ (first.mode.get(), (int) StretchMode::elastiquePro);
     EXPECT_TRUE (keysOf (rowsFor ({ &first })).contains ("Type@0,1,14,1 Settings<p>@14,1,4,1")) << keysOf (rowsFor ({ &first }));
 
-    // Each shifter takes the choice on its own options: a toggle flips each one's own.
-    struct Case { int answer; bool firstFormants, secondFormants, midSide; };
-    const Case cases[] = { { 4, true, false, false }, { 2, true, false, true }, { 0, true, false, true } };   // 0: dismissed
+    // The menu shows the first shifter's options; what the choice makes of them goes to both,
+    // so that a mixed selection ends up alike rather than each flipped its own way.
+    struct Case { int answer; bool formants, midSide; };
+    const Case cases[] = { { 4, true, false }, { 2, true, true }, { 0, true, true } };   // 0: dismissed
 
     ASSERT_TRUE (second.elastiqueOptions.get().midSide);
+    ASSERT_TRUE (second.elastiqueOptions.get().preserveFormants);
 
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.answer);
         services.addAnswer (c.answer);
         set (both, "Settings<p>", {});
-        EXPECT_EQ (first.elastiqueOptions.get().preserveFormants, c.firstFormants);
-        EXPECT_EQ (second.elastiqueOptions.get().preserveFormants, c.secondFormants);
 
-        if (c.answer != 4)
+        for (auto* shifter : { &first, &second })
         {
-            EXPECT_EQ (first.elastiqueOptions.get().midSide, c.midSide);
-            EXPECT_EQ (second.elastiqueOptions.get().midSide, c.midSide);
+            EXPECT_EQ (shifter->elastiqueOptions.get().preserveFormants, c.formants);
+            EXPECT_EQ (shifter->elastiqueOptions.get().midSide, c.midSide);
         }
     }
+
+    // Nothing for an empty list: no menu is shown.
+    const auto menusBefore = countMenusShown();
+    PitchShiftFilterSelectableClass::showPitchShifterElastiqueOptionsMenu ({});
+    EXPECT_EQ (countMenusShown(), menusBefore);
 
     // Another mode has no such options: the row goes.
     set ({ &first }, "Type", getStretchModeName ((int) StretchMode::elastiqueEfficient));
