@@ -10,6 +10,7 @@
 #include "../workspace/FileImport.h"
 #include "../workspace/MediaFileOperations.h"
 #include "../workspace/MediaListComponent.h"
+#include "../workspace/MediaPreviewComponent.h"
 #include "../workspace/ProjectListComponent.h"
 #include "../../misc/OpenWithSystemHandler.h"
 
@@ -109,6 +110,9 @@ PropertyCompSet ProjectItemSelectableClass::createPropertySet (const SelectableL
 
     if (! isEdit && ! present)
         set.addButton ("Find Missing File", TRANS ("Searches for the file that this clip refers to"), 3, 0, 6, 8, 1);
+
+    if (! isEdit && type != "video")
+        set.addComponent (new MediaPreviewComponent (item, selection), 8, 3, 24, 5);
 
     if (isEdit && present)
     {
