@@ -2,6 +2,7 @@
 #include "../ui/firstrun/FirstRunSetup.h"
 #include "projects/LibraryManager.h"
 #include "projects/NotificationCentre.h"
+#include "ui/online/UpdateChecker.h"
 #include "projects/TrackPresets.h"
 #include "CommandLineFiles.h"
 #include "InstanceChannel.h"
@@ -345,7 +346,7 @@ void FervalineApp::startUp (const juce::String& commandLine)
     if ((int) GlobalFunctions::getUserSetting (SettingKeys::languageUpdate) == 1)
         OnlineTranslationTools::checkTranslationStatus();
 
-    // The automatic update check starts here once it exists.
+    UpdateChecker::startUpdateCheck (false);
 }
 
 void FervalineApp::logMachine()

@@ -137,22 +137,27 @@ bool FervalineServices::showOkCancelBoxWithToggle (const juce::String& title, co
 // Clipboard and paste
 bool FervalineServices::showQuestionWithTickBox (const juce::String& title, const juce::String& message,
                                                  const juce::String& tickText, const juce::String& firstButton,
-                                                 const juce::String& secondButton, bool& tickState)
+                                                 const juce::String& secondButton, bool& tickState,
+                                                 bool escapePicksFirst)
 {
    #if JUCE_MODAL_LOOPS_PERMITTED
     juce::AlertWindow window (title, message, juce::MessageBoxIconType::QuestionIcon);
     juce::ToggleButton tick (tickText);
     tick.setSize (200, 20);
     tick.setToggleState (tickState, juce::dontSendNotification);
-    window.addCustomComponent (&tick);
-    window.addButton (firstButton, 1, juce::KeyPress (juce::KeyPress::returnKey));
+
+    if (tickText.isNotEmpty())
+        window.addCustomComponent (&tick);
+
+    window.addButton (firstButton, 1, juce::KeyPress (juce::KeyPress::returnKey),
+                      escapePicksFirst ? juce::KeyPress (juce::KeyPress::escapeKey) : juce::KeyPress());
     window.addButton (secondButton, 2);
 
     auto result = window.runModalLoop();
     tickState = tick.getToggleState();
     return result == 1;
    #else
-    return ApplicationServices::showQuestionWithTickBox (title, message, tickText, firstButton, secondButton, tickState);
+    return ApplicationServices::showQuestionWithTickBox (title, message, tickText, firstButton, secondButton, tickState, escapePicksFirst);
    #endif
 }
 

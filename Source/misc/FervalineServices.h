@@ -89,7 +89,8 @@ public:
     // Clipboard and paste
     bool showQuestionWithTickBox (const juce::String& title, const juce::String& message,
                                   const juce::String& tickText, const juce::String& firstButton,
-                                  const juce::String& secondButton, bool& tickState) override;
+                                  const juce::String& secondButton, bool& tickState,
+                                  bool escapePicksFirst = false) override;
 
     /** The manager of the focused window part (its nearest ComponentWithSelectionManager), or
         null. */

@@ -143,6 +143,10 @@ namespace
         { PredefinedShapeData::vst3FormatShape, &PredefinedGraphics::vst3FormatShape },
         { PredefinedShapeData::auFormatShape, &PredefinedGraphics::auFormatShape },
         { PredefinedShapeData::builtInFormatShape, &PredefinedGraphics::builtInFormatShape },
+        { PredefinedShapeData::folderShape, &PredefinedGraphics::folderShape },
+        { PredefinedShapeData::trackPresetShape, &PredefinedGraphics::trackPresetShape },
+        { PredefinedShapeData::clipPresetShape, &PredefinedGraphics::clipPresetShape },
+        { PredefinedShapeData::presetShape, &PredefinedGraphics::presetShape },
     };
 
     static_assert (std::size (loadedShapes) == (size_t) PredefinedShapeData::numShapes,

@@ -80,6 +80,8 @@ public:
     juce::Path fileListAudioShape, fileListMidiShape, treeItemOpenShape, treeItemClosedShape, mediaItemShape,
                missingProjectShape, searchResultShape, vstFormatShape, vst3FormatShape, auFormatShape,
                builtInFormatShape;
+    /** The search page's item icons: a loop folder and the three kinds of preset. */
+    juce::Path folderShape, trackPresetShape, clipPresetShape, presetShape;
 
     //==============================================================================
     /** The icon font (FontAwesome); null when its data did not load. */

@@ -267,13 +267,15 @@ public:
 
     /** Asks a question with two buttons and a tick box (initially as tickState) above them;
         true when the user picked the first button, with the tick box's final state in
-        tickState. Message thread. Services without a tick box ask the plain question and leave
-        the tick alone. */
+        tickState. Return picks the first button; Escape the second, or the first when
+        escapePicksFirst. An empty tickText shows no tick box. Message thread. Services without
+        a tick box ask the plain question and leave the tick alone. */
     virtual bool showQuestionWithTickBox (const juce::String& title, const juce::String& message,
                                           const juce::String& tickText, const juce::String& firstButton,
-                                          const juce::String& secondButton, bool& tickState)
+                                          const juce::String& secondButton, bool& tickState,
+                                          bool escapePicksFirst = false)
     {
-        juce::ignoreUnused (tickText, tickState);
+        juce::ignoreUnused (tickText, tickState, escapePicksFirst);
         return showOkCancelBox (title, message, firstButton, secondButton);
     }
 

@@ -124,7 +124,7 @@ bool HeadlessApplicationServices::showOkCancelBox (const juce::String& title, co
 
 bool HeadlessApplicationServices::showQuestionWithTickBox (const juce::String& title, const juce::String& message,
                                                            const juce::String&, const juce::String&,
-                                                           const juce::String&, bool& tickState)
+                                                           const juce::String&, bool& tickState, bool)
 {
     record ("tickBox", title, message);
     auto answer = takeAnswer();

@@ -140,7 +140,8 @@ public:
         2 the first with it on, 3 the second with it on. */
     bool showQuestionWithTickBox (const juce::String& title, const juce::String& message,
                                   const juce::String& tickText, const juce::String& firstButton,
-                                  const juce::String& secondButton, bool& tickState) override;
+                                  const juce::String& secondButton, bool& tickState,
+                                  bool escapePicksFirst = false) override;
     SelectionManager* getActiveSelectionManager() override;
     Project* getShownProject() override;
 

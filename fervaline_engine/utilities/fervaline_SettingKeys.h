@@ -104,6 +104,7 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (engine, forumURL,                        "forumURL",                         juce::String()) \
     X (engine, marketplaceURL,                  "marketplaceURL",                   juce::String()) \
     X (engine, demoDownloadHisory,              "demoDownloadHisory",               juce::String())  /* the demo songs downloaded, ids joined by "|" (the key's spelling is the file's) */ \
+    X (engine, lastVersionNag,                  "lastVersionNag",                   0)               /* the newest version code the user asked not to be told about again */ \
     /* engine settings file: the interface */ \
     X (engine, longPopupDelay,                  "longPopupDelay",                   false)           /* pop-up help waits 1500 ms, not 100 */ \
     X (engine, audioFilepreviewDb,              "audioFilepreviewDb",               juce::String())  /* the preview level of each side-panel slot in dB, joined by "," */ \

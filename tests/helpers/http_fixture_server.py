@@ -18,6 +18,8 @@ Paths:
   /wiki/index.php?title=T  the translation wiki's pages (see WIKI_PAGES)
   /api/apprequests.php?request=getDemoSongs  the demo-song list last stored with a POST to
                   /set-demo-songs (its body, as it came), else <DEMOSONGS/>
+  /api/apprequests.php with a body "request=versionF..."  the version reply last stored with a
+                  POST to /set-version-reply (its body, as it came), else <FERVALINE_VERSION version="7.2.1"/>
   /file?path=P    the bytes of the file P, when it lies in the system's temporary folder
 Anything else is 404.
 """
@@ -59,7 +61,7 @@ WIKI_PAGES = {
 }
 
 state_lock = threading.Lock()
-state = {"translations_url": "", "translations_requests": 0, "demo_songs": ""}
+state = {"translations_url": "", "translations_requests": 0, "demo_songs": "", "version_reply": ""}
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -148,6 +150,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 with state_lock:
                     songs = state["demo_songs"] or "<DEMOSONGS/>"
                 self.reply(200, songs.encode("utf-8"))
+            elif url.path == "/api/apprequests.php" and method == "POST" and data.startswith("request=versionF"):
+                with state_lock:
+                    version = state["version_reply"] or '<FERVALINE_VERSION version="7.2.1"/>'
+                self.reply(200, version.encode("utf-8"))
+            elif url.path == "/set-version-reply" and method == "POST":
+                with state_lock:
+                    state["version_reply"] = data
+                self.reply(200, XML)
             elif url.path == "/set-demo-songs" and method == "POST":
                 with state_lock:
                     state["demo_songs"] = data

@@ -49,7 +49,7 @@ std::unique_ptr<StripWindow::SidePanel> StripWindow::createSidePanel()
     auto panel = std::make_unique<SidePanel> (viewState);
     panel->addPanel (std::make_unique<BrowserPanel> (edit, *filePreviewSet));
     panel->addPanel (std::make_unique<TracksPanel> (viewState));
-    panel->addPanel (std::make_unique<SearchPanel> (viewState));
+    panel->addPanel (std::make_unique<SearchPanel> (viewState, *filePreviewSet));
     panel->addPanel (std::make_unique<NotificationPanel>());
     panel->addPanel (std::make_unique<MarkerPanel> (viewState, transport, selectionManager));
     panel->addPanel (std::make_unique<ClipboardPanel>());

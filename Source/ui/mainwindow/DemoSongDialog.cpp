@@ -296,12 +296,19 @@ void DemoSongDialog::show()
 //==============================================================================
 namespace
 {
+    /** A song's title as a file name: nothing a shell or a quoted path could take for syntax. */
+    juce::String getFileNameForTitle (const juce::String& title)
+    {
+        auto name = juce::File::createLegalFileName (title).removeCharacters ("$`'\"").trim();
+        return name.isNotEmpty() ? name : juce::String ("Demo Song");
+    }
+
     juce::File makeArchiveFile (const DemoSong& song)
     {
         auto* holder = getTempFolderHolder();
         auto folder = holder != nullptr ? holder->getTempFolder() : juce::File::getSpecialLocation (juce::File::tempDirectory);
         auto name = juce::String ((juce::uint64) juce::Random::getSystemRandom().nextInt64())
-                      + juce::File::createLegalFileName (song.title);
+                      + getFileNameForTitle (song.title);
 
         return folder.getChildFile (name + ArchiveFile::fileExtension)
                      .getNonexistentSibling (true);
@@ -346,12 +353,14 @@ bool DemoSongDialog::DownloadSongJob::download()
         if (in == nullptr)
             return false;
 
-        char buffer[1024];
+        // Large reads: each one is a turn of the web stream's transfer loop.
+        constexpr int bufferSize = 1 << 16;
+        juce::HeapBlock<char> buffer (bufferSize);
 
         // One byte past the promised size is enough to know the download is wrong.
         while (! shouldExit() && received <= song.size)
         {
-            auto n = in->read (buffer, (int) juce::jmin ((juce::int64) sizeof (buffer), song.size + 1 - received));
+            auto n = in->read (buffer, (int) juce::jmin ((juce::int64) bufferSize, song.size + 1 - received));
 
             if (n <= 0)
                 break;
@@ -372,7 +381,7 @@ juce::Array<juce::File> DemoSongDialog::DownloadSongJob::unpack()
     if (! archive.isValid())
         return {};
 
-    auto folder = destinationFolder.getNonexistentChildFile (juce::File::createLegalFileName (song.title), {}, false);
+    auto folder = destinationFolder.getNonexistentChildFile (getFileNameForTitle (song.title), {}, false);
     juce::Array<juce::File> created, projectFiles;
 
     if (! folder.createDirectory() || ! archive.extractAll (folder, created))
@@ -426,6 +435,9 @@ void DemoSongDialog::DownloadSongJob::addProjects (const juce::Array<juce::File>
 
 juce::ThreadPoolJob::JobStatus DemoSongDialog::DownloadSongJob::runJob()
 {
+    // The downloaded archive is only a step: whole or not, it goes when the job ends.
+    const juce::ScopeGuard deleteArchive { [this] { archiveFile.deleteFile(); } };
+
     if (! download())
         return jobHasFinished;
 

@@ -110,6 +110,9 @@ public:
     /** The folder the song went into; empty until the job unpacked it. */
     juce::File getUnpackedFolder() const            { return unpackedFolder; }
 
+    /** Where the download goes before it is unpacked (deleted when the job ends). */
+    const juce::File& getArchiveFile() const noexcept   { return archiveFile; }
+
     static constexpr int timeoutMs = 30000;
 
 private:

@@ -1,4 +1,5 @@
 #include "TabWithMenu.h"
+#include "ui/online/UpdateChecker.h"
 #include "DemoSongDialog.h"
 #include "EditOpsMenu.h"
 #include "EditTab.h"
@@ -185,7 +186,7 @@ void TabWithMenu::handleHelpMenuResult (int result)
             break;
 
         case logFile:           FervalineApp::FervalineLogger::showLogFile(); break;
-        case updateCheck:       fervaline_engine::GlobalFunctions::showBubbleMessage (TRANS ("The update check is not available yet")); break;
+        case updateCheck:       UpdateChecker::startUpdateCheck (true); break;
         case aboutBox:          AboutBox::show(); break;
         default:                break;
     }

@@ -288,9 +288,17 @@ void FilterComponent::mouseDrag (const juce::MouseEvent& e)
          || e.getDistanceFromDragStart() < dragThreshold || ! filter->isMovable())
         return;
 
+    startPluginDrag();
+}
+
+bool FilterComponent::startPluginDrag()
+{
+    if (filter == nullptr || dragStarted)
+        return false;
+
     dragStarted = true;
     juce::ReferenceCountedObjectPtr<DragSource> source (new DragSource (*this));
-    source->startDragging (focusKeeper, this);
+    return source->startDragging (focusKeeper, this);
 }
 
 void FilterComponent::mouseUp (const juce::MouseEvent& e)

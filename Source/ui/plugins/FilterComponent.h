@@ -63,6 +63,10 @@ public:
 
     void setMouseDragListener (FilterComponentMouseDragListener* l) noexcept { mouseDragListener = l; }
 
+    /** Starts a drag of the block's plug-in, as a drag of the block itself does (a holder that
+        moves blocks starts it once the block leaves its area); false without a drag container. */
+    bool startPluginDrag();
+
     /** The quick-control bar: (0.18 w, 0.6 h, 0.6 w, 0.2 h) rounded outwards; empty without a
         quick-control parameter. */
     juce::Rectangle<int> getQuickControlArea() const;

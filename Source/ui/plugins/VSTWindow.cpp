@@ -6,6 +6,8 @@
 #include "../NativeWindowSnapshot.h"
 #include "../TimedFunctionCaller.h"
 #include "../PredefinedGraphics.h"
+#include "../rack/RackEditorWindow.h"
+#include "../rack/RackFilterEditor.h"
 
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -414,6 +416,9 @@ std::unique_ptr<PluginWindowConnection::Master> createVSTPluginConnection (Plugi
         auto editor = state.createEditorComponent();
 
         if (editor == nullptr)
+            editor = RackEditorClasses::createRackEditorComponent (state);
+
+        if (editor == nullptr)
             return {};      // no instance: nothing to show
 
         window = std::make_unique<VSTWindow> (state, std::move (editor));
@@ -427,6 +432,9 @@ std::unique_ptr<PluginWindowConnection::Master> createVSTPluginConnection (Plugi
 
     Edit* edit = plugin != nullptr ? &plugin->owner.getEdit() : nullptr;
 
+    if (auto* rack = dynamic_cast<RackFilterType::WindowState*> (&state))
+        edit = &rack->rack.edit;
+
     auto* slave = &window->getWindowConnection();
     auto master = std::make_unique<PluginWindowConnection::Master> (state, edit, std::move (window), slave);
 
@@ -439,6 +447,9 @@ std::unique_ptr<PluginWindowConnection::Master> createVSTPluginConnection (Plugi
 //==============================================================================
 std::unique_ptr<PluginWindowConnection::Master> VSTWindowOpener::createWindow (PluginWindowState& state)
 {
+    if (auto* rack = dynamic_cast<RackFilterType::WindowState*> (&state))
+        return RackEditorClasses::createRackWindowConnection (*rack);
+
     return createVSTPluginConnection (state);
 }
 

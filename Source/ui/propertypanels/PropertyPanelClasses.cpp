@@ -16,6 +16,7 @@
 #include "StepClipSelectableClass.h"
 #include "ProjectItemSelectableClass.h"
 #include "ProjectSelectableClass.h"
+#include "RackFilterTypeSelectableClass.h"
 #include "PitchSettingSelectableClass.h"
 #include "SelectedMidiEventsSelectableClass.h"
 #include "TempoSequenceSelectableClass.h"
@@ -30,6 +31,7 @@
 #include "../workspace/ProjectListSelectableClasses.h"
 
 // Devices
+#include "ControlSurfaceSelectableClass.h"
 #include "MidiInputDeviceSelectableClass.h"
 #include "MidiOutputDeviceSelectableClass.h"
 #include "WaveInputDeviceSelectableClass.h"
@@ -73,6 +75,7 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     TrackCompSelectableClass::registerWith (registrations);
 
     AudioFilterBaseSelectableClass::registerWith (registrations);
+    RackFilterTypeSelectableClass::registerWith (registrations);
 
     // The tempo track: tempo changes (and the curve points naming them), time signatures, key
     // changes and the whole tempo curve.
@@ -86,6 +89,7 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     MidiOutputDeviceSelectableClass::registerWith (registrations);
     WaveInputDeviceSelectableClass::registerWith (registrations);
     WaveOutputDeviceSelectableClass::registerWith (registrations);
+    ControlSurfaceSelectableClass::registerWith (registrations);
 
     ProjectItemSelectableClass::registerWith (registrations);
     ProjectSelectableClass::registerWith (registrations);

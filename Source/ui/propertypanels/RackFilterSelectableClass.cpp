@@ -1,8 +1,10 @@
 #include "RackFilterSelectableClass.h"
 #include "PluginRowSetters.h"
+#include "PluginWindowShower.h"
 #include "SelectedObjects.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/plugins/racks/fervaline_RackFilterType.h>
 #include <fervaline_engine/utilities/fervaline_LevelHelpers.h>
 
 using namespace fervaline_engine;
@@ -66,6 +68,9 @@ PropertyCompSet RackFilterSelectableClass::createPropertySet (const SelectableLi
     if (selection.size() != 1 || rack == nullptr || rack->getRackType() == nullptr)
         return set;
 
+    // Keeps the rack's window open while the panel shows.
+    set.addComponent (new PluginWindowShower (*rack->getRackType()->windowState), 31, 0, 1, 1);
+
     auto& edit = rack->edit;
     addMixRow (set, wetRow, TRANS ("Wet Level"), 6, rack->wetGain, edit);
     addMixRow (set, dryRow, TRANS ("Dry Level"), 7, rack->dryGain, edit);
@@ -86,7 +91,7 @@ PropertyCompSet RackFilterSelectableClass::createPropertySet (const SelectableLi
                            0, 5, 12, 1, nullptr);
     addLevelRow (set, rightOutRow, TRANS ("Attenuation on the right output"), 5, rack->rightOutputGain, edit);
 
-    addMidiControllerMappingRows (set, selection, nullptr);
+    addMidiControllerMappingRows (set, selection, new PluginWindowShower (*rack->getRackType()->windowState));
     return set;
 }
 

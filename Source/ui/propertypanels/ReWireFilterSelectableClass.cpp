@@ -55,6 +55,11 @@ PropertyCompSet ReWireFilterSelectableClass::createPropertySet (const Selectable
         return set;
 
     set.addTextProperty (deviceRow, TRANS ("Current status of this ReWire plugin"), 0, 0, 10, 1, 4.0f, textColour, -1.0f);
+
+    // Without ReWire the status row says why, and nothing else is offered.
+    if (ReWireSystem::getUnavailableReason().isNotEmpty())
+        return set;
+
     set.addButton (chooseDeviceRow, TRANS ("Selects the ReWire device to use for this plugin"), 3, 10, 0, 6, 1);
 
     // A device was chosen but is not open.
@@ -77,7 +82,12 @@ juce::var ReWireFilterSelectableClass::getProperty (const GetPropertyRequest& re
         return AudioFilterBaseSelectableClass::getProperty (request);
 
     if (id == deviceRow)
+    {
+        if (const auto reason = ReWireSystem::getUnavailableReason(); reason.isNotEmpty())
+            return TRANS ("ReWire unavailable") + ": " + reason;
+
         return rewire->deviceName.get().isEmpty() ? "(" + TRANS ("No device open") + ")" : rewire->deviceName.get();
+    }
 
     if (id == leftChannelRow)   return rewire->channelL.get();
     if (id == rightChannelRow)  return rewire->channelR.get();

@@ -161,6 +161,15 @@ void TagManager::toggleTag (const juce::String& tag)
     sendChangeMessage();
 }
 
+void TagManager::clearSelection()
+{
+    if (selectedTags.isEmpty())
+        return;
+
+    selectedTags.clear();
+    sendChangeMessage();
+}
+
 void TagManager::removeTagEverywhere (const juce::String& tag)
 {
     for (auto& library : libraries)

@@ -39,6 +39,9 @@ public:
         loses what is no longer in it. */
     void updateIfNeeded();
 
+    /** Whether a change has made the vocabulary stale since the last update. */
+    bool needsUpdating() const noexcept                 { return needsUpdate; }
+
     const juce::StringArray& getAllTags();
     const juce::StringArray& getSelectedTags();
 
@@ -59,6 +62,9 @@ public:
     void toggleTag (const juce::String& tag);
 
     bool isSelected (const juce::String& tag) const    { return selectedTags.contains (tag); }
+
+    /** Deselects every tag (announced when any was selected). */
+    void clearSelection();
 
     /** Removes the tag from every item of every library. */
     void removeTagEverywhere (const juce::String& tag);

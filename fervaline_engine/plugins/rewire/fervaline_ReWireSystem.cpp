@@ -19,6 +19,13 @@ namespace
         return system;
     }
 
+    /** The failure of the last start-up; empty before one ran. */
+    juce::String& getStartFailure()
+    {
+        static juce::String failure;
+        return failure;
+    }
+
     /** The platform has no ReWire library. */
     std::unique_ptr<ReWireSystem::Library> loadPlatformLibrary (int& errorCode)
     {
@@ -53,16 +60,20 @@ void ReWireSystem::initialiseReWireSystem()
 
     if (library == nullptr)
     {
-        juce::Logger::writeToLog (errorCode == libraryNotFound ? juce::String ("ReWire: no ReWire library found")
-                                                               : "ReWire: the library could not be loaded (" + juce::String (errorCode) + ")");
+        getStartFailure() = errorCode == libraryNotFound ? juce::String ("no ReWire library found")
+                                                         : "the library could not be loaded (" + juce::String (errorCode) + ")";
+        juce::Logger::writeToLog ("ReWire: " + getStartFailure());
         return;
     }
 
     if (auto result = library->open(); result != 1)
     {
-        logError ("ReWire: the library did not open (" + juce::String (result) + ")");
+        getStartFailure() = "the library did not open (" + juce::String (result) + ")";
+        logError ("ReWire: " + getStartFailure());
         return;
     }
+
+    getStartFailure() = {};
 
     getSystem().reset (new ReWireSystem (std::move (library)));
     getSystem()->open = true;
@@ -89,6 +100,17 @@ bool ReWireSystem::tryToCloseAllDanglingDevices()
 ReWireSystem* ReWireSystem::getInstanceWithoutCreating() noexcept
 {
     return getSystem().get();
+}
+
+juce::String ReWireSystem::getUnavailableReason()
+{
+    if (getSystem() != nullptr)
+        return {};
+
+    if (! static_cast<bool> (GlobalFunctions::getSettingValue (SettingKeys::reWireEnabled)))
+        return TRANS ("ReWire is disabled");
+
+    return getStartFailure().isNotEmpty() ? TRANS (getStartFailure()) : TRANS ("ReWire has not been started");
 }
 
 } // namespace fervaline_engine

@@ -58,6 +58,10 @@ public:
     /** The open system, or null. */
     static ReWireSystem* getInstanceWithoutCreating() noexcept;
 
+    /** Why no system is open (empty while one is): the setting is off, no library was found,
+        or the library failed to load or open. */
+    static juce::String getUnavailableReason();
+
     ~ReWireSystem();
 
 private:

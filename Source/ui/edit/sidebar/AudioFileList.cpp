@@ -78,9 +78,6 @@ AudioFileList::AudioFileList (FilePreviewSet& set)
     thumbnail = std::make_unique<Thumbnail> (*player);
     addAndMakeVisible (*thumbnail);
 
-    autoPlay = GlobalFunctions::getUserSetting (SettingKeys::audioFileListAutoPlay);
-    loop = GlobalFunctions::getUserSetting (SettingKeys::audioFileListLoopPlay);
-
     showPlayOrStopButton();
     playButton->setEnabled (false);
     listBox.updateContent();
@@ -182,14 +179,14 @@ void AudioFileList::refreshPlayButton (bool startAutoPlay)
     {
         playButton->setEnabled (true);
 
-        if (autoPlay && startAutoPlay)
+        if (options.autoPlay && startAutoPlay)
             startTimer (autoPlayTimer, autoPlayDelayMs);
     }
     else
     {
         playButton->setEnabled (false);
 
-        if (autoPlay)
+        if (options.autoPlay)
             stopTimer (autoPlayTimer);
     }
 }
@@ -224,7 +221,7 @@ void AudioFileList::startPreview()
     if (! isPlayable (selected))
         return;
 
-    player->loadFile (selected.getFile(), loop, &window->getEdit(), volumeControl->slot);
+    player->loadFile (selected.getFile(), options.loop, &window->getEdit(), volumeControl->slot);
     refreshPlayButton (false);
 
     if (GlobalFunctions::getUserSetting (SettingKeys::retriggerPreview))
@@ -324,36 +321,12 @@ void AudioFileList::buttonClicked (juce::Button* b)
 
 juce::PopupMenu AudioFileList::createOptionsMenu() const
 {
-    juce::PopupMenu m;
-    m.addItem (1, TRANS ("Play all"));
-    m.addItem (2, TRANS ("Stop all"));
-    m.addSeparator();
-    m.addItem (3, TRANS ("Re-trigger on play"), true, (bool) GlobalFunctions::getUserSetting (SettingKeys::retriggerPreview));
-    m.addSeparator();
-    m.addItem (4, TRANS ("Auto-play"), true, autoPlay);
-    m.addItem (5, TRANS ("Loop"), true, loop);
-    return m;
+    return options.createMenu();
 }
 
 void AudioFileList::handleOptionsMenuResult (int result)
 {
-    switch (result)
-    {
-        case 1:  previewSet.restartAllPreviews(); break;
-        case 2:  previewSet.stopAllPreviews(); break;
-        case 3:  GlobalFunctions::setUserSetting (SettingKeys::retriggerPreview,
-                                                  ! (bool) GlobalFunctions::getUserSetting (SettingKeys::retriggerPreview));
-                 break;
-        case 4:  player->unloadFile();
-                 autoPlay = ! autoPlay;
-                 GlobalFunctions::setUserSetting (SettingKeys::audioFileListAutoPlay, autoPlay);
-                 break;
-        case 5:  loop = ! loop;
-                 GlobalFunctions::setUserSetting (SettingKeys::audioFileListLoopPlay, loop);
-                 player->setLooping (loop);
-                 break;
-        default: break;
-    }
+    options.apply (result, previewSet, *player);
 }
 
 //==============================================================================

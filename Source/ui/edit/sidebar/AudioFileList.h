@@ -3,6 +3,8 @@
 #include "../FilePreviewSet.h"
 #include "SidePanelListBoxWithRowCountBadge.h"
 
+#include "PreviewPlaybackOptions.h"
+
 #include <fervaline_engine/audio_files/fervaline_AudioFile.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -89,8 +91,8 @@ public:
     const juce::Label& getDescriptionLine (int index) const noexcept  { return index == 0 ? firstLine : secondLine; }
     LevelMeterComponent* getLevelMeter() const noexcept             { return levelMeter.get(); }
 
-    bool isAutoPlayOn() const noexcept                              { return autoPlay; }
-    bool isLoopOn() const noexcept                                  { return loop; }
+    bool isAutoPlayOn() const noexcept                              { return options.autoPlay; }
+    bool isLoopOn() const noexcept                                  { return options.loop; }
 
     /** The options menu and what its choices do (the ids of the menu's items). */
     juce::PopupMenu createOptionsMenu() const;
@@ -130,7 +132,7 @@ private:
     std::unique_ptr<PreviewVolComp> volumeControl;
     juce::Component meterFrame;
     std::unique_ptr<LevelMeterComponent> levelMeter;
-    bool autoPlay = true, loop = true;
+    PreviewPlaybackOptions options;
 
     void refreshPlayButton (bool startAutoPlay);
     void refreshDescription();

@@ -1,17 +1,29 @@
 #include "SearchPanel.h"
+#include "AudioPreview.h"
+#include "PresetPreview.h"
 
+#include "ui/FilePreviewPlayer.h"
 #include "ui/LookAndFeelInstances.h"
 #include "ui/edit/StripWindow.h"
 
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 
-SearchPanel::SearchPanel (fervaline_engine::EditViewState& vs)
-    : Panel (pageName), viewState (vs)
+SearchPanel::SearchPanel (fervaline_engine::EditViewState& vs, FilePreviewSet& previewSet)
+    : Panel (pageName), viewState (vs), preview (previewSet)
 {
     libraries->addChangeListener (this);
+    tagManager.addChangeListener (this);
 
     for (auto* library : libraries->getLibraries())
         library->addChangeListener (this);
+
+    tagComponent = std::make_unique<TagComponent<TagManager>> (tagManager);
+    tagComponent->showHeader = false;
+    addAndMakeVisible (*tagComponent);
+
+    dragBar = std::make_unique<Resizer> (true, [this] (float p) { setTagAreaProportion (p); },
+                                         [this] { return juce::Range<int> (0, juce::jmax (1, getHeight() - previewHeight)); });
+    addAndMakeVisible (*dragBar);
 
     const auto columns = SearchPanelModel::createColumns();
     model.setColumns (columns);
@@ -20,6 +32,7 @@ SearchPanel::SearchPanel (fervaline_engine::EditViewState& vs)
     model.addListener (this);
 
     addAndMakeVisible (table);
+    addAndMakeVisible (preview);
     table.setModel (&model);
 
     auto& list = table.getTable();
@@ -30,6 +43,10 @@ SearchPanel::SearchPanel (fervaline_engine::EditViewState& vs)
     list.setMultipleSelectionEnabled (true);
 
     rebuildSections();
+    updateTagLibraries();
+
+    // Libraries loaded before the page announce nothing more: their tags are offered now.
+    tagsChanged();
     lookAndFeelChanged();
 }
 
@@ -37,6 +54,8 @@ SearchPanel::~SearchPanel()
 {
     for (auto* tree : watchedTrees)
         tree->removeListener (this);
+
+    tagManager.removeChangeListener (this);
 
     model.removeListener (this);
     model.removeChangeListener (this);
@@ -59,6 +78,9 @@ void SearchPanel::rebuildSections()
 
     applyDisabledLibraries();
     watchLibraryTrees();
+
+    // Not stored: a library still loading has no section yet, and the user's choice for it stands.
+    offerTagsOfSearchedLibraries();
 }
 
 void SearchPanel::watchLibraryTrees()
@@ -90,6 +112,24 @@ void SearchPanel::applyDisabledLibraries()
             model.refresh();
         }
     }
+}
+
+void SearchPanel::updateTagLibraries()
+{
+    offerTagsOfSearchedLibraries();
+    storeDisabledLibraries();
+}
+
+void SearchPanel::offerTagsOfSearchedLibraries()
+{
+    juce::Array<TaggedLibrary*> active;
+
+    for (int i = 0; i < model.getNumSections(); ++i)
+        if (model.getSection (i)->enabled)
+            if (auto* library = libraries->getLibrary (SearchPanelModel::getKindName (model.getSectionKind (i))))
+                active.add (library);
+
+    tagManager.setActiveLibraries (active);
 }
 
 void SearchPanel::storeDisabledLibraries()
@@ -130,7 +170,11 @@ void SearchPanel::setSectionEnabled (int kind, bool enabled, bool clearTags)
         model.refresh();
     }
 
-    storeDisabledLibraries();
+    // The chips show no tag as picked any more either.
+    if (clearTags)
+        tagManager.clearSelection();
+
+    updateTagLibraries();
 }
 
 void SearchPanel::setSearchText (const juce::String& text)
@@ -138,7 +182,7 @@ void SearchPanel::setSearchText (const juce::String& text)
     table.getSearchBox().setText (text);
 }
 
-void SearchPanel::showLibraryMenu (juce::Component& button)
+juce::PopupMenu SearchPanel::createLibraryMenu() const
 {
     static const char* const names[] = { "Loop", "Preset", "Plugin" };
     juce::PopupMenu menu;
@@ -146,9 +190,16 @@ void SearchPanel::showLibraryMenu (juce::Component& button)
     for (int i = 0; i < model.getNumSections(); ++i)
         menu.addItem (i + 1, TRANS (names[model.getSectionKind (i)]), true, model.getSection (i)->enabled);
 
+    return menu;
+}
+
+void SearchPanel::showLibraryMenu (juce::Component& button)
+{
     juce::Component::SafePointer<SearchPanel> safeThis (this);
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button), [safeThis] (int item)
+    // The sections may be rebuilt while the menu is open: the choice is taken by position and
+    // checked against the sections there are then.
+    createLibraryMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button), [safeThis] (int item)
     {
         if (safeThis != nullptr && item > 0)
             safeThis->applyLibraryMenuChoice (item, juce::ModifierKeys::currentModifiers.isCtrlDown());
@@ -174,8 +225,23 @@ void SearchPanel::applyLibraryMenuChoice (int item, bool onlyThisOne)
         }
     }
 
-    storeDisabledLibraries();
+    updateTagLibraries();
     table.scheduleRefresh();
+}
+
+void SearchPanel::setTagAreaProportion (float p)
+{
+    const float height = p < 0.05f ? -1.0f : juce::jlimit (0.0f, 1.0f, p);
+
+    if (viewState.searchPanelTagHeight.get() != height)
+        viewState.searchPanelTagHeight = height;
+
+    resized();
+}
+
+juce::Array<juce::File> SearchPanel::getSelectedFiles()
+{
+    return SearchPanelModel::getFilesForTrees (model.getSelectedTrees (table.getTable().getSelectedRows()));
 }
 
 //==============================================================================
@@ -184,6 +250,12 @@ void SearchPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (source == &model)
     {
         table.updateTable();
+        return;
+    }
+
+    if (source == &tagManager)
+    {
+        tagsChanged();
         return;
     }
 
@@ -209,6 +281,55 @@ void SearchPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
     }
 }
 
+void SearchPanel::tagsChanged()
+{
+    // The chips' own paint brings a stale vocabulary up to date too, so a change may come here
+    // already taken in: the chips are rebuilt whenever they show another list.
+    const bool stale = tagManager.needsUpdating();
+    tagManager.updateIfNeeded();
+
+    if (stale || tagManager.getAllTags() != chipTags)
+    {
+        chipTags = tagManager.getAllTags();
+        tagComponent->updateTags();
+        resized();
+        tagComponent->repaint();
+    }
+
+    tagComponent->getContent().updateButtonStates();
+
+    if (tagManager.getSelectedTags() != model.getSelectedTags())
+    {
+        model.getSelectedTags() = tagManager.getSelectedTags();
+        model.refresh();
+    }
+
+    table.updateTable();
+}
+
+void SearchPanel::searchSelectionChanged (SearchableTableModel& source, int lastRowSelected)
+{
+    if (&source == &model)
+        preview.setItem (model.getTreeForRow (lastRowSelected));
+}
+
+void SearchPanel::searchItemChosen (SearchableTableModel& source, int)
+{
+    if (auto* presets = preview.getPresetPreview(); presets != nullptr && &source == &model)
+        presets->applyIfAsked();
+}
+
+void SearchPanel::stopPreview()
+{
+    if (auto* audio = preview.getAudioPreview())
+        audio->getPlayer().stop();
+}
+
+void SearchPanel::setSlotIndex (int slot)
+{
+    preview.setSlotIndex (slot);
+}
+
 void SearchPanel::searchDragStarted (SearchableTableModel&)
 {
     if (auto* window = findParentComponentOfClass<StripWindow>())
@@ -217,12 +338,40 @@ void SearchPanel::searchDragStarted (SearchableTableModel&)
 
 void SearchPanel::resized()
 {
-    // The tag chips and the preview strip are still to come: the table takes the page.
-    table.setBounds (getLocalBounds().reduced (6));
+    auto area = getLocalBounds().reduced (6);
+    preview.setBounds (area.removeFromBottom (previewHeight));
+
+    const float tagHeight = viewState.searchPanelTagHeight.get();
+    tagComponent->setVisible (tagHeight > 0.0f);
+
+    if (tagHeight > 0.0f)
+        tagComponent->setBounds (area.removeFromTop ((int) ((float) area.getHeight() * juce::jlimit (0.1f, 0.8f, tagHeight)))
+                                     .withTrimmedBottom (2));
+
+    dragBar->setBounds (area.removeFromTop (4));
+    table.setBounds (area.withTrimmedBottom (4));
 }
 
 void SearchPanel::lookAndFeelChanged()
 {
     model.setFont (juce::Font (14.0f * LookAndFeelInstances::getBuiltInTypefaceScale()));
     table.repaint();
+}
+
+void SearchPanel::visibilityChanged()
+{
+    followEditWindow();
+}
+
+void SearchPanel::parentHierarchyChanged()
+{
+    followEditWindow();
+}
+
+void SearchPanel::followEditWindow()
+{
+    model.setEditWindow (StripWindow::findFor (this));
+
+    if (! isShowing())
+        stopPreview();
 }

@@ -1,26 +1,36 @@
 #include "SearchPanelModel.h"
+#include "AudioFileList.h"
 
+#include "misc/ApplicationHelpers.h"
 #include "misc/OpenWithSystemHandler.h"
+#include "projects/PresetFiles.h"
+#include "projects/TrackPresets.h"
 #include "ui/ColourVariables.h"
 #include "ui/FervalineLookAndFeel.h"
 #include "ui/LookAndFeelInstances.h"
+#include "ui/PredefinedGraphics.h"
+#include "ui/edit/FilePreviewSet.h"
+#include "ui/edit/StripWindow.h"
+#include "ui/plugins/NewPluginDragSource.h"
 #include "ui/tags/TagDialogueBox.h"
-#include "projects/PresetFiles.h"
 
+#include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
+#include <fervaline_engine/utilities/fervaline_FileDragList.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 #include <fervaline_engine/utilities/fervaline_ReferenceCountedValueTree.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace IDs = fervaline_engine::IDs;
 
 namespace
 {
-    const juce::Identifier pathProperty ("path"), tagsProperty ("tags");
+    const juce::Identifier pathProperty ("path"), tagsProperty ("tags"), iconProperty ("icon"),
+                           formatProperty ("format"), idStringProperty ("idString");
 
-    juce::String fileNameOf (const juce::String& path)
-    {
-        return path.fromLastOccurrenceOf ("/", false, false);
-    }
+    constexpr int iconColumn = 1, nameColumn = 2, formatColumn = 3;
 }
 
 SearchPanelModel::SearchPanelModel()  : SearchableTableModel (matchesText) {}
@@ -83,12 +93,15 @@ bool SearchPanelModel::matchesText (const juce::ValueTree& item, const juce::Ide
     if (text.isEmpty())
         return true;
 
-    auto value = item.getProperty (property).toString();
+    const auto value = item.getProperty (property).toString();
+    auto start = value.getCharPointer();
 
+    // The file name is looked at in place: a search visits every loop, and a copy of each
+    // name would cost more than the comparison.
     if (property == pathProperty)
-        value = fileNameOf (value);
+        start += value.lastIndexOfChar ('/') + 1;
 
-    return value.containsIgnoreCase (text);
+    return juce::CharacterFunctions::indexOfIgnoreCase (start, text.getCharPointer()) >= 0;
 }
 
 int SearchPanelModel::getSectionKind (int index) const
@@ -132,6 +145,132 @@ juce::String SearchPanelModel::getCellText (const juce::ValueTree& item, const j
     return value;
 }
 
+void SearchPanelModel::setEditWindow (StripWindow* window)
+{
+    editWindow = window;
+}
+
+StripWindow* SearchPanelModel::getEditWindow() const noexcept
+{
+    return dynamic_cast<StripWindow*> (editWindow.getComponent());
+}
+
+juce::Path SearchPanelModel::getItemIcon (const juce::ValueTree& item)
+{
+    const auto& graphics = PredefinedGraphics::getInstance();
+
+    if (item.hasType (IDs::LOOP))
+    {
+        const auto path = item[pathProperty].toString();
+        const juce::File file (path);
+
+        if (path.isEmpty() || ! file.exists())
+            return {};
+
+        if (file.isDirectory())
+            return graphics.folderShape;
+
+        return file.hasFileExtension ("mid;rmi;rmid;midi") ? graphics.fileListMidiShape : graphics.fileListAudioShape;
+    }
+
+    if (item.hasType (IDs::PRESET))
+    {
+        switch (TrackPresets::getPresetContentKind (item))
+        {
+            case TrackPresets::ContentKind::track:  return graphics.trackPresetShape;
+            case TrackPresets::ContentKind::clip:   return graphics.clipPresetShape;
+            default:                                return graphics.presetShape;
+        }
+    }
+
+    if (item.hasType (IDs::PLUGIN))
+    {
+        const auto format = item[formatProperty].toString();
+
+        // LV2 stands in for VST on this platform, so its plug-ins take the VST shape.
+        switch (format == "LV2" ? PluginFormatIcon::vst : getPluginFormatIconKind (format, FormatNameMatch::exact))
+        {
+            case PluginFormatIcon::audioUnit:   return graphics.auFormatShape;
+            case PluginFormatIcon::vst3:        return graphics.vst3FormatShape;
+            case PluginFormatIcon::vst:         return graphics.vstFormatShape;
+            case PluginFormatIcon::internal:    return graphics.builtInFormatShape;
+            case PluginFormatIcon::none:        break;
+        }
+    }
+
+    return {};
+}
+
+juce::Array<juce::File> SearchPanelModel::getFilesForTrees (const juce::Array<juce::ValueTree>& trees)
+{
+    juce::Array<juce::File> files;
+
+    for (auto& tree : trees)
+        if (const auto path = tree[pathProperty].toString(); juce::File::isAbsolutePath (path))
+            files.add (juce::File (path));
+
+    juce::SparseSet<int> all;
+    all.addRange ({ 0, files.size() });
+    return AudioFileList::filterDraggableFiles (files, all);
+}
+
+//==============================================================================
+void SearchPanelModel::sortOrderChanged (int columnId, bool forwards)
+{
+    for (int i = getNumSections(); --i >= 0;)
+    {
+        auto& results = getSection (i)->results;
+
+        if (results.isEmpty())
+            continue;
+
+        const auto type = results.getReference (0).getType();
+        auto column = columnId;
+
+        if (column == iconColumn)
+            column = type == IDs::PLUGIN ? formatColumn : nameColumn;
+
+        const auto property = getColumnProperty (type, column);
+
+        if (property.isNull())
+            return;
+
+        if (columnId < 1 || columnId > 6)
+            continue;
+
+        const int direction = forwards ? 1 : -1;
+
+        // Each value is read once, not once per comparison.
+        std::vector<std::pair<juce::String, juce::ValueTree>> keyed;
+        keyed.reserve ((size_t) results.size());
+
+        for (auto& item : results)
+            keyed.emplace_back (item[property].toString(), item);
+
+        std::stable_sort (keyed.begin(), keyed.end(), [direction] (const auto& a, const auto& b)
+        {
+            return direction * a.first.compareNatural (b.first) < 0;
+        });
+
+        for (size_t n = 0; n < keyed.size(); ++n)
+            results.setUnchecked ((int) n, keyed[n].second);
+    }
+}
+
+int SearchPanelModel::getColumnAutoSizeWidth (int columnId)
+{
+    if (columnId == iconColumn)
+        return 0;
+
+    float widest = 0.0f;
+
+    for (int i = 0; i < getNumSections(); ++i)
+        for (auto& item : getSection (i)->results)
+            widest = juce::jmax (widest, font.getStringWidthFloat (getCellText (item, getColumnProperty (item.getType(), columnId))));
+
+    return (int) std::ceil (widest) + 8;
+}
+
 //==============================================================================
 void SearchPanelModel::paintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected)
 {
@@ -143,7 +282,19 @@ void SearchPanelModel::paintRowBackground (juce::Graphics& g, int row, int width
     if (index < 0)
         paintHeaderRow (g, section, width, height, selected);
     else if (selected)
-        g.fillAll (mediaListHighlight);
+        fillHighlightBox (g, { width, height }, mediaListHighlight);
+}
+
+void SearchPanelModel::fillHighlightBox (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour)
+{
+    if (auto* looks = FervalineLookAndFeel::getFor (nullptr))
+    {
+        looks->drawListRowBox (g, area, colour);
+        return;
+    }
+
+    g.setColour (colour);
+    g.fillRect (area);
 }
 
 void SearchPanelModel::paintHeaderRow (juce::Graphics& g, int section, int width, int height, bool selected)
@@ -151,17 +302,16 @@ void SearchPanelModel::paintHeaderRow (juce::Graphics& g, int section, int width
     static const char* const titles[] = { "Loops", "Presets", "Plugins" };
 
     const auto colour = mediaListHeading.withMultipliedAlpha (selected ? 0.7f : 1.0f);
-    g.setColour (colour);
-    g.fillRect (0, 0, width, height);
+    fillHighlightBox (g, { width, height }, colour);
 
     auto area = juce::Rectangle<int> (width, height);
     const auto box = area.removeFromLeft (height).reduced (2).toFloat();
 
     if (auto* instances = LookAndFeelInstances::getInstanceWithoutCreating())
         if (auto* looks = instances->getRoles().treeviewLookAndFeel)
-            looks->drawTreeviewPlusMinusBox (g, box, colour, getSection (section)->open, false);
+            looks->drawTreeviewPlusMinusBox (g, box, containerBackground.overlaidWith (colour), getSection (section)->open, false);
 
-    g.setColour (contrastingTextColour (colour, 0.9f));
+    g.setColour (contrastingTextColour (containerBackground.overlaidWith (colour), 0.9f));
     g.setFont (font);
     g.drawText (TRANS (titles[getSectionKind (section)]), area.reduced (2), juce::Justification::centredLeft, true);
 }
@@ -173,12 +323,28 @@ void SearchPanelModel::paintCell (juce::Graphics& g, int row, int columnId, int 
     if (! item.isValid())
         return;
 
-    const auto text = getCellText (item, getColumnProperty (item.getType(), columnId));
+    const auto property = getColumnProperty (item.getType(), columnId);
+    const auto colour = selected ? selectedRowText : textColour;
+
+    if (property == iconProperty)
+    {
+        const auto icon = getItemIcon (item);
+
+        if (! icon.isEmpty())
+        {
+            g.setColour (colour.withMultipliedAlpha (0.6f));
+            g.fillPath (icon, icon.getTransformToScaleToFit (juce::Rectangle<float> ((float) height, (float) height).reduced (2.0f), true));
+        }
+
+        return;
+    }
+
+    const auto text = getCellText (item, property);
 
     if (text.isEmpty())
         return;
 
-    g.setColour (selected ? selectedRowText : textColour);
+    g.setColour (colour);
     g.setFont (font);
     g.drawText (text, juce::Rectangle<int> (width, height).reduced (2), juce::Justification::centredLeft, true);
 }
@@ -208,13 +374,25 @@ void SearchPanelModel::cellClicked (int row, int, const juce::MouseEvent& e)
         return;
     }
 
+    if (index >= 0)
+    {
+        callListenersInReverse ([&] (Listener& l) { l.searchItemChosen (*this, row); });
+        return;
+    }
+
     // Only the open/closed box at the left of a header row acts.
-    if (section >= 0 && index < 0 && e.x < e.eventComponent->getHeight())
+    if (section >= 0 && e.x < e.eventComponent->getHeight())
     {
         auto& s = *getSection (section);
         s.open = ! s.open;
         refresh();
     }
+}
+
+void SearchPanelModel::returnKeyPressed (int row)
+{
+    if (getTreeForRow (row).isValid())
+        callListenersInReverse ([&] (Listener& l) { l.searchItemChosen (*this, row); });
 }
 
 //==============================================================================
@@ -238,9 +416,30 @@ juce::var SearchPanelModel::getDragSourceDescription (const juce::SparseSet<int>
 
     const auto first = trees.isEmpty() ? juce::ValueTree() : trees.getFirst();
 
+    if (first.hasType (IDs::LOOP))
+    {
+        if (auto* window = getEditWindow())
+        {
+            auto& selection = window->getSelectionManager();
+
+            if (! selection.getSelectedObjectsOf<FilePreviewSet>().isEmpty())
+                selection.deselectAll();
+
+            window->stopPreviewsInPanels();
+
+            if (juce::ModifierKeys::getCurrentModifiers().isShiftDown())
+                return fervaline_engine::FileDragList::toVar (window->getSelectedFilesInPanels(), 1);
+        }
+
+        return fervaline_engine::FileDragList::toVar (getFilesForTrees (trees), 0);
+    }
+
     // The library's own item: whoever takes the drop makes a copy with fresh ids.
     if (first.hasType (IDs::PRESET))
         return juce::var (new fervaline_engine::ReferenceCountedValueTree (first));
+
+    if (first.hasType (IDs::PLUGIN))
+        return createNewPluginDragDescription (first[idStringProperty].toString());
 
     return {};
 }

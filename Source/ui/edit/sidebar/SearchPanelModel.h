@@ -2,6 +2,8 @@
 
 #include "SearchableTableModel.h"
 
+class StripWindow;
+
 //==============================================================================
 /**
     The search page's model over the loop, preset and plug-in libraries (kinds 0, 1, 2, read from
@@ -44,6 +46,26 @@ public:
     void setFont (const juce::Font& f)                  { font = f; }
     const juce::Font& getFont() const noexcept          { return font; }
 
+    /** The edit window the page sits in (renewed by the page when it moves); loop drags ask it
+        for its previews and the other side panels' files. */
+    void setEditWindow (StripWindow*);
+    StripWindow* getEditWindow() const noexcept;
+
+    /** The icon an item shows: a folder, audio or MIDI file for a loop (none for a missing
+        file), the kind of a preset, the format of a plug-in; an empty path for none. */
+    static juce::Path getItemIcon (const juce::ValueTree& item);
+
+    /** The loops' files among the trees that can be placed in an Edit: playable audio, MIDI
+        files and Edits. */
+    static juce::Array<juce::File> getFilesForTrees (const juce::Array<juce::ValueTree>& trees);
+
+    /** Sorts each section by the column's values, naturally (digits by value, case ignored)
+        and stably; the icon column sorts loops and presets by name, plug-ins by format. */
+    void sortOrderChanged (int columnId, bool forwards) override;
+
+    /** The widest cell text of the column over all results, plus 8; 0 for the icon column. */
+    int getColumnAutoSizeWidth (int columnId) override;
+
     juce::Identifier getColumnProperty (const juce::Identifier& itemType, int columnId) const override;
 
     //==============================================================================
@@ -80,15 +102,20 @@ public:
     void paintCell (juce::Graphics&, int row, int columnId, int width, int height, bool selected) override;
     /** @internal */
     void cellClicked (int row, int columnId, const juce::MouseEvent&) override;
-    /** Tells the listeners a drag starts; a preset row's drag carries its PRESET tree (in a
-        ReferenceCountedValueTree, which the plug-in chains and track headers take). Other rows
-        drag nothing. */
+    /** @internal */
+    void returnKeyPressed (int lastRowSelected) override;
+    /** Tells the listeners a drag starts. Loop rows drag their files (a FileDragList; with
+        Shift the selected files of every side panel, tag 1); a preset row carries its PRESET
+        tree (in a ReferenceCountedValueTree, which the plug-in chains and track headers take);
+        a plug-in row the new-plug-in description of its idString. Other rows drag nothing. */
     juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override;
 
 private:
     juce::Font font { 14.0f };
+    juce::Component::SafePointer<juce::Component> editWindow;
 
     void paintHeaderRow (juce::Graphics&, int section, int width, int height, bool selected);
+    static void fillHighlightBox (juce::Graphics&, juce::Rectangle<int>, juce::Colour);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SearchPanelModel)
 };

@@ -8,6 +8,8 @@ SearchableTableModel::~SearchableTableModel() = default;
 //==============================================================================
 void SearchableTableModel::refresh()
 {
+    ++numSearchRuns;
+
     for (int i = sections.size(); --i >= 0;)
         search (*sections.getUnchecked (i));
 

@@ -39,6 +39,8 @@ public:
         virtual ~Listener() = default;
         virtual void searchSelectionChanged (SearchableTableModel&, int /*lastRowSelected*/) {}
         virtual void searchDragStarted (SearchableTableModel&) {}
+        /** A result was clicked or Return pressed on it: chosen, not only stepped onto. */
+        virtual void searchItemChosen (SearchableTableModel&, int /*row*/) {}
     };
 
     explicit SearchableTableModel (Matcher);
@@ -47,6 +49,9 @@ public:
     //==============================================================================
     /** Runs the search again, then sends a change message. */
     void refresh();
+
+    /** How many searches have run: what a burst of library edits costs, for tests and benches. */
+    int getNumSearchRuns() const noexcept                       { return numSearchRuns; }
 
     /** A different text (exact comparison) is stored and searched for. */
     void setSearchText (const juce::String&);
@@ -105,6 +110,7 @@ private:
     juce::Array<Column> columns;
     juce::Array<Listener*> listeners;
     Matcher matcher;
+    int numSearchRuns = 0;
 
     void search (Section&);
     bool matches (const juce::ValueTree& item, const juce::Array<juce::Identifier>& properties) const;

@@ -67,6 +67,13 @@ void SearchableTaggedTable::resized()
     table.setBounds (area.reduced (4, 0).withTrimmedBottom (4).translated (2, 2));
 }
 
+void SearchableTaggedTable::paint (juce::Graphics& g)
+{
+    if (auto* looks = FervalineLookAndFeel::getFor (this))
+        looks->drawInsetBox (g, table.getBounds().expanded (6).withTrimmedRight (4).withTrimmedBottom (4)
+                                    .withTrimmedTop (table.getHeader().getHeight()), true, false);
+}
+
 void SearchableTaggedTable::paintOverChildren (juce::Graphics& g)
 {
     if (model == nullptr || model->getNumRows() > 0)

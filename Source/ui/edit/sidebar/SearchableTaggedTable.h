@@ -47,6 +47,8 @@ public:
     /** @internal */
     void resized() override;
     /** @internal */
+    void paint (juce::Graphics&) override;
+    /** @internal */
     void paintOverChildren (juce::Graphics&) override;
     /** @internal */
     void lookAndFeelChanged() override;

@@ -168,13 +168,15 @@ namespace
             return s;
         }
 
-        /** Runs the job on the pool; the folder it unpacked into, or none. */
+        /** Runs the job on the pool; the folder it unpacked into, or none. The downloaded
+            archive, whole or not, is gone afterwards. */
         juce::File runDownload (const DemoSong& s)
         {
             auto* jobs = BackgroundJobManager::getInstance();
             auto job = std::make_unique<DemoSongDialog::DownloadSongJob> (s, destination);
             jobs->addJob (job.get(), false);
             EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return ! jobs->getPool().contains (job.get()); }, 30000));
+            EXPECT_FALSE (job->getArchiveFile().exists()) << "a partial download was left behind";
             return job->getUnpackedFolder();
         }
 
@@ -227,6 +229,11 @@ TEST_F (DemoSongDownloadTest, OnlyTheWholeArchiveFromTheRequestsHostIsUnpackedAn
 
     EXPECT_EQ (runDownload (makeSong (archive, size)), destination.getChildFile ("Demo Song2"));
     EXPECT_EQ (DemoSongDialog::getDownloadedSongIDs().size(), 1) << "recorded once";
+
+    // A title's quotes, dollars and backticks stay out of the folder's name.
+    auto quoted = makeSong (archive, size);
+    quoted.title = "Demo `$(touch x)` \"Song's\"";
+    EXPECT_EQ (runDownload (quoted), destination.getChildFile ("Demo (touch x) Songs"));
 }
 
 // The list comes from the server's answer to "getDemoSongs"; a dialog gone before it arrives

@@ -1,6 +1,10 @@
 #include "support/fervaline_TestSupport.h"
 #include "../support/EndToEndRunner.h"
 #include "../support/ExampleProject.h"
+#include "support/fervaline_HttpFixtureServer.h"
+
+#include <fervaline_engine/model/export/fervaline_ArchiveFile.h>
+#include <fervaline_engine/project/fervaline_Project.h>
 
 namespace
 {
@@ -50,6 +54,9 @@ namespace
 
         return n;
     }
+
+    // The first row of the demo-song dialog's list, in the dialog.
+    const juce::Point<int> firstSongRow { 40, 22 };
 
     fervaline_test::EndToEndRunner::Options ownDisplay()
     {
@@ -272,6 +279,91 @@ TEST (MainWindowEndToEnd, GetDemoSongsOpensItsDialogWhichCancelCloses)
                  }, 20000)) << "the dialog stays";
 
     EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
+}
+
+// A demo song from the server: ticked in the "Get Demo Songs" dialog and downloaded, its project
+// is unpacked into the dialog's folder and listed among the active projects.
+TEST (MainWindowEndToEnd, ATickedDemoSongIsDownloadedAndItsProjectListed)
+{
+    fervaline_test::HttpFixtureServer server;
+    ASSERT_TRUE (server.start()) << "no test web server";
+
+    // The song: an archive of a small project, served from the temporary folder.
+    auto work = juce::File::createTempFile ("e2e-demosong");
+    auto made = work.getChildFile ("made");
+    ASSERT_TRUE (made.createDirectory());
+    auto projectFile = made.getChildFile ("E2E Song.fervaline");
+
+    {
+        fervaline_engine::Project::Ptr p = new fervaline_engine::Project (projectFile);
+        p->createNewProjectId();
+        p->setProjectProperty ("name", "E2E Song");
+        ASSERT_TRUE (p->save());
+    }
+
+    auto archive = work.getChildFile ("song" + juce::String (fervaline_engine::ArchiveFile::fileExtension));
+
+    {
+        fervaline_engine::ArchiveFile a (archive);
+        ASSERT_TRUE (a.addFile (projectFile, made, fervaline_engine::ArchiveFile::stored));
+    }
+
+    juce::XmlElement song ("DEMOSONG");
+    song.setAttribute ("id", "e2e-song");
+    song.setAttribute ("title", "E2E Song");
+    song.setAttribute ("size", (int) archive.getSize());
+    song.setAttribute ("url", server.getBaseAddress() + "/file?path=" + juce::URL::addEscapeChars (archive.getFullPathName(), true));
+    auto post = server.url ("/set-demo-songs").withPOSTData ("<DEMOSONGS>" + song.toString (juce::XmlElement::TextFormat().withoutHeader().singleLine()) + "</DEMOSONGS>");
+    ASSERT_NE (post.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)), nullptr);
+
+    fervaline_test::EndToEndRunner run (ownDisplay());
+    ASSERT_TRUE (fervaline_test::writeProgramSetting (run.getAppDataFolder(), "appRequestsHost", server.getBaseAddress()));
+    auto window = startAndShowTheProjectsTab (run);
+    ASSERT_FALSE (window.isEmpty());
+
+    const auto demoSongsButton = window.getPosition() + juce::Point<int> (277, 701);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { auto p = run.readPixel (demoSongsButton); return p.isNotEmpty() && p != projectsRow; }, 20000));
+
+    juce::String dialogId;
+    auto findDialog = [&]
+    {
+        juce::String found;
+        run.xdotool ({ "search", "--onlyvisible", "--name", "^Get Demo Songs$" }, &found);
+        dialogId = juce::StringArray::fromLines (found.trim())[0];
+        return dialogId.isNotEmpty();
+    };
+
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+                 {
+                     run.xdotool ({ "mousemove", juce::String (demoSongsButton.x), juce::String (demoSongsButton.y), "click", "1" });
+                     return fervaline_test::pumpUntil (findDialog, 3000);
+                 }, 20000)) << run.getProgramOutput();
+
+    juce::Rectangle<int> dialog;
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+                 {
+                     dialog = run.getWindowGeometry (dialogId);
+                     return ! dialog.isEmpty() && dialog.getCentre().getDistanceFrom (window.getCentre()) < 4;
+                 }, 20000)) << dialog.toString();
+    juce::Thread::sleep (2000);
+    run.takeScreenshot ("demo-song-listed");
+
+    // The song's row, then "Download", the right half of the bottom 30 px.
+    ASSERT_TRUE (run.clickAt (dialog.getPosition() + firstSongRow));
+    run.takeScreenshot ("demo-song-ticked");
+    const auto download = dialog.getBottomRight() + juce::Point<int> (-dialog.getWidth() / 4, -15);
+    ASSERT_TRUE (run.clickAt (download));
+
+    // The project arrives in the dialog's folder (in the program's home, under its app data); the
+    // headless download test checks that it is listed among the active projects.
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&]
+                 {
+                     return ! run.getAppDataFolder().findChildFiles (juce::File::findFiles, true, "E2E Song.fervaline").isEmpty();
+                 }, 30000)) << "the song's project was not unpacked";
+    run.takeScreenshot ("demo-song-downloaded");
+
+    EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
+    work.deleteRecursively();
 }
 
 // The strip's job gauge: a click lists the background jobs in a call-out under it ("No current

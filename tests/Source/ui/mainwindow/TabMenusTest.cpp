@@ -177,7 +177,6 @@ TEST_F (TabMenusInAWindowTest, EntriesNotBuiltYetSaySoInABubble)
     {
         { nullptr,                                      [] { TabWithMenu::handleHelpMenuResult (0); } },
         { nullptr,                                      [] { TabWithMenu::handleMarketplaceMenuResult (0); } },
-        { "The update check is not available yet",      [] { TabWithMenu::handleHelpMenuResult (7); } },
         { "The Marketplace tab is not available yet",   [] { TabWithMenu::handleMarketplaceMenuResult (1); } },
     };
 

@@ -39,6 +39,8 @@
 #include <fervaline_engine/plugins/racks/fervaline_RackFilter.h>
 #include <fervaline_engine/plugins/fervaline_RackFilterTypeList.h>
 #include <fervaline_engine/plugins/rewire/fervaline_ReWireFilter.h>
+#include <fervaline_engine/plugins/rewire/fervaline_ReWireSystem.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/project/fervaline_ProjectItem.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
@@ -1055,8 +1057,37 @@ TEST_F (EffectPanelTest, TheRackPanelWiresOneRackThroughItsRowsWithUndo)
     EXPECT_FLOAT_EQ (rack->wetGain->getCurrentValue(), 1.0f);
 }
 
+namespace
+{
+/** A ReWire library that opens and closes: a running ReWire with no device in it. */
+struct OpenReWireLibrary  : public ReWireSystem::Library
+{
+    int open() override            { return 1; }
+    bool isCloseOK() override       { return true; }
+    int close() override            { return 1; }
+};
+
+/** Starts ReWire over the fake library for the scope. */
+struct ScopedFakeReWire
+{
+    ScopedFakeReWire()
+    {
+        ReWireSystem::setLibraryLoader ([] (int&) { return std::make_unique<OpenReWireLibrary>(); });
+        ReWireSystem::initialiseReWireSystem();
+    }
+
+    ~ScopedFakeReWire()
+    {
+        ReWireSystem::setLibraryLoader ({});
+        ReWireSystem::tryToCloseAllDanglingDevices();
+    }
+};
+}
+
 TEST_F (EffectPanelTest, TheReWirePanelShowsItsDeviceAndReadsItsMidiRowsByNumber)
 {
+    ScopedFakeReWire reWire;
+    ASSERT_NE (ReWireSystem::getInstanceWithoutCreating(), nullptr);
     open (track ("A", "<FILTER type=\"ReWire\"/><FILTER type=\"ReWire\" device=\"Rack\" bus=\"2\"/>"));
     auto& idle = plugin<ReWireFilter> (0, 0);
     auto& failed = plugin<ReWireFilter> (0, 1);
@@ -1083,11 +1114,38 @@ TEST_F (EffectPanelTest, TheReWirePanelShowsItsDeviceAndReadsItsMidiRowsByNumber
     set ({ &failed, &idle }, "Channel", "16. Last");
     EXPECT_EQ (idle.channel.get(), 15);
 
-    // Without a ReWire system the chooser offers nothing and says nothing.
+    // A running ReWire without devices says so instead of showing an empty menu.
     set ({ &idle }, "Choose Device<p>", {});
     EXPECT_EQ (countMenusShown(), 0);
+    bool toldNoDevices = false;
+
     for (auto& item : services.getShownItems())
-        EXPECT_NE (item.kind, "bubble") << item.text;
+        toldNoDevices = toldNoDevices || (item.kind == "bubble" && item.text == TRANS ("Can't find any ReWire devices!"));
+
+    EXPECT_TRUE (toldNoDevices);
+}
+
+// Without a running ReWire the status row gives the reason and nothing else is offered; the
+// setting switched off says that it is.
+TEST_F (EffectPanelTest, WithoutReWireThePanelSaysWhyAndOffersNothing)
+{
+    ASSERT_EQ (ReWireSystem::getInstanceWithoutCreating(), nullptr);
+    open (track ("A", "<FILTER type=\"ReWire\" device=\"Rack\"/>"));
+    auto& plugin = this->plugin<ReWireFilter> (0, 0);
+
+    ReWireSystem::initialiseReWireSystem();
+    EXPECT_TRUE (keysOf (rowsFor ({ &plugin })).endsWith ("Device@0,0,10,1")) << keysOf (rowsFor ({ &plugin }));
+    EXPECT_EQ (get ({ &plugin }, "Device").toString(), TRANS ("ReWire unavailable") + ": " + TRANS ("no ReWire library found"));
+
+    {
+        ScopedFakeReWire reWire;
+        EXPECT_EQ (get ({ &plugin }, "Device").toString(), "Rack") << "control: a running ReWire";
+        EXPECT_TRUE (keysOf (rowsFor ({ &plugin })).contains ("Choose Device<p>@10,0,6,1"));
+    }
+
+    GlobalFunctions::setSettingValue (SettingKeys::reWireEnabled, false);
+    EXPECT_EQ (get ({ &plugin }, "Device").toString(), TRANS ("ReWire unavailable") + ": " + TRANS ("ReWire is disabled"));
+    GlobalFunctions::setSettingValue (SettingKeys::reWireEnabled, true);
 }
 
 TEST_F (EffectPanelTest, SelectedRackAndReWireBlocksShowTheirPanelsInTheDetailsPane)
@@ -1115,7 +1173,7 @@ TEST_F (EffectPanelTest, SelectedRackAndReWireBlocksShowTheirPanelsInTheDetailsP
     manager->selectOnly (rack);
     EXPECT_TRUE (pumpUntil ([&] { return shownKeys().contains ("Left Input Goes to:"); })) << shownKeys().joinIntoString (",");
     manager->selectOnly (&rewire);
-    EXPECT_TRUE (pumpUntil ([&] { return shownKeys().contains ("Choose Device<p>"); })) << shownKeys().joinIntoString (",");
+    EXPECT_TRUE (pumpUntil ([&] { return shownKeys().contains ("Device"); })) << shownKeys().joinIntoString (",");
 }
 
 TEST_F (EffectPanelTest, ReWireRowsReachAStandInThatReportsItselfDisabled)

@@ -15,7 +15,8 @@ namespace
 
         auto editFile = folder.getChildFile ("Presets.fervalineedit");
 
-        if (! editFile.replaceWithText ("<EDIT>"
+        // The Search page's tag area is closed, so that its box and rows stand where the test looks.
+        if (! editFile.replaceWithText ("<EDIT><VIEWSTATE searchPanelTagHeight=\"-1\"/>"
                                         "<TRACK name=\"Bass\" mediaId=\"1234/1\" height=\"120\">"
                                         "<FILTER type=\"compressor\" id=\"1234/5\"/><FILTER type=\"volume\" id=\"1234/6\" volume=\"0.5\"/></TRACK>"
                                         "<TRACK name=\"Keys\" mediaId=\"1234/2\" height=\"120\">"
@@ -112,7 +113,7 @@ TEST (PresetSearchEndToEnd, ASavedPresetIsFoundExportedImportedAndDraggedOntoATr
     // name in its header, the side panel's "Search" page button, the page's search box and its
     // first result row, and Keys' connector before its reverb.
     const juce::Point<int> lfoButtonBody (1092, 42), bassName (435, 105), searchPageButton (371, 43),
-                           searchBox (325, 86), firstResult (300, 148), keysConnector (1038, 270);
+                           searchBox (325, 90), firstResult (300, 152), keysConnector (1038, 270);
 
     auto redAt = [&] (juce::Point<int> p)
     {
@@ -168,13 +169,13 @@ TEST (PresetSearchEndToEnd, ASavedPresetIsFoundExportedImportedAndDraggedOntoATr
         << "the preset was not saved";
 
     // 2. The Search page finds it by name.
-    const auto rowArea = juce::Rectangle<int> (250, 140, 150, 16);
+    const auto rowArea = juce::Rectangle<int> (250, 144, 150, 16);
     const auto emptyRow = run.readPixels (rowArea + window.getPosition());
     click (searchPageButton);
     click (searchBox);
     run.xdotool ({ "type", "--delay", "30", savedName });
     // Until the search is made the page lists every preset: a row with none below it is the one found.
-    const auto rowsBelow = juce::Rectangle<int> (250, 159, 150, 30);
+    const auto rowsBelow = juce::Rectangle<int> (250, 163, 150, 30);
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return fervaline_test::hasBrightPixel (run.readPixels (rowArea + window.getPosition()))
                                                         && ! fervaline_test::hasBrightPixel (run.readPixels (rowsBelow + window.getPosition())); }, 20000))
         << "no single result row";

@@ -1,5 +1,7 @@
 #include "../EditWindowTestFixture.h"
+#include "../../support/ComponentTestHelpers.h"
 #include "../../support/MouseDriver.h"
+#include "projects/LibraryManager.h"
 #include "projects/PresetLibrary.h"
 #include "support/fervaline_TestSupport.h"
 #include "support/fervaline_UnwritableFolder.h"
@@ -311,9 +313,11 @@ TEST_F (SearchPageTest, APresetRowDragsItsPresetAndATrackTakesItsPluginsWithUndo
     for (auto& c : cases)
         ASSERT_TRUE (presets->addPreset (presetTree (c.name, c.content)));
 
-    model.getSelectedTags() = { "Mine" };
-    model.refresh();
-    ASSERT_EQ (describeRows (model), "[preset] Chain Whole Pattern");
+    // The tag is picked as on the page's chips, which the search follows.
+    auto& tags = page.getTagManager();
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { tags.updateIfNeeded(); return tags.getAllTags().contains ("Mine"); }));
+    tags.selectTag ("Mine", true);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return describeRows (model) == "[preset] Chain Whole Pattern"; })) << describeRows (model);
 
     DragCounter counter;
     model.addListener (&counter);
@@ -366,10 +370,12 @@ TEST_F (SearchPageTest, ThePresetRowMenuExportsImportsAndDeletes)
     ASSERT_TRUE (presets->addPreset (presetTree ("Chain", "<FILTER type=\"delay\"/>")));
     ASSERT_TRUE (presets->addPreset (presetTree ("Spare", "<FILTER type=\"reverb\"/>")));
 
-    model.getSelectedTags() = { "Mine" };
-    model.refresh();
+    // The tag is picked as on the page's chips, which the search follows.
+    auto& tags = page.getTagManager();
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { tags.updateIfNeeded(); return tags.getAllTags().contains ("Mine"); }));
+    tags.selectTag ("Mine", true);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return describeRows (model) == "[preset] Chain Spare"; })) << describeRows (model);
     page.getTable().updateTable();
-    ASSERT_EQ (describeRows (model), "[preset] Chain Spare");
 
     auto& list = page.getTable().getTable();
     auto rightClick = [&] (int row)
@@ -451,4 +457,201 @@ TEST_F (SearchPageTest, ThePresetRowMenuExportsImportsAndDeletes)
     }
 
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return describeRows (model) == "[preset] Brought"; })) << describeRows (model);
+}
+
+//==============================================================================
+namespace
+{
+    juce::String describeMenuTicks (const juce::PopupMenu& menu)
+    {
+        juce::StringArray entries;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            entries.add (juce::String (it.getItem().itemID) + " " + it.getItem().text + (it.getItem().isTicked ? " *" : ""));
+
+        return entries.joinIntoString ("|");
+    }
+
+    void addLoop (const juce::String& path, const juce::String& tags)
+    {
+        juce::SharedResourcePointer<LoopLibrary> loops;
+        juce::ValueTree root (loops->getState());
+        root.appendChild (juce::ValueTree::fromXml ("<LOOP path=\"" + path + "\" tags=\"" + tags + "\"/>"), nullptr);
+    }
+}
+
+// "libraryOrder" orders the sections and the library menu; words that name no library are
+// passed over. Ctrl with a choice leaves only that library, and what is left out is stored
+// from the last section to the first.
+TEST_F (SearchPageTest, TheLibraryOrderOrdersTheSectionsAndTheMenu)
+{
+    GlobalFunctions::setUserSetting (LibraryManager::libraryOrderSetting, "plugin nonsense loop");
+    auto& page = openSearchPage();
+    auto& model = page.getModel();
+
+    EXPECT_EQ (model.getSectionKind (0), SearchPanelModel::pluginKind);
+    EXPECT_EQ (model.getSectionKind (1), SearchPanelModel::loopKind);
+    EXPECT_EQ (model.getSectionKind (2), SearchPanelModel::presetKind);
+    EXPECT_EQ (describeMenuTicks (page.createLibraryMenu()), "1 Plugin *|2 Loop *|3 Preset *");
+
+    page.applyLibraryMenuChoice (2, true);
+    EXPECT_EQ (describeMenuTicks (page.createLibraryMenu()), "1 Plugin|2 Loop *|3 Preset");
+    EXPECT_EQ (view().disabledSearchLibraries.get(), "preset plugin");
+    juce::SharedResourcePointer<LoopLibrary> loops;
+    EXPECT_EQ (page.getTagManager().getActiveLibraries(), juce::Array<TaggedLibrary*> { &loops.getObject() })
+        << "the chips offer the loops' tags";
+}
+
+// The tag chips offer the tags of the libraries searched; a click on one narrows the results
+// to the items that carry it, a Ctrl click to those of that one tag alone; leaving the loops
+// out takes their tags off the chips, and searching for loops drops the chosen tags again.
+TEST_F (SearchPageTest, TagChipsNarrowTheResultsAndFollowTheLibrariesSearched)
+{
+    auto& page = openSearchPage();
+    auto& model = page.getModel();
+    addLoop ("/l/Kick.wav", "Drums|Dry");
+    addLoop ("/l/Snare.wav", "Drums");
+    addLoop ("/l/Pad.wav", "Keys");
+    model.setSearchText (".wav");
+
+    // A paint of the chips meanwhile (as on screen) takes the new tags in before the page hears
+    // of them.
+    page.setBounds (0, 0, 250, 500);
+    fervaline_test::paintToImage (page.getTagComponent());
+
+    auto& chips = page.getTagComponent().getContent();
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return chips.findButton ("Dry") != nullptr; })) << "the library's new tags reach the chips";
+    ASSERT_TRUE (page.getTagComponent().isVisible());
+    EXPECT_EQ (describeRows (model), "[loop] Kick.wav Snare.wav Pad.wav");
+
+    auto click = [&] (const juce::String& tag, juce::ModifierKeys mods)
+    {
+        auto* chip = chips.findButton (tag);
+        ASSERT_NE (chip, nullptr) << tag;
+        fervaline_test::MouseDriver mouse (*chip, &services);
+        mouse.click ({ 4.0f, 4.0f }, mods);
+    };
+
+    struct Step { const char* tag; juce::ModifierKeys mods; const char* rows; };
+    const Step steps[] = {
+        { "Drums", {},                                   "[loop] Kick.wav Snare.wav" },
+        { "Dry",   {},                                   "[loop] Kick.wav" },
+        { "Keys",  juce::ModifierKeys::ctrlModifier,     "[loop] Pad.wav" },
+        { "Keys",  {},                                   "[loop] Kick.wav Snare.wav Pad.wav" },
+    };
+
+    for (auto& step : steps)
+    {
+        SCOPED_TRACE (step.tag);
+        click (step.tag, step.mods);
+        EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return describeRows (model) == step.rows; })) << describeRows (model);
+    }
+
+    click ("Dry", {});
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return describeRows (model) == "[loop] Kick.wav"; }));
+    window->searchForLoops ("Pad");
+    EXPECT_TRUE (model.getSelectedTags().isEmpty());
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return describeRows (model) == "[loop] Pad.wav"; })) << describeRows (model);
+    EXPECT_FALSE (chips.findButton ("Dry")->getToggleState());
+
+    // A page made now, over libraries that hold their tags, offers them at once.
+    auto* added = window->addSidePanel (nullptr);
+    ASSERT_NE (added, nullptr);
+    auto* second = added->findPanel<SearchPanel>();
+    ASSERT_NE (second, nullptr);
+    EXPECT_NE (second->getTagComponent().getContent().findButton ("Dry"), nullptr);
+
+    page.applyLibraryMenuChoice (model.findSectionOfKind (SearchPanelModel::loopKind) + 1, false);
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return chips.findButton ("Dry") == nullptr; })) << "the loops' tags leave the chips";
+}
+
+// Library edits are searched again shortly after, however many come at once: a thousand tag
+// edits give one search, which shows the new tags.
+TEST_F (SearchPageTest, ABurstOfLibraryEditsGivesOneSearch)
+{
+    auto& page = openSearchPage();
+    auto& model = page.getModel();
+
+    for (int i = 0; i < 20; ++i)
+        addLoop ("/l/loop" + juce::String (i) + ".wav", "Old");
+
+    model.setSearchText ("Fresh");
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+    ASSERT_EQ (model.getNumRows(), 0) << "control";
+
+    juce::SharedResourcePointer<LoopLibrary> loops;
+    const int before = model.getNumSearchRuns();
+
+    for (int i = 0; i < 1000; ++i)
+        setTags (loops->getState().getChild (i % 20), { "Fresh" + juce::String (i) });
+
+    EXPECT_EQ (model.getNumSearchRuns(), before) << "nothing is searched during the burst";
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return model.getNumRows() == 21; })) << model.getNumRows();
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+    EXPECT_EQ (model.getNumSearchRuns(), before + 1);
+}
+
+// The drag bar sets the tag area's height as a proportion of the page above the preview; near
+// the top (below 5 %) it closes the area, which stays closed (-1) until dragged down again.
+TEST_F (SearchPageTest, TheDragBarSetsTheTagAreaAndClosesItNearTheTop)
+{
+    auto& page = openSearchPage();
+    ASSERT_EQ (window->showSearchPanel(), &page);
+    page.setBounds (0, 0, 250, 500);
+    auto& bar = page.getDragBar();
+    auto& tags = page.getTagComponent();
+    const int usable = page.getHeight() - 12 - SearchPanel::previewHeight;
+    ASSERT_GT (usable, 100);
+    EXPECT_EQ (tags.getHeight(), (int) (usable * 0.3f) - 2) << "the default height";
+
+    auto dragTo = [&] (float proportion)
+    {
+        const float y = proportion * (float) (page.getHeight() - SearchPanel::previewHeight);
+        fervaline_test::MouseDriver mouse (bar, &services);
+        mouse.dragFromTo ({ 5.0f, 2.0f }, { 5.0f, 2.0f + y - (float) bar.getY() });
+    };
+
+    struct Case { float to; float stored; bool shown; int height; };
+    const Case cases[] = {
+        { 0.5f,  0.5f,  true,  (int) (usable * 0.5f) - 2 },
+        { 0.02f, -1.0f, false, 0 },
+        { 0.9f,  0.9f,  true,  (int) (usable * 0.8f) - 2 },     // shown at most 0.8
+        { 0.07f, 0.07f, true,  (int) (usable * 0.1f) - 2 },     // and at least 0.1
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.to);
+        dragTo (c.to);
+        EXPECT_NEAR (view().searchPanelTagHeight.get(), c.stored, 0.01f);
+        EXPECT_EQ (tags.isVisible(), c.shown);
+
+        if (c.shown)
+            EXPECT_NEAR (tags.getHeight(), c.height, 1);
+
+        EXPECT_EQ (bar.getY(), (c.shown ? tags.getBottom() + 2 : 6));
+        EXPECT_EQ (page.getTable().getY(), bar.getBottom());
+    }
+}
+
+// A library reloaded from its file swaps its section at once, and a library the user left out
+// stays out (the stored choice applies to the new section straight away).
+TEST_F (SearchPageTest, AReloadedLibraryKeepsTheUsersChoiceOfLibraries)
+{
+    auto& page = openSearchPage();
+    auto& model = page.getModel();
+    page.applyLibraryMenuChoice (model.findSectionOfKind (SearchPanelModel::loopKind) + 1, false);
+    ASSERT_EQ (view().disabledSearchLibraries.get(), "loop");
+
+    juce::SharedResourcePointer<LoopLibrary> loops;
+    const auto reloaded = juce::ValueTree::fromXml ("<LOOPS><LOOP path=\"/l/Zyxwv.wav\"/></LOOPS>");
+    loops->setLibraryTree (reloaded);
+
+    const auto loopSection = [&] { return model.getSection (model.findSectionOfKind (SearchPanelModel::loopKind)); };
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return loopSection()->libraryTree == reloaded; }));
+    EXPECT_FALSE (loopSection()->enabled);
+    EXPECT_FALSE (describeRows (model).contains ("Zyxwv")) << describeRows (model);
+
+    page.applyLibraryMenuChoice (model.findSectionOfKind (SearchPanelModel::loopKind) + 1, false);
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return describeRows (model).contains ("Zyxwv"); })) << "control: included again";
 }
