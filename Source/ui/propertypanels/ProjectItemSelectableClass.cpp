@@ -491,13 +491,21 @@ void ProjectItemSelectableClass::addClipboardEntriesFor (AddClipboardEntryParams
             continue;
 
         // Without a length (a file not yet read) a pasted clip still gets one it can be seen at.
-        const auto length = item->getLength() > 0.0 ? item->getLength() : 5.0;
+        auto length = item->getLength() > 0.0 ? item->getLength() : 5.0;
 
         auto* clip = clipSet->createNewChildElement ("CLIP");
         clip->setAttribute ("name", item->getName());
         clip->setAttribute ("type", type);
         clip->setAttribute ("source", item->getID().toString());
         clip->setAttribute ("category", item->getCategory());
+
+        // A range selected in the item's preview row is what goes (and the row lets it go).
+        if (double start = 0.0, end = 0.0; takePreviewSelection (start, end, item->getID()))
+        {
+            clip->setAttribute ("offset", juce::String (start, 20));
+            length = end - start;
+        }
+
         clip->setAttribute ("length", juce::String (length, 20));
     }
 

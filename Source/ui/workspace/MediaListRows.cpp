@@ -1,5 +1,6 @@
 #include "MediaListRows.h"
 #include "AudioFileThumbnailPlayer.h"
+#include "ExportDialogue.h"
 #include "../ColourVariables.h"
 #include "../macros/PopupMenuUtilities.h"
 #include "../propertypanels/PropertyPanelHelpers.h"
@@ -15,9 +16,6 @@ namespace
     {
         return (int) std::ceil (font.getStringWidthFloat (name)) + extra;
     }
-
-    // The dialog that archives an Edit is not part of this build yet.
-    constexpr bool canArchiveEdits = false;
 }
 
 std::function<bool (const juce::File&)> MediaListComponent::MediaItem::EditRowComponent::revealFile
@@ -95,7 +93,7 @@ void MediaListComponent::MediaItem::EditRowComponent::resized()
 juce::PopupMenu MediaListComponent::MediaItem::EditRowComponent::createShareMenu() const
 {
     juce::PopupMenu m;
-    addPopupMenuItem (m, TRANS ("Share an archive of this Edit"), 1, 0, canArchiveEdits);
+    addPopupMenuItem (m, TRANS ("Share an archive of this Edit"), 1, 0, true);
 
     // The file may have gone since the row was made.
     if (auto preview = item.getPreviewFileForEdit(); preview != juce::File() && preview.existsAsFile())
@@ -106,9 +104,17 @@ juce::PopupMenu MediaListComponent::MediaItem::EditRowComponent::createShareMenu
 
 void MediaListComponent::MediaItem::EditRowComponent::performShareMenuItem (int itemID)
 {
-    if (itemID == 2)
+    if (itemID == 1)
+    {
+        // Modal: the tree may drop this row meanwhile, the item stays held.
+        if (auto projectItem = item.getProjectItem())
+            showExportDialogueForEditItem (*projectItem);
+    }
+    else if (itemID == 2)
+    {
         if (auto preview = item.getPreviewFileForEdit(); preview.existsAsFile() && revealFile != nullptr)
             revealFile (preview);
+    }
 }
 
 void MediaListComponent::MediaItem::EditRowComponent::buttonClicked (juce::Button*)

@@ -7,6 +7,7 @@
 #include "ui/PreviewVolume.h"
 #include "ui/PreviewVolumeFilter.h"
 #include "ui/propertypanels/ProjectItemSelectableClass.h"
+#include "ui/workspace/ExportDialogue.h"
 #include "ui/workspace/AudioFileThumbnailPlayer.h"
 #include "ui/workspace/MediaListComponent.h"
 #include "ui/workspace/MediaListItems.h"
@@ -104,6 +105,19 @@ TEST_F (MediaPreviewComponentTest, TheDetailsLineNamesLengthRateBitsChannelsAndS
         ASSERT_NE (writer, nullptr);
     }
     auto empty = project->createNewItem (emptyFile, "wave", "empty", {}, 2, false);
+
+    // A header that claims a sample rate of 0 (bytes 24 .. 27 of a plain WAV file).
+    auto zeroRateFile = project->getDirectory().getChildFile ("zero rate.wav");
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (tone->getSourceFile().loadFileAsData (bytes));
+        ASSERT_GT (bytes.getSize(), 44u);
+        ASSERT_EQ (juce::String (static_cast<const char*> (bytes.getData()) + 8, 4), "WAVE");
+        std::memset (static_cast<char*> (bytes.getData()) + 24, 0, 4);
+        ASSERT_TRUE (zeroRateFile.replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+    auto zeroRate = project->createNewItem (zeroRateFile, "wave", "zero rate", {}, 2, false);
+    ASSERT_NE (zeroRate, nullptr);
     ASSERT_NE (stereo, nullptr);
     ASSERT_NE (missing, nullptr);
     ASSERT_NE (empty, nullptr);
@@ -114,6 +128,7 @@ TEST_F (MediaPreviewComponentTest, TheDetailsLineNamesLengthRateBitsChannelsAndS
         { tone,    "4 secs, 44100 Hz, 16 bit mono, " + MediaPreviewComponent::formatFileSize (tone->getSourceFile().getSize()), true },
         { stereo,  "1 sec, 44100 Hz, 16 bit stereo, " + MediaPreviewComponent::formatFileSize (stereo->getSourceFile().getSize()), true },
         { missing, "(File missing)", false },
+        { zeroRate, "(File missing)", false },
         { empty,   "0, 44100 Hz, 16 bit mono, " + MediaPreviewComponent::formatFileSize (emptyFile.getSize()), false },
     };
 
@@ -528,6 +543,52 @@ TEST_F (MediaPreviewComponentTest, TheShareMenuOffersThePreviewOnlyWhileItsFileE
 
     MediaListComponent::MediaItem::EditRowComponent::revealFile = oldReveal;
     preview.deleteFile();
+
+    // Item 1 opens the Edit's export dialogue (modal: a message posted behind the click reads
+    // and closes it); nothing is revealed.
+    MediaListComponent::MediaItem item (media, true, edit->getID());
+    auto component = item.createItemComponent();
+    auto& editRow = dynamic_cast<MediaListComponent::MediaItem::EditRowComponent&> (*component);
+    juce::String exportedAs;
+    revealed.clear();
+    services.addAnswer (1);
+    editRow.getShareButton().triggerClick();
+    juce::MessageManager::callAsync ([&exportedAs]
+    {
+        if (auto* d = dynamic_cast<ExportDialogue*> (juce::Component::getCurrentlyModalComponent()))
+        {
+            exportedAs = d->getDestinationFile().getFileName();
+            d->exitModalState (0);
+        }
+    });
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+    EXPECT_EQ (exportedAs, edit->getName() + " Archive 1.fvlnarch");
+    EXPECT_TRUE (revealed.isEmpty());
+}
+
+TEST_F (MediaPreviewComponentTest, CopyingAnItemTakesTheRangeSelectedInItsPreviewRowOnce)
+{
+    auto row = makeRow (tone);
+    ProjectItemSelectableClass itemClass;
+
+    auto copy = [&]
+    {
+        SelectableClass::AddClipboardEntryParams params;
+        params.items = { tone.get() };
+        itemClass.addClipboardEntriesFor (params);
+        EXPECT_EQ (params.list.size(), 1);
+        return params.list.isEmpty() ? juce::XmlElement ("NONE") : juce::XmlElement (*params.list[0]->getFirstChildElement());
+    };
+
+    row->getOverlay()->setHighlightRange (3.0, 1.25);
+    auto withRange = copy();
+    EXPECT_DOUBLE_EQ (withRange.getDoubleAttribute ("offset", -1.0), 1.25);
+    EXPECT_DOUBLE_EQ (withRange.getDoubleAttribute ("length"), 1.75);
+
+    // The row gave the range up: the next copy is the whole item.
+    auto whole = copy();
+    EXPECT_FALSE (whole.hasAttribute ("offset"));
+    EXPECT_DOUBLE_EQ (whole.getDoubleAttribute ("length"), 4.0);
 }
 
 TEST_F (MediaPreviewComponentTest, MasterShowsOnlyOnExportedRowsWhileMasteringIsOfferedAndEditRowsLetClicksThrough)
