@@ -861,4 +861,26 @@ TEST_F (AudioClipPanelTest, TheClipsPreviewRowEditsItsLoopPointsAndRangeWithUndo
     EXPECT_EQ (a.getLoopInfo().getLoopPoint (0).position, 72000);
 }
 
+TEST_F (AudioClipPanelTest, TheClipsPreviewRowSaysWhileItsReversedFileIsStillToBeRendered)
+{
+    auto item = makeSine ("loop", 1);
+    open (clip ("a", 0, 4, sourced (item)));
+    auto& a = clipNamed ("a");
+
+    // The control: the plain clip shows its file.
+    MediaPreviewComponent plain (a, selectionOf ({ "a" }));
+    EXPECT_GT (plain.getLength(), 0.0);
+    EXPECT_FALSE (plain.getDetails().startsWith ("("));
+
+    // Reversed, its file comes from a render that starts on a timer: no messages are
+    // delivered here, so it cannot have run yet.
+    a.setIsReversed (true);
+    ASSERT_TRUE (a.needsRender());
+    MediaPreviewComponent reversed (a, selectionOf ({ "a" }));
+    EXPECT_EQ (reversed.getLength(), 0.0);
+    EXPECT_EQ (reversed.getOverlay(), nullptr);
+    EXPECT_TRUE (reversed.getDetails() == "(Rendering preview)" || reversed.getDetails().startsWith ("(Reversing"))
+        << reversed.getDetails();
+}
+
 } // namespace fervaline_test
