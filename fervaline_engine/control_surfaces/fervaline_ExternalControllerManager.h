@@ -183,6 +183,13 @@ public:
 
     void setMackieTypes (MackieTypes t)                     { mackieTypes = std::move (t); }
 
+    /** Makes one of the other built-in device types. */
+    using SurfaceMaker = std::function<std::unique_ptr<ControlSurface> (ExternalControllerManager&)>;
+
+    /** Adds a built-in device type: initialise makes one after the Mackie row, in the order the
+        types were added (the application adds them at start-up, before initialise). */
+    void addBuiltInType (SurfaceMaker maker)                { if (maker != nullptr) builtInTypes.push_back (std::move (maker)); }
+
     /** The chain position of the MCU (unit 0) and of each extender (units 1 .. xtCount) from
         an "xtIndices" text: a unit's position is the index of its token once tokens that are
         no number or greater than xtCount are dropped; -1 when absent. */
@@ -290,6 +297,7 @@ private:
     LearningController* activeCustomController = nullptr;
     ParameterChangeSurface* parameterChangeSurface = nullptr;
     MackieTypes mackieTypes;
+    std::vector<SurfaceMaker> builtInTypes;
 
     juce::uint32 now() const;
     void refreshAllNow();
