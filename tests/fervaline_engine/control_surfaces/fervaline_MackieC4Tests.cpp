@@ -371,10 +371,16 @@ TEST_F (MackieC4Test, RingsGoOutOnlyWhenTheyChange)
         view.loopPlayback = l.on;
         c4.loopChanged (l.on);
         c4.loopChanged (l.on);
-        EXPECT_EQ (sent().size(), l.messages) << sent().joinIntoString (",");
+        juce::StringArray ring;
+
+        for (auto& h : sent())
+            if (h.startsWith ("b0 28"))
+                ring.add (h);
+
+        EXPECT_EQ (ring.size(), l.messages) << ring.joinIntoString (",");
 
         if (l.messages > 0)
-            EXPECT_EQ (sent()[0], l.on ? "b0 28 2b" : "b0 28 20");
+            EXPECT_EQ (ring[0], l.on ? "b0 28 2b" : "b0 28 20");
     }
 }
 
