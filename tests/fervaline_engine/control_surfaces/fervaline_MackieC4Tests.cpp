@@ -260,6 +260,15 @@ TEST_F (MackieC4Test, NothingIsReadOrWrittenToTheLcdsBeforeTheIdentityReply)
     press (c4, 8);
     EXPECT_EQ (c4.getMode(), 5);
 
+    // The two SysEx kinds the surface does not use change nothing.
+    c4.flushDisplays();
+    ports.clearSentMessages();
+    c4.acceptMidiMessage (messageOf ("f0000066171b01020304050607f7"));
+    c4.acceptMidiMessage (messageOf ("f000006617140102030405f7"));
+    c4.flushDisplays();
+    EXPECT_TRUE (sent().isEmpty()) << sent().joinIntoString ("\n");
+    EXPECT_EQ (c4.getMode(), 5);
+
     // Going offline on shutdown.
     ports.clearSentMessages();
     c4.shutDownDevice();
@@ -380,7 +389,9 @@ TEST_F (MackieC4Test, RingsGoOutOnlyWhenTheyChange)
         EXPECT_EQ (ring.size(), l.messages) << ring.joinIntoString (",");
 
         if (l.messages > 0)
+        {
             EXPECT_EQ (ring[0], l.on ? "b0 28 2b" : "b0 28 20");
+        }
     }
 }
 
@@ -592,7 +603,9 @@ TEST_F (MackieC4Test, ThePluginLockFollowsItsStates)
         EXPECT_EQ (c4.isLockPending(), s.pending);
 
         if (s.source != nullptr)
+        {
             EXPECT_EQ (c4.controller->getParamSource(), s.source);
+        }
     }
 
     // A locked plug-in that goes: the surface shows nothing of it and goes on.

@@ -103,7 +103,12 @@ TEST_F (NovationRemoteSlTest, StartsByAskingTheDeviceOnlineAndClearingIt)
         "b0 55 00", "b0 55 01"
     };
 
-    const int request = start.lastIndexOf (expected[0]);
+    int request = -1;
+
+    for (int i = 0; i < start.size(); ++i)
+        if (start[i] == expected[0])
+            request = i;
+
     ASSERT_GE (request, 0);
     juce::StringArray following;
     following.addArray (start, request, expected.size());
@@ -140,7 +145,8 @@ TEST_F (NovationRemoteSlTest, AnOfflineReportStopsTheControlsAndTheOnlineOneRese
     sl.flushDisplays();
     const auto names = NovationRemoteSl::fitToCell ("Kick") + NovationRemoteSl::fitToCell ("Snare") + juce::String::repeatedString (" ", 54);
     const auto levels = NovationRemoteSl::fitToCell ("6.00 db") + NovationRemoteSl::fitToCell ("6.00 db") + juce::String::repeatedString (" ", 54);
-    EXPECT_EQ (sentTexts(), juce::StringArray ({ "1 0 " + names, "3 0 " + juce::String::repeatedString (" ", 72), "2 0 " + names, "4 0 " + levels }));
+    const juce::StringArray whole { "1 0 " + names, "3 0 " + juce::String::repeatedString (" ", 72), "2 0 " + names, "4 0 " + levels };
+    EXPECT_EQ (sentTexts(), whole);
 
     cc (sl, 85, 1);
     EXPECT_EQ (sl.getRightMode(), 1);
