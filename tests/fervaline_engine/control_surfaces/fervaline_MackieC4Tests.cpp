@@ -363,7 +363,7 @@ TEST_F (MackieC4Test, RingsGoOutOnlyWhenTheyChange)
         SCOPED_TRACE (c.value);
         ports.clearSentMessages();
         c4.moveFader (1, c.value);
-        EXPECT_EQ (sent(), c.hex != nullptr ? juce::StringArray (c.hex) : juce::StringArray());
+        EXPECT_EQ (sent().joinIntoString ("\n"), c.hex != nullptr ? c.hex : "");
     }
 
     // The loop function's ring is lit and dark, once each.
@@ -437,8 +437,8 @@ TEST_F (MackieC4Test, OnlyTheChangedSpanOfALineIsSentIn7BitCharacters)
     struct Case { const char* name; const char* hex; };
     const Case cases[] = {
         { "Kack",                   "f0 00 00 66 17 30 02 61 f7" },
-        { "K\xc3\xa4ck",          "f0 00 00 66 17 30 02 3f f7" },     // not 7-bit: one '?'
-        { "K\xc3\xa4ck",          nullptr },
+        { "K\xc3\xa4" "ck",        "f0 00 00 66 17 30 02 3f f7" },     // not 7-bit: one '?'
+        { "K\xc3\xa4" "ck",        nullptr },
     };
 
     for (auto& c : cases)
@@ -448,7 +448,7 @@ TEST_F (MackieC4Test, OnlyTheChangedSpanOfALineIsSentIn7BitCharacters)
         c4.updateDisplayAndPots();
         ports.clearSentMessages();
         c4.flushDisplays();
-        EXPECT_EQ (sentLcdMessages(), c.hex != nullptr ? juce::StringArray (c.hex) : juce::StringArray());
+        EXPECT_EQ (sentLcdMessages().joinIntoString ("\n"), c.hex != nullptr ? c.hex : "");
     }
 
     // The eighth bus name fills column 55 of LCD 0 in the aux mode: a change there alone is not sent.
@@ -608,17 +608,23 @@ TEST_F (MackieC4Test, ThePluginLockFollowsItsStates)
         }
     }
 
-    // A locked plug-in that goes: the surface shows nothing of it and goes on.
-    press (c4, 33);
-    press (c4, 34);
+    // A locked plug-in that is deleted takes its parameters off the LCD; the surface goes on.
+    auto loose = CountingFilter::create (*edit, "counting");
+    loose->createParameter ("gain", "Gain", { 0.0f, 1.0f });
+    selection->selectOnly (loose.get());
+    ASSERT_TRUE (pumpUntil ([&] { return c4.controller->getParamSource() == loose.get(); }));
+    EXPECT_EQ (c4.getMode(), 2);
     press (c4, 3);
     ASSERT_TRUE (c4.isPluginLocked());
-    filters[2]->removeFilter();
-    edit->getUndoManager().clearUndoHistory();
-    deliverPendingMessages();
+    c4.updateDisplayAndPots();
+    EXPECT_EQ (c4.getDisplaySegment (2, 0), " Gain  ");
+
+    loose = nullptr;
     EXPECT_EQ (c4.controller->getParamSource(), nullptr);
     c4.updateDisplayAndPots();
-    EXPECT_EQ (c4.getDisplaySegment (2, 0).trim(), juce::String());
+    EXPECT_EQ (c4.getDisplaySegment (2, 0), "       ");
+    press (c4, 34);
+    turn (c4, 2, 0x05);
 }
 
 TEST_F (MackieC4Test, TwoC4sRefreshIndependently)
