@@ -298,9 +298,8 @@ void FervalineApp::startUp (const juce::String& commandLine)
     showStage ("Initialising Controllers");
     auto* surfaces = ExternalControllerManager::getInstance();
     surfaces->setMackieTypes (MackieMCU::createTypes (*surfaces));
-    // The other hardware types, in their creation order.
-    surfaces->addBuiltInType ([] (ExternalControllerManager& m) { return std::make_unique<MackieC4> (m); });
-    surfaces->addBuiltInType ([] (ExternalControllerManager& m) { return std::make_unique<NovationRemoteSl> (m); });
+    surfaces->addBuiltInType ([surfaces] { return std::make_unique<MackieC4> (*surfaces); });
+    surfaces->addBuiltInType ([surfaces] { return std::make_unique<NovationRemoteSl> (*surfaces); });
     surfaces->initialise();
     Edit::EditDeleter::getInstance();
     EditRenderJob::registerRenderJobMaker();

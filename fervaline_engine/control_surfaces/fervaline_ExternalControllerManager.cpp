@@ -94,9 +94,9 @@ void ExternalControllerManager::createBuiltInControllers()
             controllers.add (std::make_unique<ExternalController> (mackieTypes.createExtender (i)));
     }
 
-    // The other hardware types, in the order the application added them.
-    for (auto& make : builtInTypes)
-        if (auto surface = make (*this))
+    // The other hardware types (C4, Tranzport, AlphaTrack, ReMOTE SL, Automap), in that order.
+    for (auto& makeSurface : builtInTypes)
+        if (auto surface = makeSurface())
             controllers.add (std::make_unique<ExternalController> (std::move (surface)));
 }
 

@@ -9,6 +9,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <vector>
 
 namespace fervaline_engine
 {
@@ -183,12 +184,13 @@ public:
 
     void setMackieTypes (MackieTypes t)                     { mackieTypes = std::move (t); }
 
-    /** Makes one of the other built-in device types. */
-    using SurfaceMaker = std::function<std::unique_ptr<ControlSurface> (ExternalControllerManager&)>;
+    /** Makes one of the built-in device types that follow the Mackie row. */
+    using SurfaceMaker = std::function<std::unique_ptr<ControlSurface>()>;
 
-    /** Adds a built-in device type: initialise makes one after the Mackie row, in the order the
-        types were added (the application adds them at start-up, before initialise). */
-    void addBuiltInType (SurfaceMaker maker)                { if (maker != nullptr) builtInTypes.push_back (std::move (maker)); }
+    /** Appends a device type to those initialise makes after the Mackie row, in the order
+        added (the application adds them at start-up, in the program's order of devices);
+        tests without them keep a list free of hardware types. */
+    void addBuiltInType (SurfaceMaker maker)                { builtInTypes.push_back (std::move (maker)); }
 
     /** The chain position of the MCU (unit 0) and of each extender (units 1 .. xtCount) from
         an "xtIndices" text: a unit's position is the index of its token once tokens that are

@@ -39,7 +39,7 @@ TEST_F (C4SurfaceJackTest, TheDeviceAnswersTheIdentityRequestAndThenGetsItsFirst
 
     // Made as the program makes it: a built-in type of the manager.
     auto* manager = ExternalControllerManager::getInstance();
-    manager->addBuiltInType ([] (ExternalControllerManager& m) { return std::make_unique<MackieC4> (m); });
+    manager->addBuiltInType ([manager] { return std::make_unique<MackieC4> (*manager); });
     manager->initialise();
     manager->setCurrentEdit (&edit->getViewState(), selection.get());
 

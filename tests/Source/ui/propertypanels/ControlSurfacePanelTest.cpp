@@ -234,8 +234,8 @@ TEST_F (ControlSurfacePanelTest, TheC4AndTheRemoteSlAreListedAfterTheMackieRowAn
     ExternalControllerManager::deleteInstance();
     manager = ExternalControllerManager::getInstance();
     manager->setMackieTypes (MackieMCU::createTypes (*manager));
-    manager->addBuiltInType ([] (ExternalControllerManager& m) { return std::make_unique<MackieC4> (m); });
-    manager->addBuiltInType ([] (ExternalControllerManager& m) { return std::make_unique<NovationRemoteSl> (m); });
+    manager->addBuiltInType ([this] { return std::make_unique<MackieC4> (*manager); });
+    manager->addBuiltInType ([this] { return std::make_unique<NovationRemoteSl> (*manager); });
     manager->initialise();
 
     ExternalControllerSettingsPanel page;
