@@ -10,7 +10,9 @@
 
 #include <fervaline_engine/control_surfaces/fervaline_ExternalController.h>
 #include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_MackieC4.h>
 #include <fervaline_engine/control_surfaces/types/fervaline_MackieMCU.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_NovationRemoteSl.h>
 #include <fervaline_engine/control_surfaces/types/fervaline_MackieXT.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 #include <fervaline_engine/playback/devices/fervaline_MidiOutputDevice.h>
@@ -224,6 +226,47 @@ TEST_F (ControlSurfacePanelTest, OnlyASurfaceTheUserMadeIsDeletedAndOnlyAfterOk)
     classFor (pads).deleteSelected ({ &pads }, false);
     EXPECT_EQ (manager->getControllers().size(), before - 1);
     EXPECT_FALSE (manager->getAllControllerNames().contains ("Pads"));
+}
+
+TEST_F (ControlSurfacePanelTest, TheC4AndTheRemoteSlAreListedAfterTheMackieRowAndTakeTheirPorts)
+{
+    // As the program starts the manager: the Mackie row, then the other built-in types in order.
+    ExternalControllerManager::deleteInstance();
+    manager = ExternalControllerManager::getInstance();
+    manager->setMackieTypes (MackieMCU::createTypes (*manager));
+    manager->addBuiltInType ([this] { return std::make_unique<MackieC4> (*manager); });
+    manager->addBuiltInType ([this] { return std::make_unique<NovationRemoteSl> (*manager); });
+    manager->initialise();
+
+    ExternalControllerSettingsPanel page;
+    page.setBounds (0, 0, 1000, 700);
+    EXPECT_EQ (page.getControllerNames(), juce::StringArray ({ "Mackie Control Universal", "Mackie C4", "Novation ReMOTE SL" }));
+
+    struct Case { int index; const char* firstMessage; };
+    const Case cases[] = { { 1, "f0 7e 00 06 01 f7" }, { 2, "f0 00 20 29 03 03 20 02 03 00 01 01 f7" } };
+
+    for (auto& c : cases)
+    {
+        auto& surface = *controller (c.index).getSurface();
+        SCOPED_TRACE (surface.deviceDescription);
+        EXPECT_EQ (layoutOf (surface), "Input Device@0,0,16,1 Output Device@0,1,16,1 Colour Selection@0,2,8,1 Colour@8,2,5,1");
+        EXPECT_FALSE (controller (c.index).isEnabled());
+
+        // Chosen on the panel: the device is greeted on its output; the choice is kept.
+        ports.clearSentMessages();
+        set (surface, "Input Device", "Keys");
+        set (surface, "Output Device", "Lights");
+        EXPECT_TRUE (controller (c.index).isEnabled());
+        EXPECT_EQ (get (surface, "Output Device").toString(), "Lights");
+
+        juce::StringArray sent;
+
+        for (auto& m : ports.getSentMessages ("Lights"))
+            sent.add (juce::String::toHexString (m.getRawData(), m.getRawDataSize()));
+
+        EXPECT_TRUE (sent.contains (c.firstMessage)) << sent.joinIntoString ("\n");
+        EXPECT_EQ (GlobalFunctions::getSettingValue (SettingKeys::externControlOut (surface.deviceDescription)).toString(), "Lights");
+    }
 }
 
 } // namespace fervaline_test
