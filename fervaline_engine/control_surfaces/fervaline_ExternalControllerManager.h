@@ -9,6 +9,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <vector>
 
 namespace fervaline_engine
 {
@@ -183,6 +184,14 @@ public:
 
     void setMackieTypes (MackieTypes t)                     { mackieTypes = std::move (t); }
 
+    /** Makes one of the built-in device types that follow the Mackie row. */
+    using SurfaceMaker = std::function<std::unique_ptr<ControlSurface>()>;
+
+    /** Appends a device type to those initialise makes after the Mackie row, in the order
+        added (the application adds them at start-up, in the program's order of devices);
+        tests without them keep a list free of hardware types. */
+    void addBuiltInType (SurfaceMaker maker)                { builtInTypes.push_back (std::move (maker)); }
+
     /** The chain position of the MCU (unit 0) and of each extender (units 1 .. xtCount) from
         an "xtIndices" text: a unit's position is the index of its token once tokens that are
         no number or greater than xtCount are dropped; -1 when absent. */
@@ -290,6 +299,7 @@ private:
     LearningController* activeCustomController = nullptr;
     ParameterChangeSurface* parameterChangeSurface = nullptr;
     MackieTypes mackieTypes;
+    std::vector<SurfaceMaker> builtInTypes;
 
     juce::uint32 now() const;
     void refreshAllNow();
