@@ -87,7 +87,7 @@ juce::String trackNameForDisplay (const juce::String& name, int firstChannel)
     auto s = name;
 
     if (s.isNotEmpty() && s.containsOnly ("0123456789") && s.length() < 10 && s.getIntValue() == firstChannel + 1)
-        s = TRANS ("Track") + " " + s;
+        s = TRANS ("Track") + " " + juce::String (s.getIntValue());
 
     juce::String kept;
 
