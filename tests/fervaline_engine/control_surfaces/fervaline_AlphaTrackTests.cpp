@@ -71,7 +71,12 @@ TEST_F (AlphaTrackTest, StartsInNativeModeTalksBeforeItAnswersAndComesOnlineInPa
                                        "90 5f 00", "90 46 00", "90 57 00", "90 58 00", "90 56 00", "90 32 00", "90 10 00",
                                        "90 36 00", "90 37 00", "90 38 00", "90 39 00", "90 08 00", "90 2a 00", "90 29 00",
                                        "90 2c 00", "90 2b 00", "90 4a 00", "90 4e 00", "90 4b 00", "90 00 00", "90 73 00" };
-    const int from = started.lastIndexOf ("f0 00 01 40 20 01 00 f7");
+    int from = -1;
+
+    for (int i = 0; i < started.size(); ++i)
+        if (started[i] == "f0 00 01 40 20 01 00 f7")
+            from = i;
+
     ASSERT_GE (from, 0);
     EXPECT_EQ (juce::StringArray (started.begin() + from, juce::jmin (greeting.size(), started.size() - from)).joinIntoString (","),
                greeting.joinIntoString (","));
