@@ -481,6 +481,25 @@ bool AlphaTrackControlSurface::isControllingPlugin (Selectable* s)
     return mode == pluginParametersMode && s == chosenPlugin.get();
 }
 
+void AlphaTrackControlSurface::currentEditChanged (EditViewState* v, TransportControl* t)
+{
+    const bool anotherEdit = v != editViewState;
+    QuietControlSurface::currentEditChanged (v, t);
+
+    if (! anotherEdit)
+        return;
+
+    dropCurrentParameter();
+
+    if (chosenPlugin != nullptr)
+    {
+        chosenPlugin = nullptr;
+
+        if (mode == pluginParametersMode)
+            switchMode (pluginChoiceMode);
+    }
+}
+
 //==============================================================================
 void AlphaTrackControlSurface::acceptMidiMessage (const juce::MidiMessage& m)
 {

@@ -106,6 +106,10 @@ public:
     void pluginBypassChanged (bool) override            { triggerAsyncUpdate(); }
     bool isControllingPlugin (Selectable*) override;
 
+    /** Lets go of the chosen plug-in and the current parameter of the Edit followed before:
+        they must not outlive their Edit. */
+    void currentEditChanged (EditViewState*, TransportControl*) override;
+
     /** @internal */
     void timerCallback (int timerID) override;
 
