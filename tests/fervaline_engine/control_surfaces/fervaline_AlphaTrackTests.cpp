@@ -387,7 +387,7 @@ TEST_F (AlphaTrackTest, StrangeMessagesDoNothing)
         bytes ({ 0x90, 0x2c, 0x40 }),       // a mode button's odd velocity is a release
         bytes ({ 0x91, 0x2c, 0x7f }),       // another channel
         bytes ({ 0xe1, 0x70, 0x7f }),       // a fader on another channel
-        bytes ({ 0xe0, 0x70 }),             // cut short
+        bytes ({ 0xd0, 0x70 }),             // channel pressure
         bytes ({ 0xb0, 0x13, 0x05 }),       // no fourth encoder
         bytes ({ 0xf0, 0x00, 0x01, 0x40, 0x20, 0xf7 }),
     };

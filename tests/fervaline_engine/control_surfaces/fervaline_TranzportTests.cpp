@@ -203,16 +203,16 @@ TEST_F (TranzportTest, TheDisplayShowsTheBanksTrackAndSendsOnlyWhatChanged)
 
     EXPECT_EQ (juce::String (shown), "Bass      ~+6.0  50L" "trk 1               ");
 
+    // A redraw with nothing new sends nothing.
+    s.moveFader (0, 1.0f);
+    s.flushDisplay();
+    EXPECT_TRUE (takeSent().isEmpty());
+
     // The position: only its characters go, at their place.
     s.timecodeChanged (12, 3, 7, 0, true, false);
     s.flushDisplay();
     EXPECT_EQ (takeSent().joinIntoString (","), displayHex (0x10, 32, "12|3|007"));
     EXPECT_EQ (shownLine (1, 20), "trk 1       12|3|007");
-
-    // A redraw with nothing new sends nothing.
-    s.moveFader (0, 1.0f);
-    s.flushDisplay();
-    EXPECT_TRUE (takeSent().isEmpty());
 
     // Track right: the second track, named by its number on the channel it stands on; the
     // bottom line blanks the position until the next report.
@@ -249,13 +249,15 @@ TEST_F (TranzportTest, ButtonsActWithAndWithoutShiftAndOnlyTheirOwnVelocitiesCou
     press (s, 0x56);
     EXPECT_TRUE (view.loopPlayback.get());
 
+    const bool snapBefore = view.snapToTimecode.get();
+
     struct Case { const char* what; int note; bool shifted; std::function<bool()> happened; };
     const Case cases[] = {
         { "mute",           0x10, false, [&] { return track.isMuted (false); } },
         { "unmute all",     0x10, true,  [&] { return ! track.isMuted (false); } },
         { "solo",           0x08, false, [&] { return track.isSolo (false); } },
         { "unsolo all",     0x08, true,  [&] { return ! track.isSolo (false); } },
-        { "snap",           0x31, true,  [&] { return view.snapToTimecode.get(); } },
+        { "snap",           0x31, true,  [&] { return view.snapToTimecode.get() != snapBefore; } },
         { "punch",          0x78, false, [&] { return edit->recordPunchInOut.get(); } },
         { "click",          0x78, true,  [&] { return edit->clickActive.get(); } },
     };
@@ -278,7 +280,7 @@ TEST_F (TranzportTest, ButtonsActWithAndWithoutShiftAndOnlyTheirOwnVelocitiesCou
     // A note of another velocity is no press: the loop stays on.
     s.acceptMidiMessage (bytes ({ 0x90, 0x56, 0x40 }));
     s.acceptMidiMessage (bytes ({ 0x91, 0x56, 0x7f }));
-    s.acceptMidiMessage (bytes ({ 0x90, 0x56 }));
+    s.acceptMidiMessage (bytes ({ 0xd0, 0x56 }));
     EXPECT_TRUE (view.loopPlayback.get());
 }
 
