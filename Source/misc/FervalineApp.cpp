@@ -38,6 +38,8 @@
 #include <fervaline_engine/control_surfaces/types/fervaline_MackieC4.h>
 #include <fervaline_engine/control_surfaces/types/fervaline_MackieMCU.h>
 #include <fervaline_engine/control_surfaces/types/fervaline_NovationRemoteSl.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_Tranzport.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_AlphaTrack.h>
 #include <fervaline_engine/model/clips/fervaline_EditRenderJob.h>
 #include <fervaline_engine/model/edit/fervaline_EditDeleter.h>
 #include <fervaline_engine/model/export/fervaline_FloatingPointState.h>
@@ -299,6 +301,8 @@ void FervalineApp::startUp (const juce::String& commandLine)
     auto* surfaces = ExternalControllerManager::getInstance();
     surfaces->setMackieTypes (MackieMCU::createTypes (*surfaces));
     surfaces->addBuiltInType ([surfaces] { return std::make_unique<MackieC4> (*surfaces); });
+    surfaces->addBuiltInType ([surfaces] { return std::make_unique<TranzportControlSurface> (*surfaces); });
+    surfaces->addBuiltInType ([surfaces] { return std::make_unique<AlphaTrackControlSurface> (*surfaces); });
     surfaces->addBuiltInType ([surfaces] { return std::make_unique<NovationRemoteSl> (*surfaces); });
     surfaces->initialise();
     Edit::EditDeleter::getInstance();

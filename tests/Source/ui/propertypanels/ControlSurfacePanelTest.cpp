@@ -14,6 +14,8 @@
 #include <fervaline_engine/control_surfaces/types/fervaline_MackieMCU.h>
 #include <fervaline_engine/control_surfaces/types/fervaline_NovationRemoteSl.h>
 #include <fervaline_engine/control_surfaces/types/fervaline_MackieXT.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_AlphaTrack.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_Tranzport.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 #include <fervaline_engine/playback/devices/fervaline_MidiOutputDevice.h>
 #include <fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h>
@@ -160,6 +162,37 @@ TEST_F (ControlSurfacePanelTest, PickingTheMcuOnTheSettingsPageShowsItsRows)
         ids.add (rows.getComponent (i)->getPropertyId().getText());
 
     EXPECT_EQ (ids.joinIntoString (","), "Input Device,Output Device,Colour Selection,Colour,Extenders,Set extender order...");
+}
+
+TEST_F (ControlSurfacePanelTest, TheDesktopControllersFollowTheMcuOnThePageAndTakeTheirPortsThere)
+{
+    ExternalControllerManager::deleteInstance();
+    manager = ExternalControllerManager::getInstance();
+    manager->setMackieTypes (MackieMCU::createTypes (*manager));
+    manager->addBuiltInType ([this] { return std::make_unique<TranzportControlSurface> (*manager); });
+    manager->addBuiltInType ([this] { return std::make_unique<AlphaTrackControlSurface> (*manager); });
+    manager->initialise();
+
+    ExternalControllerSettingsPanel page;
+    page.setBounds (0, 0, 1000, 700);
+    ASSERT_EQ (page.getControllerNames().joinIntoString (","),
+               "Mackie Control Universal,Frontier Design Group Tranzport,Frontier Design Group AlphaTrack");
+
+    for (int row : { 1, 2 })
+    {
+        SCOPED_TRACE (row);
+        page.getSurfaceList().selectRow (row);
+        ASSERT_TRUE (pumpUntil ([&] { auto* p = page.getDetailHolder().getPanel();
+                                      return p != nullptr && p->getPropertySet().getSelection().getFirst() == controller (row).getSurface(); }));
+
+        auto& surface = *controller (row).getSurface();
+        EXPECT_EQ (layoutOf (surface), "Input Device@0,0,16,1 Output Device@0,1,16,1 Colour Selection@0,2,8,1 Colour@8,2,5,1");
+
+        set (surface, "Input Device", "Keys");
+        set (surface, "Output Device", "Lights");
+        EXPECT_TRUE (controller (row).isEnabled());
+        EXPECT_EQ (page.getRowTexts (row).joinIntoString (","), controller (row).getName() + ",Keys,Lights");
+    }
 }
 
 TEST (MCUOrderTest, AStoredOrderIsRepairedToAllFourUnitsThoseInUseFirst)
