@@ -84,7 +84,7 @@ struct GStreamerMoviePlayer::Pipeline
 
         GError* error = nullptr;
         auto* videoBin = gst_parse_bin_from_description (
-            "videoconvert ! videoscale ! capsfilter name=scaled ! appsink name=frames", TRUE, &error);
+            "videoscale ! videoconvert ! capsfilter name=scaled ! appsink name=frames", TRUE, &error);
 
         if (videoBin == nullptr)
             return juce::Result::fail ("The movie's picture chain cannot be built: " + takeErrorText (error));
