@@ -69,6 +69,9 @@ struct GStreamerMoviePlayer::Pipeline
                 gst_object_unref (bus);
             }
 
+            if (capsFilter != nullptr)
+                gst_object_unref (capsFilter);
+
             gst_object_unref (playbin);
         }
     }
@@ -136,7 +139,7 @@ struct GStreamerMoviePlayer::Pipeline
             }
 
             gst_element_set_state (sink, GST_STATE_NULL);
-            gst_object_unref (sink);
+            gst_object_unref (gst_object_ref_sink (sink));
         }
 
         fervaline_engine::logError ("The movie's sound cannot play through \"" + options.audioSink

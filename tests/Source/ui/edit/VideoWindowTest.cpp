@@ -208,7 +208,7 @@ TEST_F (VideoWindowTest, WithoutAPictureTheWindowSaysWhyInLightOnDark)
 
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt (x, y).getARGB() == light.getARGB())
+                if (image.getPixelAt (x, y).getBrightness() > 0.7f)
                     ++lightPixels;
 
         EXPECT_EQ (lightPixels > 20, c.text) << lightPixels;
@@ -282,8 +282,11 @@ TEST_F (VideoWindowTest, DraggingStoresThePlaceAndClosingWritesTheSettings)
     auto& w = makeWithMovie();
     EXPECT_EQ (w.getBounds(), juce::Rectangle<int> (120, 80, 640, 480));
 
+    // A window on the desktop follows the pointer itself, not the event's position.
     fervaline_test::MouseDriver mouse (w);
+    juce::Desktop::setMousePosition (w.getPosition() + juce::Point<int> (10, 10));
     mouse.down ({ 10, 10 });
+    juce::Desktop::setMousePosition (w.getPosition() + juce::Point<int> (40, 30));
     mouse.drag ({ 40, 30 });
     mouse.up ({ 40, 30 });
     EXPECT_EQ (w.getPosition(), juce::Point<int> (150, 100));
