@@ -153,3 +153,19 @@ TEST_F (EditTabVideoTest, TheWindowsMuteReachesTheMovieThroughTheTabAndOnTopRema
     tab->getVideoWindow()->handleMenuResult (VideoWindow::keepOnTop);
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return tab->getVideoWindow() != nullptr && ! tab->getVideoWindow()->isAlwaysOnTop(); }, 5000));
 }
+
+// A new "mediaId" of the Edit makes the tab look at its movie again: a window hidden while the
+// switch stays on shows again.
+TEST_F (EditTabVideoTest, ANewMediaIdRefreshesTheVideoWindow)
+{
+    view().videoActive = true;
+    ASSERT_TRUE (settles (true));
+
+    tab->hideVideoWindow();
+    fervaline_test::pumpFor (200);     // fixed: nothing is to happen before the change
+    ASSERT_FALSE (tab->getVideoWindow()->isVisible()) << "the window came back without a change (the control)";
+
+    tab->getEdit()->state.setProperty (IDs::mediaId, "1234/5678", nullptr);
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return tab->getVideoWindow()->isVisible(); }, 5000))
+        << "the new mediaId did not reach the video window";
+}
