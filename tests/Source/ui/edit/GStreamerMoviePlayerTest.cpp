@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -45,8 +46,10 @@ namespace
     protected:
         static void SetUpTestSuite()
         {
+            // One folder a process: ctest runs this suite's tests side by side.
             folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                        .getNonexistentChildFile ("fervaline-movies", {}, false);
+                        .getChildFile ("fervaline-movies-" + juce::String ((int) ::getpid()) + "-"
+                                       + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
             folder.createDirectory();
             setenv ("GST_REGISTRY", folder.getChildFile ("registry.bin").getFullPathName().toRawUTF8(), 1);
 
@@ -59,7 +62,7 @@ namespace
                           "-c:v", "mjpeg", path ("silent.mkv") })
                 && run ({ "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=duration=1", "-c:a", "pcm_s16le",
                           path ("sound.mka") })
-                && run ({ "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=blue:s=3000x3000:r=5:d=1",
+                && run ({ "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=blue:s=16384x8192:r=1:d=1",
                           "-c:v", "mjpeg", path ("large.mkv") });
 
             juce::String probe;
@@ -218,13 +221,13 @@ TEST_F (GStreamerMoviePlayerTest, BadInputIsRefusedAndOddMoviesStillPlay)
     EXPECT_EQ (player.getDuration(), 0.0);
 }
 
-// A movie far larger than its window is decoded and scaled in the pipeline: the pictures that
-// arrive are of the window's size.
+// A movie far larger than its window (16384 x 8192; ffmpeg makes no 16384 x 16384) is decoded
+// and scaled in the pipeline: the pictures that arrive are of the window's size.
 TEST_F (GStreamerMoviePlayerTest, ALargeMovieArrivesAtTheWindowsSize)
 {
     player.setFrameSize ({ 120, 90 });
     ASSERT_TRUE (player.load (file ("large.mkv")).wasOk());
-    EXPECT_EQ (player.getMovieSize(), juce::Rectangle<int> (3000, 3000));
+    EXPECT_EQ (player.getMovieSize(), juce::Rectangle<int> (16384, 8192));
     player.seek (0.5);
     ASSERT_TRUE (showsHue (player, Hue::blue));
     EXPECT_EQ (player.getLatestFrame().getBounds(), juce::Rectangle<int> (120, 90));
