@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace fervaline_engine
@@ -445,8 +446,8 @@ private:
 class SharedMemoryManager::CallThread  : public juce::Thread
 {
 public:
-    CallThread (SharedMemoryManager& m, CallQueue& q)
-        : juce::Thread ("Call Thread"), manager (m), queue (q)
+    CallThread (SharedMemoryManager& m, CallQueue& q, std::shared_ptr<bip::managed_shared_memory> mapping)
+        : juce::Thread ("Call Thread"), manager (m), queue (q), keepMapped (std::move (mapping))
     {
         startThread();
     }
@@ -455,6 +456,12 @@ public:
     {
         signalStop();
         stopThread (callThreadStopTimeoutMs);
+    }
+
+    /** Waits up to the time for the thread to end; false when it is still in a handler. */
+    bool waitToEnd (int milliseconds)
+    {
+        return waitForThreadToExit (milliseconds);
     }
 
     void signalStop()
@@ -467,6 +474,11 @@ public:
 
     void run() override
     {
+        // The toolkit kills a thread that does not stop in time by cancelling it, and the unwinding
+        // that starts would end the whole program; a stuck thread is left to finish instead.
+        int previousState = 0;
+        pthread_setcancelstate (PTHREAD_CANCEL_DISABLE, &previousState);
+
         try
         {
             while (! threadShouldExit())
@@ -485,6 +497,7 @@ public:
 private:
     SharedMemoryManager& manager;
     CallQueue& queue;
+    const std::shared_ptr<bip::managed_shared_memory> keepMapped;
 
     bool hasPeer() const noexcept
     {
@@ -492,7 +505,8 @@ private:
         return h != nullptr && h->userCount.load() >= 2;
     }
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CallThread)
+    // No leak detector: a thread left stuck in a handler is never deleted.
+    JUCE_DECLARE_NON_COPYABLE (CallThread)
 };
 
 //==============================================================================
@@ -665,7 +679,7 @@ void SharedMemoryManager::attach()
     {
         removeLeftoverSegments (segmentName);
         bip::permissions ownerOnly (0600);
-        segment = std::make_unique<bip::managed_shared_memory> (bip::create_only, segmentName.toRawUTF8(),
+        segment = std::make_shared<bip::managed_shared_memory> (bip::create_only, segmentName.toRawUTF8(),
                                                                 segmentSize, nullptr, ownerOnly);
     }
     else
@@ -673,7 +687,7 @@ void SharedMemoryManager::attach()
         if (! isPrivateToThisUser (segmentName))
             return;
 
-        segment = std::make_unique<bip::managed_shared_memory> (bip::open_only, segmentName.toRawUTF8());
+        segment = std::make_shared<bip::managed_shared_memory> (bip::open_only, segmentName.toRawUTF8());
     }
 
     header = openNamedObject<SegmentHeader> (headerName);
@@ -704,119 +718,31 @@ SharedMemoryManager::~SharedMemoryManager()
 
 void SharedMemoryManager::deleteCallThreads()
 {
-    // Told all at once, so that a thread stuck in a handler costs its 5 s once, not once a thread.
-    for (auto* t : callThreads)
-        t->signalStop();
+    removeCallThreadsBeyond (0);
+}
+
+void SharedMemoryManager::removeCallThreadsBeyond (int numToKeep)
+{
+    // Told all at once, so that threads stuck in handlers cost their 5 s once, not once a thread.
+    for (int i = numToKeep; i < callThreads.size(); ++i)
+        callThreads.getUnchecked (i)->signalStop();
 
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) callThreadStopTimeoutMs;
 
-    for (auto* t : callThreads)
-        t->stopThread (juce::jmax (1, (int) (deadline - juce::Time::getMillisecondCounter())));
-
-    callThreads.clear();
-}
-
-bool SharedMemoryManager::postToCallQueue (FervalineArgs& record, std::optional<double> timeoutMs)
-{
-    auto* queue = getOutgoingQueue();
-
-    if (queue == nullptr)
-        return false;
-
-    try
+    while (callThreads.size() > numToKeep)
     {
-        return queue->call (record, timeoutMs) == CallQueue::Result::completed;
-    }
-    catch (...)
-    {
-        return false;
-    }
-}
+        auto* t = callThreads.getLast();
 
-void SharedMemoryManager::setNumCallThreads (int count)
-{
-    count = juce::jmax (0, count);
+        if (! t->waitToEnd (juce::jmax (1, (int) (deadline - juce::Time::getMillisecondCounter()))))
+        {
+            logError ("A call thread did not stop within " + juce::String (callThreadStopTimeoutMs)
+                        + " ms: its call is still running; it is left to finish on its own");
+            callThreads.removeLast (1, false);
+            continue;
+        }
 
-    for (int i = callThreads.size(); --i >= 0;)
-        if (! callThreads.getUnchecked (i)->isThreadRunning())
-            callThreads.remove (i);
-
-    while (callThreads.size() > count)
         callThreads.removeLast();
-
-    if (auto* queue = getIncomingQueue())
-        while (callThreads.size() < count)
-            callThreads.add (new CallThread (*this, *queue));
-}
-
-int SharedMemoryManager::getNumCallThreads() const
-{
-    int count = 0;
-
-    for (auto* t : callThreads)
-        if (t->isThreadRunning())
-            ++count;
-
-    return count;
-}
-
-void SharedMemoryManager::shutDown()
-{
-    if (header != nullptr)
-    {
-        --header->userCount;
-        header->isClosing.exchange (1);
     }
-
-    for (auto* t : callThreads)
-        t->signalStop();
-
-    try
-    {
-        for (auto* queue : { masterQueue, slaveQueue })
-            if (queue != nullptr)
-                queue->wakeActiveCallers();
-    }
-    catch (...) {}
-}
-
-void SharedMemoryManager::releasePendingCalls()
-{
-    try
-    {
-        for (auto* queue : { masterQueue, slaveQueue })
-            if (queue != nullptr)
-                queue->releasePendingCallers();
-    }
-    catch (...) {}
-}
-
-int SharedMemoryManager::getNumCallsInProgress() const
-{
-    int count = 0;
-
-    try
-    {
-        for (auto* queue : { slaveQueue, masterQueue })
-            if (queue != nullptr)
-                count += queue->countWaitingCalls();
-    }
-    catch (...) {}
-
-    return count;
-}
-
-std::optional<int> SharedMemoryManager::getUserCount() const noexcept
-{
-    if (header == nullptr)
-        return {};
-
-    return header->userCount.load();
-}
-
-bool SharedMemoryManager::isClosing() const noexcept
-{
-    return header != nullptr && header->isClosing.load() != 0;
 }
 
 //==============================================================================

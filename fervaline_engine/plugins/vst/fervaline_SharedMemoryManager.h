@@ -217,16 +217,19 @@ protected:
         }
     }
 
-    /** Stops and deletes the call threads, waiting at most 5 s for all of them together. Each
-        subclass that overrides handleCall calls it first in its destructor, so that no thread
-        runs a handler of a half-destroyed object. */
+    /** Stops and deletes the call threads, waiting at most 5 s for all of them together; one
+        still stuck in a handler then is logged and left to end on its own (it keeps the segment
+        mapped and touches nothing else once its handler returns). Each subclass that overrides
+        handleCall calls it first in its destructor, so that no thread runs a handler of a
+        half-destroyed object. */
     void deleteCallThreads();
 
 private:
     //==============================================================================
     const Role role;
     const juce::String segmentName;
-    std::unique_ptr<boost::interprocess::managed_shared_memory> segment;
+    // Shared with the call threads: one left stuck in a handler keeps the mapping it works in.
+    std::shared_ptr<boost::interprocess::managed_shared_memory> segment;
     SegmentHeader* header = nullptr;
     SharedMemoryAllocator* allocator = nullptr;
     CallQueue* masterQueue = nullptr;
@@ -234,6 +237,7 @@ private:
     juce::OwnedArray<CallThread> callThreads;
 
     void attach();
+    void removeCallThreadsBeyond (int numToKeep);
     CallQueue* getOutgoingQueue() const noexcept    { return isMaster() ? masterQueue : slaveQueue; }
     CallQueue* getIncomingQueue() const noexcept    { return isMaster() ? slaveQueue : masterQueue; }
 
