@@ -3,6 +3,8 @@
 //                                           (opcode 8: +8 = twice the id; any other: +8 = the
 //                                           opcode) until the stop file appears or the segment is
 //                                           removed; "shutdown" runs shutDown before leaving.
+//                                           Prints "closing seen" once its call threads have
+//                                           stopped after the master's shutDown.
 //   call <segment> <op:flag:id:int8:float12[:block]>...
 //                                           a child that makes these calls of the main process,
 //                                           one line each: "call <op> ok <0|1> args <hex>
@@ -77,9 +79,20 @@ namespace
             return 2;
 
         const auto end = juce::Time::getMillisecondCounter() + 30000;
+        auto closingSeen = false;
 
         while (! stopFile.exists() && segmentFile.exists() && juce::Time::getMillisecondCounter() < end)
+        {
+            if (child->isClosing() && ! closingSeen)
+            {
+                // The master may destroy the queues once its count reaches 0: stop using them first.
+                child->setNumCallThreads (0);
+                closingSeen = true;
+                print ("closing seen");
+            }
+
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
 
         if (runShutDown)
             child->shutDown();

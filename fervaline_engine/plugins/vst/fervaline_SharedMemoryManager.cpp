@@ -442,7 +442,8 @@ private:
 
 //==============================================================================
 /** A thread of this process that runs the calls of the other side's queue. It ends when told
-    to, or after 100 ms without a call while no second process is attached. */
+    to, when it finds nothing to do in a closing segment, or after 100 ms without a call while no
+    second process is attached. */
 class SharedMemoryManager::CallThread  : public juce::Thread
 {
 public:
@@ -485,8 +486,8 @@ public:
             {
                 if (auto* slot = queue.popPending())
                     queue.serve (manager, *slot);
-                else if (! queue.waitForCall (callThreadIdleMs, *this) && ! hasPeer())
-                    break;
+                else if (isClosing() || (! queue.waitForCall (callThreadIdleMs, *this) && ! hasPeer()))
+                    break;  // once closing, no caller waits for an answer any more
             }
         }
         catch (abi::__forced_unwind&)       { throw; }
@@ -503,6 +504,11 @@ private:
     {
         auto* h = manager.getHeader();
         return h != nullptr && h->userCount.load() >= 2;
+    }
+
+    bool isClosing() const noexcept
+    {
+        return manager.isClosing();
     }
 
     // No leak detector: a thread left stuck in a handler is never deleted.
