@@ -752,6 +752,110 @@ void SharedMemoryManager::removeCallThreadsBeyond (int numToKeep)
 }
 
 //==============================================================================
+bool SharedMemoryManager::postToCallQueue (FervalineArgs& record, std::optional<double> timeoutMs)
+{
+    auto* queue = getOutgoingQueue();
+
+    if (queue == nullptr)
+        return false;
+
+    try
+    {
+        return queue->call (record, timeoutMs) == CallQueue::Result::completed;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+void SharedMemoryManager::setNumCallThreads (int count)
+{
+    count = juce::jmax (0, count);
+
+    for (int i = callThreads.size(); --i >= 0;)
+        if (! callThreads.getUnchecked (i)->isThreadRunning())
+            callThreads.remove (i);
+
+    removeCallThreadsBeyond (count);
+
+    if (auto* queue = getIncomingQueue())
+        while (callThreads.size() < count)
+            callThreads.add (new CallThread (*this, *queue, segment));
+}
+
+int SharedMemoryManager::getNumCallThreads() const
+{
+    int count = 0;
+
+    for (auto* t : callThreads)
+        if (t->isThreadRunning())
+            ++count;
+
+    return count;
+}
+
+void SharedMemoryManager::shutDown()
+{
+    if (header != nullptr)
+    {
+        --header->userCount;
+        header->isClosing.exchange (1);
+    }
+
+    for (auto* t : callThreads)
+        t->signalStop();
+
+    try
+    {
+        for (auto* queue : { masterQueue, slaveQueue })
+            if (queue != nullptr)
+                queue->wakeActiveCallers();
+    }
+    catch (...) {}
+}
+
+void SharedMemoryManager::releasePendingCalls()
+{
+    try
+    {
+        for (auto* queue : { masterQueue, slaveQueue })
+            if (queue != nullptr)
+                queue->releasePendingCallers();
+    }
+    catch (...) {}
+}
+
+int SharedMemoryManager::getNumCallsInProgress() const
+{
+    int count = 0;
+
+    try
+    {
+        for (auto* queue : { slaveQueue, masterQueue })
+            if (queue != nullptr)
+                count += queue->countWaitingCalls();
+    }
+    catch (...) {}
+
+    return count;
+}
+
+std::optional<int> SharedMemoryManager::getUserCount() const noexcept
+{
+    if (header == nullptr)
+        return {};
+
+    return header->userCount.load();
+}
+
+bool SharedMemoryManager::isClosing() const noexcept
+{
+    return header != nullptr && header->isClosing.load() != 0;
+}
+
+
+//==============================================================================
 FervalineArgsSharedMemoryManager::FervalineArgsSharedMemoryManager (Role r, const juce::String& name)
     : SharedMemoryManager (r, name)
 {
