@@ -511,9 +511,53 @@ private:
         return manager.isClosing();
     }
 
-    // No leak detector: a thread left stuck in a handler is never deleted.
-    JUCE_DECLARE_NON_COPYABLE (CallThread)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CallThread)
 };
+
+//==============================================================================
+namespace
+{
+    /** Call threads that were still in a handler when their manager went: kept until they end,
+        then deleted by the next manager that stops its threads. */
+    struct StuckCallThreads
+    {
+        juce::CriticalSection lock;
+        juce::OwnedArray<juce::Thread> threads;
+
+        static StuckCallThreads& get()
+        {
+            static StuckCallThreads instance;
+            return instance;
+        }
+
+        void add (juce::Thread* t)
+        {
+            const juce::ScopedLock sl (lock);
+            threads.add (t);
+        }
+
+        void deleteEnded()
+        {
+            const juce::ScopedLock sl (lock);
+
+            for (int i = threads.size(); --i >= 0;)
+                if (! threads.getUnchecked (i)->isThreadRunning())
+                    threads.remove (i);
+        }
+
+        int countRunning()
+        {
+            const juce::ScopedLock sl (lock);
+            int count = 0;
+
+            for (auto* t : threads)
+                if (t->isThreadRunning())
+                    ++count;
+
+            return count;
+        }
+    };
+}
 
 //==============================================================================
 SharedMemoryManager::SharedMemoryAllocator::SharedMemoryAllocator (SegmentManager* manager)
@@ -744,11 +788,19 @@ void SharedMemoryManager::removeCallThreadsBeyond (int numToKeep)
             logError ("A call thread did not stop within " + juce::String (callThreadStopTimeoutMs)
                         + " ms: its call is still running; it is left to finish on its own");
             callThreads.removeLast (1, false);
+            StuckCallThreads::get().add (t);
             continue;
         }
 
         callThreads.removeLast();
     }
+
+    StuckCallThreads::get().deleteEnded();
+}
+
+int SharedMemoryManager::getNumStuckCallThreads()
+{
+    return StuckCallThreads::get().countRunning();
 }
 
 //==============================================================================

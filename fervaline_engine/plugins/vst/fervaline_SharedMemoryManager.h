@@ -87,6 +87,9 @@ public:
     /** Callers, over both queues, that still wait for their calls (at most 50 are counted). */
     int getNumCallsInProgress() const;
 
+    /** Call threads of deleted managers, in this process, still running a handler. */
+    static int getNumStuckCallThreads();
+
     //==============================================================================
     bool isMaster() const noexcept                          { return role == Role::master; }
     const juce::String& getSegmentName() const noexcept     { return segmentName; }
@@ -219,7 +222,7 @@ protected:
 
     /** Stops and deletes the call threads, waiting at most 5 s for all of them together; one
         still stuck in a handler then is logged and left to end on its own (it keeps the segment
-        mapped and touches nothing else once its handler returns). Each subclass that overrides
+        mapped and touches nothing else once its handler returns; a later manager deletes it). Each subclass that overrides
         handleCall calls it first in its destructor, so that no thread runs a handler of a
         half-destroyed object. */
     void deleteCallThreads();

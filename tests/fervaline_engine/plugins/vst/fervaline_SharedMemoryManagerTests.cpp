@@ -152,13 +152,13 @@ public:
                 if (line.startsWith (prefix) && output.contains (line + "\n"))
                     return line.substring (prefix.length());
 
-            char buffer[256];
-            const auto numRead = process.readProcessOutput (buffer, sizeof (buffer));
+            // One byte at a time: the toolkit's read waits until it has filled the whole buffer.
+            char c = 0;
 
-            if (numRead <= 0)
+            if (process.readProcessOutput (&c, 1) <= 0)
                 return {};
 
-            output += juce::String::fromUTF8 (buffer, numRead);
+            output += juce::String::fromUTF8 (&c, 1);
         }
     }
 
@@ -764,10 +764,11 @@ TEST (SharedMemoryCalls, AHandlerThatHangsIsWaitedForFiveSecondsOnce)
     EXPECT_GE (elapsed, 4900.0);
     EXPECT_LT (elapsed, 9500.0) << "the threads share one 5 s wait";
     EXPECT_FALSE (stuckHandlerReturned.load());
+    EXPECT_EQ (fe::SharedMemoryManager::getNumStuckCallThreads(), 2);
 
     releaseStuckHandler = true;
-    EXPECT_TRUE (fervaline_test::pumpUntil ([] { return stuckHandlerReturned.load(); }, 10000));
-    fervaline_test::pumpFor (100);  // the left threads finish their slots and end
+    EXPECT_TRUE (fervaline_test::pumpUntil ([] { return fe::SharedMemoryManager::getNumStuckCallThreads() == 0; }, 10000));
+    EXPECT_TRUE (stuckHandlerReturned.load());
 }
 
 //==============================================================================
