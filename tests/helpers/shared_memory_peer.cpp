@@ -44,7 +44,7 @@ namespace
 
     struct ServingChild  : public Manager
     {
-        using Manager::Manager;
+        explicit ServingChild (const juce::String& name)  : Manager (fe::SharedMemoryManager::Role::slave, name)   { startCallThreads(); }
         ~ServingChild() override    { deleteCallThreads(); }
 
         bool handleCall (fe::FervalineArgs& r) override
@@ -73,7 +73,7 @@ namespace
     int serve (const juce::String& segmentName, const juce::File& stopFile, bool runShutDown)
     {
         const juce::File segmentFile ("/dev/shm/" + segmentName);
-        auto child = std::make_unique<ServingChild> (fe::SharedMemoryManager::Role::slave, segmentName);
+        auto child = std::make_unique<ServingChild> (segmentName);
 
         if (! printAttachment (*child))
             return 2;

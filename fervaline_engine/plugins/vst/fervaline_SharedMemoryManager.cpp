@@ -748,7 +748,6 @@ void SharedMemoryManager::attach()
     allocator = openNamedObject<SharedMemoryAllocator> (allocatorName, segment->get_segment_manager());
     slaveQueue = openNamedObject<CallQueue> (slaveQueueName, *this);
     masterQueue = openNamedObject<CallQueue> (masterQueueName, *this);
-    setNumCallThreads (defaultNumCallThreads);
 }
 
 SharedMemoryManager::~SharedMemoryManager()
@@ -939,6 +938,7 @@ SharedMemoryManager::MemoryBlockPool* FervalineArgsSharedMemoryManager::openPool
 MasterSharedMemoryManager::MasterSharedMemoryManager (CallHandler& o)
     : FervalineArgsSharedMemoryManager (Role::master, getSegmentNameForThisProcess()), owner (o)
 {
+    startCallThreads();
 }
 
 MasterSharedMemoryManager::~MasterSharedMemoryManager()

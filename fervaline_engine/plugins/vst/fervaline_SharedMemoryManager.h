@@ -53,15 +53,16 @@ public:
     /** Attaches in the given role. A master first removes what its user's dead masters left
         behind (and an older segment of its own name), then creates the segment with mode 0600; a
         slave opens an existing segment only when it belongs to this user and nobody else may use
-        it. Starts three call threads on the other side's queue. */
+        it. The call threads are started by the class that serves the calls (startCallThreads),
+        once it is fully made. */
     SharedMemoryManager (Role, const juce::String& segmentName);
     virtual ~SharedMemoryManager();
 
     //==============================================================================
     /** Runs one incoming call on a call thread, reading the arguments and writing the results
-        into the record; false when it could not be run (this side is stopping), and the caller
-        is then told so. Nothing in the base. */
-    virtual bool handleCall (FervalineArgs&)     { return true; }
+        into the record; false when it could not be run (this side is stopping, or has no
+        handler), and the caller is then told so. The base runs nothing. */
+    virtual bool handleCall (FervalineArgs&)     { return false; }
 
     /** Posts a call to the other side and waits until it has been run. False when it was not
         run: no queue or no room in the segment, the segment closing, the call released by
@@ -219,6 +220,11 @@ protected:
             catch (...) {}
         }
     }
+
+    /** Starts the three call threads on the other side's queue. Called at the end of the
+        constructor of the class whose handleCall serves the calls: a thread started earlier
+        could run a call before that class exists. */
+    void startCallThreads()                     { setNumCallThreads (defaultNumCallThreads); }
 
     /** Stops and deletes the call threads, waiting at most 5 s for all of them together; one
         still stuck in a handler then is logged and left to end on its own (it keeps the segment
