@@ -1,4 +1,5 @@
 // The other process of the shared-memory tests, in one of three roles:
+// <segment> is "--sharedMemorySegment:<name>", as a master gives it to a hosting child.
 //   serve <segment> <stopFile> [shutdown]   a hosting child that answers the main process's calls
 //                                           (opcode 8: +8 = twice the id; any other: +8 = the
 //                                           opcode) until the stop file appears or the segment is
@@ -186,11 +187,14 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
+    // The segment comes as a master names it on a hosting child's command line.
+    const auto segmentName = fe::SharedMemoryManager::findSegmentNameOnCommandLine (arguments[1]);
+
     if (arguments[0] == "serve")
-        return serve (arguments[1], juce::File (arguments[2]), arguments[3] == "shutdown");
+        return serve (segmentName, juce::File (arguments[2]), arguments[3] == "shutdown");
 
     if (arguments[0] == "call")
-        return call (arguments[1], juce::StringArray (arguments.begin() + 2, arguments.size() - 2));
+        return call (segmentName, juce::StringArray (arguments.begin() + 2, arguments.size() - 2));
 
     if (arguments[0] == "master")
         return master();

@@ -710,6 +710,29 @@ juce::String SharedMemoryManager::getSegmentNameForThisProcess()
     return getSegmentNameFor ((juce::uint32) ::geteuid(), (juce::int64) ::getpid());
 }
 
+juce::String SharedMemoryManager::getCommandLineArgument (const juce::String& name)
+{
+    return "--sharedMemorySegment:" + name;
+}
+
+juce::String SharedMemoryManager::findSegmentNameOnCommandLine (const juce::String& commandLine)
+{
+    const juce::String key ("--sharedMemorySegment:");
+    const auto start = commandLine.indexOf (key);
+
+    if (start < 0)
+        return {};
+
+    const auto name = commandLine.substring (start + key.length()).upToFirstOccurrenceOf (" ", false, false).trim();
+    const auto prefix = getSegmentNameFor ((juce::uint32) ::geteuid(), 0).dropLastCharacters (1);
+    const auto pid = name.substring (prefix.length());
+
+    if (! name.startsWith (prefix) || pid.isEmpty() || pid.length() > 10 || ! pid.containsOnly ("0123456789"))
+        return {};
+
+    return name;
+}
+
 SharedMemoryManager::SharedMemoryManager (Role r, const juce::String& name)
     : role (r), segmentName (name)
 {
@@ -805,6 +828,9 @@ int SharedMemoryManager::getNumStuckCallThreads()
 //==============================================================================
 bool SharedMemoryManager::postToCallQueue (FervalineArgs& record, std::optional<double> timeoutMs)
 {
+    // Blocks are processed on the audio thread, which must never wait on a hung child for good.
+    jassert (! (isMaster() && record.opcode == (juce::int32) MasterCallOpcode::processBlock && ! timeoutMs.has_value()));
+
     auto* queue = getOutgoingQueue();
 
     if (queue == nullptr)

@@ -50,6 +50,15 @@ public:
     /** The name this process uses when it is the master. */
     static juce::String getSegmentNameForThisProcess();
 
+    /** What a master adds to a hosting child's command line to name its segment:
+        "--sharedMemorySegment:<name>". */
+    static juce::String getCommandLineArgument (const juce::String& segmentName);
+
+    /** The segment a child's command line names; empty unless it is a master's name of this
+        user ("SharedMemoryManagerMemory_<uid>_<pid>"), so a command line cannot point the child
+        at any other shared-memory object. */
+    static juce::String findSegmentNameOnCommandLine (const juce::String& commandLine);
+
     /** Attaches in the given role. A master first removes what its user's dead masters left
         behind (and an older segment of its own name), then creates the segment with mode 0600; a
         slave opens an existing segment only when it belongs to this user and nobody else may use

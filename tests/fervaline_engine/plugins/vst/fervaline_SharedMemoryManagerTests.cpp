@@ -214,6 +214,27 @@ TEST (SharedMemorySegment, IsNamedForItsUserAndMasterAndOnlyItsUserMayOpenIt)
     EXPECT_EQ (mode.trim(), "600");
 }
 
+TEST (SharedMemorySegment, AChildTakesOnlyAMasterSegmentOfItsUserFromItsCommandLine)
+{
+    const auto own = fe::SharedMemoryManager::getSegmentNameFor ((juce::uint32) ::geteuid(), 4321);
+    const auto other = fe::SharedMemoryManager::getSegmentNameFor ((juce::uint32) ::geteuid() + 1, 4321);
+
+    struct Case { juce::String commandLine, expected; };
+    const Case cases[] =
+    {
+        { "--pluginUID:abc " + fe::SharedMemoryManager::getCommandLineArgument (own),    own },
+        { fe::SharedMemoryManager::getCommandLineArgument (own) + " --other",              own },
+        { fe::SharedMemoryManager::getCommandLineArgument (other),                         {} },
+        { "--sharedMemorySegment:jack_db-0",                                               {} },
+        { "--sharedMemorySegment:" + own + "x",                                            {} },
+        { "--sharedMemorySegment:../" + own,                                               {} },
+        { "--pluginUID:abc",                                                               {} },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (fe::SharedMemoryManager::findSegmentNameOnCommandLine (c.commandLine), c.expected) << c.commandLine;
+}
+
 TEST (SharedMemorySegment, CallThreadsEndWhenIdleWithoutAChildAndAreMadeAgainOnRequest)
 {
     RecordingHandler handler;
@@ -384,7 +405,7 @@ TEST (SharedMemoryTeardown, AMasterWithAChildInAnotherProcess)
         auto master = std::make_unique<fe::MasterSharedMemoryManager> (handler);
         const auto name = master->getSegmentName();
 
-        Peer child ({ "serve", name, stopFile.getFullPathName() });
+        Peer child ({ "serve", fe::SharedMemoryManager::getCommandLineArgument (name), stopFile.getFullPathName() });
         ASSERT_TRUE (child.started);
         ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return master->getUserCount() == 2; }, 20000)) << child.finish (1000);
 
@@ -535,7 +556,7 @@ TEST (SharedMemoryCalls, RoundTripBothWaysWithAChildProcess)
     auto stopFile = juce::File::createTempFile ("stop");
 
     {
-        Peer server ({ "serve", master.getSegmentName(), stopFile.getFullPathName() });
+        Peer server ({ "serve", fe::SharedMemoryManager::getCommandLineArgument (master.getSegmentName()), stopFile.getFullPathName() });
         ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return master.getUserCount() == 2; }, 20000)) << server.finish (1000);
 
         auto record = makeRecord ((int) fe::MasterCallOpcode::getTotalNumInputChannels, 1, 21);
@@ -548,7 +569,7 @@ TEST (SharedMemoryCalls, RoundTripBothWaysWithAChildProcess)
     }
 
     // The child's calls of the main process, one peer run: each spec is op:flag:id:int8:float12[:block].
-    Peer caller ({ "call", master.getSegmentName(),
+    Peer caller ({ "call", fe::SharedMemoryManager::getCommandLineArgument (master.getSegmentName()),
                    "38:1:5:7:0.25",         // parameterChanged on the call thread
                    "41:0:6:0:0",            // flag 0: on the message thread
                    "40:1:6:0:0",
@@ -639,7 +660,7 @@ TEST (SharedMemoryCalls, TheFiftyFirstSimultaneousCallStillRuns)
         << master.getNumCallsInProgress();
 
     auto stopFile = juce::File::createTempFile ("stop");
-    Peer server ({ "serve", master.getSegmentName(), stopFile.getFullPathName() });
+    Peer server ({ "serve", fe::SharedMemoryManager::getCommandLineArgument (master.getSegmentName()), stopFile.getFullPathName() });
 
     for (auto& t : callers)
         t.join();
@@ -659,7 +680,7 @@ TEST (SharedMemoryCalls, AWaiterInTheOtherProcessReturnsSoonAfterShutDown)
     fe::MasterSharedMemoryManager master (handler);
     master.setNumCallThreads (0);   // nobody serves the child's call
 
-    Peer caller ({ "call", master.getSegmentName(), "41:1:9:1234:0.5" });
+    Peer caller ({ "call", fe::SharedMemoryManager::getCommandLineArgument (master.getSegmentName()), "41:1:9:1234:0.5" });
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return master.getNumCallsInProgress() == 1; }, 20000)) << caller.finish (1000);
 
     const auto shutDownAt = steadyMilliseconds();
