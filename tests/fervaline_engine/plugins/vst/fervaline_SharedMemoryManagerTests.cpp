@@ -769,6 +769,9 @@ TEST (SharedMemoryCalls, AHandlerThatHangsIsWaitedForFiveSecondsOnce)
         }
     };
 
+    releaseStuckHandler = false;
+    stuckHandlerReturned = false;
+
     RecordingHandler handler;
     fe::MasterSharedMemoryManager master (handler);
     auto child = std::make_unique<StuckChild> (master.getSegmentName());
