@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cxxabi.h>
 #include <fcntl.h>
+#include <limits>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <pthread.h>
@@ -177,8 +178,8 @@ public:
         if (slot == nullptr)
             return Result::gaveUp;
 
-        const auto deadline = timeoutMs.has_value() ? std::optional<double> (juce::Time::getMillisecondCounterHiRes() + *timeoutMs)
-                                                    : std::optional<double>();
+        const auto deadline = timeoutMs.has_value() ? juce::Time::getMillisecondCounterHiRes() + *timeoutMs
+                                                    : std::numeric_limits<double>::infinity();
         addActiveCall (*slot);
         auto result = Result::gaveUp;
 
@@ -386,7 +387,7 @@ private:
         return header == nullptr || header->isClosing.load() != 0;
     }
 
-    Result waitForCompletion (CallSlot& slot, std::optional<double> deadline)
+    Result waitForCompletion (CallSlot& slot, double deadline)
     {
         Lock l (slot.completionLock);
         const auto isDone = [&] { return slot.completionCount.load() >= 0; };
@@ -397,10 +398,7 @@ private:
 
         for (;;)
         {
-            auto slice = (double) callerWaitSliceMs;
-
-            if (deadline.has_value())
-                slice = juce::jmin (slice, *deadline - juce::Time::getMillisecondCounterHiRes());
+            const auto slice = juce::jmin ((double) callerWaitSliceMs, deadline - juce::Time::getMillisecondCounterHiRes());
 
             if (slice > 0)
                 slot.completion.timed_wait (l, timeFromNow (slice), [&] { return isDone() || isClosing(); });
@@ -408,7 +406,7 @@ private:
             if (isDone())
                 return outcome();
 
-            if (isClosing() || (deadline.has_value() && juce::Time::getMillisecondCounterHiRes() >= *deadline))
+            if (isClosing() || juce::Time::getMillisecondCounterHiRes() >= deadline)
             {
                 slot.abandoned = 1;
                 return Result::gaveUp;
