@@ -331,15 +331,24 @@ TEST (SharedMemorySegment, AMasterClearsOnlyWhatItsUsersDeadMastersLeft)
     const auto otherOwner = fe::SharedMemoryManager::getSegmentNameFor (uid, findDeadProcessID (0));
     const auto otherUser = fe::SharedMemoryManager::getSegmentNameFor (uid + 1, findDeadProcessID (1));
 
+    // Made under a name no master clears and moved into place once they are what they should
+    // be: a master of a parallel test must not find them half made.
     for (auto& name : { otherOwner, otherUser })
     {
-        boost::interprocess::shared_memory_object object (boost::interprocess::create_only, name.toRawUTF8(),
-                                                          boost::interprocess::read_write,
-                                                          boost::interprocess::permissions (0600));
-        object.truncate (4096);
-    }
+        const auto draft = name + "_draft";
 
-    ASSERT_EQ (::chown (getSegmentFile (otherOwner).getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        {
+            boost::interprocess::shared_memory_object object (boost::interprocess::create_only, draft.toRawUTF8(),
+                                                              boost::interprocess::read_write,
+                                                              boost::interprocess::permissions (0600));
+            object.truncate (4096);
+        }
+
+        if (name == otherOwner)
+            ASSERT_EQ (::chown (getSegmentFile (draft).getFullPathName().toRawUTF8(), 65534, 65534), 0);
+
+        ASSERT_TRUE (getSegmentFile (draft).moveFileTo (getSegmentFile (name)));
+    }
 
     {
         RecordingHandler handler;
