@@ -5,6 +5,7 @@
 #include <fervaline_engine/utilities/fervaline_OutsideXml.h>
 
 #include <cmath>
+#include <map>
 
 namespace fervaline
 {

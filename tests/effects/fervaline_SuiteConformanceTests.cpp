@@ -181,8 +181,15 @@ TEST_P (SuiteConformance, DescribesItselfAsASuiteEffectWithItsOwnChannels)
     EXPECT_EQ (effect->getTotalNumInputChannels(), d.numInputChannels);
     EXPECT_EQ (effect->getTotalNumOutputChannels(), d.numOutputChannels);
 
+    auto* suiteEffect = dynamic_cast<FervalineAudioProcessor*> (effect.get());
+    ASSERT_NE (suiteEffect, nullptr);
+
     for (int i = 0; i < effect->getParameters().size(); ++i)
-        EXPECT_EQ (effect->getParameterID (i), juce::String (dynamic_cast<FervalineAudioProcessor&> (*effect).getParameterIDText (i)));
+    {
+        auto id = suiteEffect->getParameterID (i);
+        EXPECT_TRUE (id.isNotEmpty()) << i;
+        EXPECT_EQ (suiteEffect->getParameterState().getParameter (id), effect->getParameters()[i]) << id;
+    }
 }
 
 TEST_P (SuiteConformance, RendersFiniteAudioAtEveryRateAndInAwkwardBlockSizes)
@@ -239,7 +246,7 @@ TEST_P (SuiteConformance, StateComesBackWholeInAFreshInstance)
 
     for (int i = 0; i < before.size(); ++i)
     {
-        SCOPED_TRACE (effect->getParameterID (i));
+        SCOPED_TRACE (i);
         EXPECT_NEAR (after[i]->getValue(), before[i]->getValue(), 1.0e-5f);
     }
 }

@@ -4,6 +4,8 @@
 
 #include <effects/framework/fervaline_PluginType.h>
 
+#include <iterator>
+
 namespace fervaline_test
 {
 

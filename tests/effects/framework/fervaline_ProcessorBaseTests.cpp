@@ -7,7 +7,9 @@
 #include <effects/framework/fervaline_SuiteFolders.h>
 #include <effects/framework/fervaline_SuiteIdentifiers.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace fervaline_test
 {
