@@ -24,7 +24,12 @@ namespace
 }
 
 FervalineAudioProcessor::FervalineAudioProcessor (const ProcessorInfo& i)
-    : ValueTreeAudioProcessor (i),
+    : FervalineAudioProcessor (i, busesFor (i))
+{
+}
+
+FervalineAudioProcessor::FervalineAudioProcessor (const ProcessorInfo& i, const BusesProperties& buses)
+    : ValueTreeAudioProcessor (i, buses),
       settings (makeSettingsFile (i.name), getSettingsOptions())
 {
     // After the effect's constructor has finished: the user's presets join its programs.

@@ -29,6 +29,7 @@ class FervalineAudioProcessor  : public ValueTreeAudioProcessor,
 {
 public:
     explicit FervalineAudioProcessor (const ProcessorInfo&);
+    FervalineAudioProcessor (const ProcessorInfo&, const BusesProperties&);
     ~FervalineAudioProcessor() override;
 
     //==============================================================================

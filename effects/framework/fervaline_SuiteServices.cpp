@@ -34,7 +34,9 @@ SuiteServices* SuiteServices::install (SuiteServices* s) noexcept
 //==============================================================================
 juce::uint32 DesktopSuiteServices::getMillisecondCounter()
 {
-    return juce::Time::getApproximateMillisecondCounter();
+    // The exact counter: the approximate one lags behind the timers' own clock, so an undo step
+    // would wait a second period now and then.
+    return juce::Time::getMillisecondCounter();
 }
 
 bool DesktopSuiteServices::isMouseButtonDown()

@@ -27,7 +27,7 @@ public:
         The caller uninstalls them before deleting them. */
     static SuiteServices* install (SuiteServices*) noexcept;
 
-    /** An approximate millisecond counter (the toolkit's, on the desktop). Any thread. */
+    /** A millisecond counter (the toolkit's, on the desktop). Any thread. */
     virtual juce::uint32 getMillisecondCounter() = 0;
 
     /** True while the left, right or middle button is held, as far as the program's mouse

@@ -11,12 +11,36 @@ namespace fervaline
 {
 
 ValueTreeAudioProcessor::ValueTreeAudioProcessor (const ProcessorInfo& i)
-    : parameters (*this, &undoManager),
+    : ValueTreeAudioProcessor (i, busesFor (i))
+{
+}
+
+ValueTreeAudioProcessor::ValueTreeAudioProcessor (const ProcessorInfo& i, const BusesProperties& buses)
+    : juce::AudioPluginInstance (buses),
+      parameters (*this, &undoManager),
       programs (SuiteIDs::PROGRAMS),
       info (i)
 {
     // On the handle: it stays when the effect (or a restore) puts another tree in.
     parameters.state.addListener (this);
+}
+
+juce::AudioProcessor::BusesProperties ValueTreeAudioProcessor::busesFor (const ProcessorInfo& i)
+{
+    auto setOf = [] (int n)
+    {
+        return n <= 2 ? juce::AudioChannelSet::canonicalChannelSet (n) : juce::AudioChannelSet::discreteChannels (n);
+    };
+
+    BusesProperties buses;
+
+    if (i.numInputChannels > 0)
+        buses = buses.withInput ("Input", setOf (i.numInputChannels), true);
+
+    if (i.numOutputChannels > 0)
+        buses = buses.withOutput ("Output", setOf (i.numOutputChannels), true);
+
+    return buses;
 }
 
 ValueTreeAudioProcessor::~ValueTreeAudioProcessor()

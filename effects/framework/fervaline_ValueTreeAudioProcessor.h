@@ -24,8 +24,15 @@ class ValueTreeAudioProcessor  : public juce::AudioPluginInstance,
                                  private juce::Timer
 {
 public:
+    /** The buses are those of busesFor (info) unless the effect declares its own (a sidechain). */
     explicit ValueTreeAudioProcessor (const ProcessorInfo&);
+    ValueTreeAudioProcessor (const ProcessorInfo&, const BusesProperties&);
     ~ValueTreeAudioProcessor() override;
+
+    /** One input and one output bus, active, with the info's channel counts (mono, stereo, or
+        that many discrete channels): the toolkit's default buses are inactive, so an effect
+        without buses of its own would get no channels at all. */
+    static BusesProperties busesFor (const ProcessorInfo&);
 
     //==============================================================================
     const juce::String getName() const override                 { return info.name; }
