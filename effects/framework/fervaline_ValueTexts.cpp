@@ -13,7 +13,8 @@ namespace
         and "nan", which no parameter may be given. */
     float leadingNumber (const juce::String& text)
     {
-        auto t = text.trimStart().getCharPointer();
+        const auto trimmed = text.trimStart();
+        auto t = trimmed.getCharPointer();
         juce::String number;
 
         auto take = [&] { number << juce::String::charToString (*t); ++t; };
@@ -45,8 +46,9 @@ namespace
                 number = number.substring (0, mark);
         }
 
-        // Digits past the float's range give its largest value rather than an infinity.
-        constexpr auto largest = (double) std::numeric_limits<float>::max();
+        // Digits past any parameter's range are held to a bound that the parses' own sums keep
+        // finite, rather than becoming an infinity.
+        constexpr auto largest = 1.0e30;
         return (float) juce::jlimit (-largest, largest, number.getDoubleValue());
     }
 

@@ -26,13 +26,28 @@ struct EffectHost  : public ScratchAppDataTest {};
 TEST_F (EffectHost, ListsTheRegisteredEffects)
 {
     int exitCode = -1;
-    auto plain = juce::StringArray::fromLines (runHost ({ "--list" }, exitCode).trim());
-    plain.removeEmptyStrings();
-    ASSERT_EQ (exitCode, 0);
-    EXPECT_EQ (plain.size(), fervaline::PluginTypeBase::getAllTypes().size());
+    // The toolkit's banner comes on stderr too; the list's lines are those with tabs.
+    auto listed = [&] (const juce::StringArray& args)
+    {
+        juce::StringArray lines;
 
-    auto withTest = juce::StringArray::fromLines (runHost ({ "--with-test-effect", "--list" }, exitCode).trim());
+        for (auto& line : juce::StringArray::fromLines (runHost (args, exitCode)))
+            if (line.containsChar ('\t'))
+                lines.add (line);
+
+        return lines;
+    };
+
+    auto plain = listed ({ "--list" });
     ASSERT_EQ (exitCode, 0);
+    ASSERT_EQ (plain.size(), fervaline::PluginTypeBase::getAllTypes().size());
+
+    for (int i = 0; i < plain.size(); ++i)
+        EXPECT_TRUE (plain[i].startsWith (fervaline::PluginTypeBase::getAllTypes()[i]->getName() + "\t")) << plain[i];
+
+    auto withTest = listed ({ "--with-test-effect", "--list" });
+    ASSERT_EQ (exitCode, 0);
+    ASSERT_EQ (withTest.size(), plain.size() + 1);
     EXPECT_EQ (withTest[withTest.size() - 1], "#FCopy Test\t2\t2");
 }
 
