@@ -76,6 +76,12 @@ namespace
     /** The plain peer: a processor that applies the same gain to its block, nothing else. */
     struct BareCopyProcessor  : public juce::AudioProcessor
     {
+        BareCopyProcessor()
+            : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo())
+                                               .withOutput ("Output", juce::AudioChannelSet::stereo()))
+        {
+        }
+
         const juce::String getName() const override                 { return "bare copy"; }
         void prepareToPlay (double, int) override                   {}
         void releaseResources() override                            {}
@@ -120,22 +126,53 @@ namespace
         fervaline_test::CopyTestEffect effect;
         effect.getParameters()[0]->setValueNotifyingHost (0.4f);   // a gain of 0.8, as the bare one
         BareCopyProcessor bare;
+        effect.prepareToPlay (rate, blockSize);
+        bare.prepareToPlay (rate, blockSize);
+
+        // In turns, 64 blocks at a time, so that whatever the machine does meanwhile falls on
+        // both and the clock's own cost is spread thin; the blocks are views of the noise itself
+        // (each pass leaves them 0.8 quieter; a fresh copy for every round).
+        juce::AudioBuffer<float> noise (pinkNoise());
+        juce::MidiBuffer midi;
         double effectSeconds = 0.0, bareSeconds = 0.0;
+        constexpr int blocksPerRun = 64;
+
+        auto timeRun = [&] (juce::AudioProcessor& p, int firstSample)
+        {
+            auto t0 = std::chrono::steady_clock::now();
+
+            for (int b = 0; b < blocksPerRun; ++b)
+            {
+                float* channels[] = { noise.getWritePointer (0, firstSample + b * blockSize),
+                                      noise.getWritePointer (1, firstSample + b * blockSize) };
+                juce::AudioBuffer<float> view (channels, 2, blockSize);
+                p.processBlock (view, midi);
+            }
+
+            return std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        };
 
         for (auto _ : state)
         {
-            effectSeconds += renderNoise (effect);
-            bareSeconds += renderNoise (bare);
+            noise.makeCopyOf (pinkNoise(), true);
+
+            for (int start = 0; start + blocksPerRun * blockSize <= noise.getNumSamples(); start += blocksPerRun * blockSize)
+            {
+                effectSeconds += timeRun (effect, start);
+                bareSeconds += timeRun (bare, start);
+            }
+
+            benchmark::DoNotOptimize (noise.getReadPointer (1)[0]);
         }
 
-        const auto n = (double) state.iterations() * blocksInNoise();
+        const auto n = (double) state.iterations() * (double) (noise.getNumSamples() / (blocksPerRun * blockSize) * blocksPerRun);
         state.counters["effect_us_per_block"] = effectSeconds / n * 1.0e6;
         state.counters["bare_us_per_block"] = bareSeconds / n * 1.0e6;
         state.counters["ratio"] = effectSeconds / bareSeconds;
     }
 }
 
-BENCHMARK (BM_CopyEffectBesideBareProcessor)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (BM_CopyEffectBesideBareProcessor)->Unit (benchmark::kMillisecond)->Iterations (60);
 
 int main (int argc, char** argv)
 {
