@@ -19,6 +19,12 @@ bool HDRProjectFile::import (const juce::File& file, fe::Edit& edit)
 {
     juce::MemoryBlock bytes;
 
+    if (file.getSize() > maxRecorderFileSize)
+    {
+        fe::logError ("A recorder project is larger than any recorder writes: " + file.getFullPathName());
+        return false;
+    }
+
     if (! file.loadFileAsData (bytes))
         return false;
 
@@ -80,7 +86,8 @@ int HDRProjectFile::findChunk (const char* tag, int& length) const
 {
     const auto end = (juce::int64) data.getSize();
 
-    for (juce::int64 pos = 0; pos < end;)
+    // A header is only read where all its 8 bytes lie inside the data.
+    for (juce::int64 pos = 0; pos + 8 <= end;)
     {
         const auto chunkLength = readInt32 ((int) pos + 4);
 
@@ -107,6 +114,17 @@ int HDRProjectFile::findChunk (const char* tag, int& length) const
 
 //==============================================================================
 bool HDRProjectFile::process()
+{
+    // The whole file is read, and the tracks counted, before the Edit changes at all.
+    if (! parse() || countEditTracksNeeded() > maxRecorderTracks)
+        return false;
+
+    addTracks();
+    addClips();
+    return true;
+}
+
+bool HDRProjectFile::parse()
 {
     int length = 0;
     auto digc = findChunk ("digc", length);
@@ -141,8 +159,6 @@ bool HDRProjectFile::process()
                 return false;
     }
 
-    addTracks();
-    addClips();
     return true;
 }
 
@@ -227,7 +243,7 @@ namespace
     }
 }
 
-void HDRProjectFile::addTracks()
+int HDRProjectFile::countEditTracksNeeded()
 {
     for (auto* e : events)
         if (auto* v = findVirtualTrack (tracks, *e))
@@ -245,6 +261,12 @@ void HDRProjectFile::addTracks()
         needed += juce::jmax (1, used);
     }
 
+    return needed;
+}
+
+void HDRProjectFile::addTracks()
+{
+    const auto needed = countEditTracksNeeded();
     edit.ensureNumberOfAudioTracks (needed);
     const auto audioTracks = fe::collectAudioTracks (edit);
     int index = 0;
@@ -290,6 +312,6 @@ void HDRProjectFile::addClips()
     for (auto* e : events)
         if (auto* v = findVirtualTrack (tracks, *e))
             if (auto* track = audioTracks[v->editTrackIndex])
-                insertRecorderClip (*track, folder, folder.getChildFile (e->sourceFileName),
+                insertRecorderClip (*track, folder, findRecorderFile (folder, e->sourceFileName),
                                     e->name, e->start, e->length, e->offset);
 }
