@@ -1,4 +1,5 @@
 #include "../ui/support/WindowTest.h"
+#include "support/fervaline_TestSupport.h"
 #include "import/HDRProjectFile.h"
 #include "import/RecorderProjectImport.h"
 #include "import/TextRecorderProjectFile.h"
@@ -9,6 +10,7 @@
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/project/fervaline_Project.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
 #include <gtest/gtest.h>
 
@@ -120,7 +122,7 @@ namespace
 
     juce::File fixture (const juce::String& path)
     {
-        return juce::File (FERVALINE_TEST_SOURCE_DIR).getChildFile ("fixtures/recorder").getChildFile (path);
+        return fervaline_test::getTestSourceFolder().getChildFile ("fixtures/recorder").getChildFile (path);
     }
 
     juce::MemoryBlock join (std::initializer_list<juce::MemoryBlock> chunks)
@@ -481,6 +483,20 @@ TEST_F (RecorderProjectImportTest, TheImportMenuRunsTheRecorderImportsAndWarnsOf
     services.addFileAnswer (prj);
     importIntoProject (*project, results, true, false);
     EXPECT_EQ (describeTracks(), "Drums-v1: a@0.00+1.00/0.00<a:5>");
+    EXPECT_EQ (GlobalFunctions::getLastPath ("hdrImport"), prj);
+
+    auto songFile = recorder.getChildFile ("text/Songs/song");
+    songFile.getParentDirectory().createDirectory();
+    recorder.getChildFile ("text/Audio Files").createDirectory();
+    songFile.replaceWithText ("BEGIN=Song\nSongName=Song\nSampleRate=AC44\nTrackName00=Vox\nEND=Song\n"
+                              "BEGIN=RegionList\nRegionCount=1\nEND=RegionList");
+    openFreshEdit();
+    services.setActiveEdit (edit.get());
+    services.addAnswer (6);
+    services.addFileAnswer (songFile);
+    importIntoProject (*project, results, true, false);
+    EXPECT_EQ (describeTracks(), "Vox: ");
+    EXPECT_EQ (GlobalFunctions::getLastPath ("textRecorderImport"), songFile);
 
     services.setActiveEdit (nullptr);
 }
