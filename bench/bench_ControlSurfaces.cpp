@@ -13,6 +13,11 @@
 //
 // Refresh: one full refresh (updateAllDevices) of 8 surfaces of 8 channels each, their banks
 // spread over a 500-track Edit, against the 5 ms goal ("goal_ratio" = time / 5 ms).
+//
+// Mackie row: an MCU with three extenders (32 channels) on loopback ports over a 64-track Edit.
+// The MIDI bytes the four output ports receive for one fader-bank change (32 channels on, the
+// LCD flushed) and for one full refresh, against the 2 KB budget ("bank_budget_ratio" and
+// "refresh_budget_ratio" = bytes / 2048), and the time of one full refresh against 5 ms.
 
 #include "fervaline_BenchJackServer.h"
 #include "fervaline_BenchMain.h"
@@ -22,6 +27,10 @@
 #include <fervaline_engine/control_surfaces/fervaline_ExternalController.h>
 #include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
 #include <fervaline_engine/control_surfaces/fervaline_QuietControlSurface.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_MackieMCU.h>
+#include <fervaline_engine/playback/devices/fervaline_MidiOutputDevice.h>
+#include <fervaline_engine/playback/devices/ports/fervaline_LoopbackMidiPortBackend.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h>
 #include <fervaline_engine/playback/devices/ports/fervaline_JackMidiPortBackend.h>
@@ -270,8 +279,107 @@ namespace
     }
 }
 
+namespace
+{
+    //==============================================================================
+    void BM_MackieRowOf4On64Tracks (benchmark::State& state)
+    {
+        HeadlessApplicationServices services;
+        auto* previous = ApplicationServices::setInstance (&services);
+
+        juce::String xml ("<EDIT>");
+
+        for (int i = 0; i < 64; ++i)
+            xml << "<TRACK mediaId=\"1234/" << (i + 1) << "\" name=\"Track " << (i + 1) << "\"><FILTER type=\"volume\"/></TRACK>";
+
+        fervaline_bench::ScratchEdit scratch ("fervaline_bench_mackie_row", xml + "</EDIT>");
+
+        const juce::StringArray outs { "unit0out", "unit1out", "unit2out", "unit3out" };
+        const juce::StringArray ins { "unit0in", "unit1in", "unit2in", "unit3in" };
+        LoopbackMidiPortBackend ports (ins, outs);
+        auto* dm = DeviceManager::getInstance();
+        dm->clearAllDevices();
+
+        for (int i = 0; i < 4; ++i)
+        {
+            dm->addMidiOutputDevice (std::make_unique<MidiOutputDevice> (outs[i], i, &ports))->setEnabled (true);
+            dm->addMidiInputDevice (std::make_unique<PhysicalMidiInputDevice> (ins[i], i, &ports))->setEnabled (true);
+        }
+
+        GlobalFunctions::setSettingValue (SettingKeys::xtCount, 3);
+        GlobalFunctions::setSettingValue (SettingKeys::xtIndices, "0 1 2 3");
+        auto* manager = ExternalControllerManager::getInstance();
+        manager->setMackieTypes (MackieMCU::createTypes (*manager));
+        manager->initialise();
+        SelectionManager selection;
+        selection.setEditViewState (&scratch.edit->getViewState(), scratch.edit.get());
+        manager->setCurrentEdit (&scratch.edit->getViewState(), &selection);
+
+        for (int i = 0; i < 4; ++i)
+        {
+            auto* c = manager->getControllers()[i];
+            c->setBackChannelDevice (outs[i]);
+            c->setMidiInputDevice (ins[i]);
+        }
+
+        auto* mcuController = manager->getControllers()[0];
+        auto* mcu = dynamic_cast<MackieMCU*> (mcuController->getSurface());
+        auto pump = [] (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); };
+
+        while (mcu != nullptr && mcu->isSettling())
+            pump (10);
+
+        pump (300);
+
+        auto bytesSent = [&]
+        {
+            size_t total = 0;
+
+            for (auto& name : outs)
+                for (auto& m : ports.getSentMessages (name))
+                    total += (size_t) m.getRawDataSize();
+
+            return total;
+        };
+
+        juce::uint32 now = 1000000;
+        manager->setClockForTesting ([&now] { return now += 1000; });
+        double bankBytes = 0.0, refreshBytes = 0.0, refreshTime = 0.0;
+        int direction = 1;
+
+        for (auto _ : state)
+        {
+            ports.clearSentMessages();
+            mcuController->changeFaderBank (direction * 32, false);
+            direction = -direction;
+            mcu->flushDisplays();
+            bankBytes += (double) bytesSent();
+
+            ports.clearSentMessages();
+            auto start = nowSeconds();
+            manager->updateAllDevices();
+            mcu->flushDisplays();
+            refreshTime += nowSeconds() - start;
+            refreshBytes += (double) bytesSent();
+        }
+
+        const auto n = (double) state.iterations();
+        state.counters["bank_bytes"] = bankBytes / n;
+        state.counters["bank_budget_ratio"] = bankBytes / n / 2048.0;
+        state.counters["refresh_bytes"] = refreshBytes / n;
+        state.counters["refresh_budget_ratio"] = refreshBytes / n / 2048.0;
+        state.counters["refresh_ms"] = refreshTime / n * 1000.0;
+        state.counters["refresh_goal_ratio"] = refreshTime / n / 0.005;
+
+        ExternalControllerManager::deleteInstance();
+        dm->clearAllDevices();
+        ApplicationServices::setInstance (previous);
+    }
+}
+
 BENCHMARK (BM_BurstIntoCustomSurface)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_RefreshEightSurfacesOn500Tracks)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_MackieRowOf4On64Tracks)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {

@@ -556,4 +556,52 @@ juce::Result AudioFileUtils::readFromFormat (juce::AudioFormat& format, juce::In
     return juce::Result::ok();
 }
 
+//==============================================================================
+bool AudioFileUtils::writeReaderThroughTemporaryFile (juce::AudioFormatReader& reader, juce::OutputStream& out,
+                                                      juce::AudioFormat& format, int qualityIndex,
+                                                      const juce::StringPairArray& metadata)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (reader.sampleRate <= 0 || reader.numChannels == 0)
+        return false;
+
+    juce::TemporaryFile temp (format.getFileExtensions()[0]);
+
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (createWriterFor (temp.getFile(), &format, (int) reader.numChannels,
+                                                                          reader.sampleRate, (int) reader.bitsPerSample,
+                                                                          metadata, qualityIndex));
+
+        if (writer == nullptr || ! writer->writeFromAudioReader (reader, 0, reader.lengthInSamples))
+            return false;
+    }
+
+    // The writer finishes the file as it goes and cannot say whether that worked: the encoded
+    // file must read back with every frame, or the copy would be cut short.
+    std::unique_ptr<juce::AudioFormatReader> check (format.createReaderFor (new juce::FileInputStream (temp.getFile()), true));
+
+    if (check == nullptr || check->lengthInSamples != reader.lengthInSamples)
+        return false;
+
+    check.reset();
+    juce::FileInputStream encoded (temp.getFile());
+    return encoded.openedOk() && out.writeFromInputStream (encoded, -1) == encoded.getTotalLength();
+}
+
+bool AudioFileUtils::writeReaderAsOggVorbis (juce::AudioFormatReader& reader, juce::OutputStream& out, int qualityIndex,
+                                             const juce::StringPairArray& metadata)
+{
+    auto* ogg = AudioFileFormatManager::getInstance().getOggFormat();
+    return ogg != nullptr && writeReaderThroughTemporaryFile (reader, out, *ogg, qualityIndex, metadata);
+}
+
+bool AudioFileUtils::overwriteWithOggVorbis (const juce::File& file, juce::OutputStream& out, int qualityIndex,
+                                             const juce::StringPairArray& metadata)
+{
+    juce::AudioFormat* format = nullptr;
+    std::unique_ptr<juce::AudioFormatReader> reader (createReaderFor (file, format));
+    return reader != nullptr && writeReaderAsOggVorbis (*reader, out, qualityIndex, metadata);
+}
+
 } // namespace fervaline_engine

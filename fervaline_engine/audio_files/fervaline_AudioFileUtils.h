@@ -74,6 +74,22 @@ struct AudioFileUtils
     static juce::Result readFromFormat (juce::AudioFormat&, juce::InputStream& source, const juce::File& destination,
                                         juce::AudioFormat* destinationFormat = nullptr,
                                         juce::int64 maxOutputBytes = std::numeric_limits<juce::int64>::max());
+
+    //==============================================================================
+    /** Encodes the whole reader in the format into a temporary file, checks that the file reads
+        back with every frame, and only then copies it into the stream: false, with nothing of
+        the encoding in the stream, when the writer or the encoding failed. The one routine of
+        the archive writer and the Ogg Vorbis re-encoding. */
+    static bool writeReaderThroughTemporaryFile (juce::AudioFormatReader&, juce::OutputStream&, juce::AudioFormat&,
+                                                 int qualityIndex, const juce::StringPairArray& metadata);
+
+    /** The reader's audio as Ogg Vorbis at the quality index into the stream. */
+    static bool writeReaderAsOggVorbis (juce::AudioFormatReader&, juce::OutputStream&, int qualityIndex,
+                                        const juce::StringPairArray& metadata);
+
+    /** The file's audio re-encoded as Ogg Vorbis into the stream; false when it cannot be read. */
+    static bool overwriteWithOggVorbis (const juce::File&, juce::OutputStream&, int qualityIndex,
+                                        const juce::StringPairArray& metadata);
 };
 
 } // namespace fervaline_engine

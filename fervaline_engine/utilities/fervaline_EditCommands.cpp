@@ -293,6 +293,13 @@ void toggleArmAllInputs()
 
         for (auto* in : assigned)
             in->setRecordingEnabled (arm, true);
+
+        // Once for all of them: the stored arms and the graph follow every input at once.
+        if (! assigned.isEmpty())
+        {
+            e.writeInputDevicesToState();
+            e.requestGraphRebuild();
+        }
     });
 }
 

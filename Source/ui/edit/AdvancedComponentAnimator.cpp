@@ -202,7 +202,11 @@ public:
 
         juce::Component::SafePointer<juce::Component> c (component.get());
         c->setAlpha (destAlpha);
-        c->setBounds (destination);
+
+        // A fade leaves the bounds to the component's owner: a layout during a fade-in put an
+        // input block where it now belongs, and the fade's end put it back (empty, at a row's first layout).
+        if (isMoving)
+            c->setBounds (destination);
 
         if (usedProxy && c != nullptr)
             c->setVisible (destAlpha > 0.0f);

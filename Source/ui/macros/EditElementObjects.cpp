@@ -5,6 +5,7 @@
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilter.h>
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 #include <fervaline_engine/utilities/fervaline_ReferenceCountedValueTree.h>
 
 using namespace fervaline_engine;
@@ -16,16 +17,34 @@ namespace
 {
     const juce::Identifier stateProperty ("state");
 
+    /** A name the Edit's file can hold as an attribute: anything else would be written into the
+        file and make it unreadable. The file's reader takes ASCII names only ("été" is written
+        but not read back). */
+    bool isStorableName (const juce::String& name)
+    {
+        return name.isNotEmpty() && juce::XmlElement::isValidXmlName (name)
+                && name.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.:");
+    }
+
+    /** A value a file holds as text: an object or array would tie the tree to the script (an
+        element stored in its own tree never goes) and saves as nothing that reads back. */
+    bool isStorableValue (const juce::var& v)
+    {
+        return ! (v.isObject() || v.isArray() || v.isMethod() || v.isBinaryData());
+    }
+
     juce::var getProperty (const juce::var::NativeFunctionArgs& args)
     {
         if (args.numArguments != 1)
             return {};
 
         auto tree = getStateFromDynamicObjectVar (args.thisObject);
-        return tree.isValid() ? tree.getProperty (args.arguments[0].toString()) : juce::var();
+        const auto name = args.arguments[0].toString();
+        return tree.isValid() && name.isNotEmpty() ? tree.getProperty (name) : juce::var();
     }
 
-    // Any property of any element: a script is trusted as far as the user's own edits are.
+    // Any property of any element: a script is trusted as far as the user's own edits are. Only
+    // what the Edit's file could not hold is refused, so that a save stays readable.
     juce::var setProperty (const juce::var::NativeFunctionArgs& args)
     {
         ActionContext::restartUndoTimer();
@@ -34,6 +53,19 @@ namespace
             return {};
 
         auto tree = getStateFromDynamicObjectVar (args.thisObject);
+        const auto name = args.arguments[0].toString();
+
+        if (! isStorableName (name))
+        {
+            logError ("A script set a property named \"" + name + "\", which an Edit file can't hold: left unset");
+            return {};
+        }
+
+        if (! isStorableValue (args.arguments[1]))
+        {
+            logError ("A script set the property \"" + name + "\" to an object, which an Edit file can't hold: left unset");
+            return {};
+        }
 
         if (tree.isValid())
         {

@@ -5,8 +5,6 @@
 #include "NamedActions.h"
 #include "FreezeActions.h"
 #include "ViewActions.h"
-#include "ActionContext.h"
-#include "../mainwindow/EditTabMainMenu.h"
 
 #include "../edit/MidiEditorMacroMethods.h"
 
@@ -89,7 +87,7 @@ VoidMethods createVoidMethods()
     m["toggleSelectedPluginEnablement"]     = NamedActions::toggleSelectedPluginEnablement;
     m["resetOverloads"]                     = EditCommands::resetOverloadIndicators;
     m["lockPropertiesPanel"]                = NamedActions::lockPropertiesPanel;
-    m["importAudioOrMidiFile"]              = [] { if (auto* tab = ActionContext::getActiveEditTab()) EditTabMainMenu::importIntoEdit (*tab, 1); };
+    m["importAudioOrMidiFile"]              = NamedActions::importAudioOrMidiFile;
     m["launchExternalEditor"]               = NamedActions::launchExternalEditor;
     m["insertClipsFromSidePanel"]           = NamedActions::insertClipsFromSidePanel;
     m["groupSelectedClips"]                 = NamedActions::groupSelectedClips;

@@ -10,7 +10,10 @@
 #include "../mainwindow/EditTab.h"
 #include "../mainwindow/MainWindow.h"
 #include "../propertypanels/DetailComponentHolder.h"
+#include "../mainwindow/EditTabMainMenu.h"
 #include "../mainwindow/MainWindowContent.h"
+#include "../mainwindow/ProjectTab.h"
+#include "../workspace/ProjectListComponent.h"
 #include "../mainwindow/WindowManager.h"
 #include "../propertypanels/ClipPanelMenus.h"
 #include "../propertypanels/AudioClipBaseSelectableClass.h"
@@ -27,6 +30,7 @@
 #include <fervaline_engine/model/clips/fervaline_CollectionClip.h>
 #include <fervaline_engine/model/clips/fervaline_MidiClip.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/project/fervaline_ProjectItem.h>
 #include <fervaline_engine/model/edit/fervaline_ClipboardCommands.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
@@ -172,8 +176,35 @@ void deleteClipsAndSourceFiles()
 
 void quickCopyAndPasteProjectItems()
 {
-    if (ActionContext::getActiveEditTab() == nullptr)
+    auto* tab = ActionContext::getActiveEditTab();
+    auto* view = tab != nullptr ? tab->getEditViewState() : nullptr;
+
+    if (view == nullptr)
+    {
         ActionContext::showTranslatedBubble ("This function only works if there's an edit currently open");
+        return;
+    }
+
+    // The items come from the tab's own selection: its side panels' project pages select there.
+    auto* sm = tab->getSelectionManager();
+
+    if (sm == nullptr || sm->getFirstItemOfType<ProjectItem>() == nullptr)
+    {
+        ActionContext::showTranslatedBubble ("This function only works if you first select one or more items from a project");
+        return;
+    }
+
+    if (! sm->copySelected())
+        return;
+
+    if (auto* window = ActionContext::getMainWindow())
+        if (auto* content = window->getContent())
+            content->setCurrentTab (tab);
+
+    // Into the Edit itself: pasting onto the selection would paste project items into their
+    // project.
+    view->edit.startUndoTransactionTimer();
+    view->edit.paste (*view, { .noDialogs = true, .movePlayheadToEnd = true });
 }
 
 namespace
@@ -508,6 +539,33 @@ void insertClipsFromSidePanel()
 
     if (const auto files = window->getSelectedFilesInPanels(); ! files.isEmpty())
         importFilesIntoEdit (*view, files, {});
+}
+
+void importAudioOrMidiFile()
+{
+    if (auto* tab = ActionContext::getActiveEditTab())
+    {
+        EditTabMainMenu::importIntoEdit (*tab, 1);
+        return;
+    }
+
+    auto* window = ActionContext::getMainWindow();
+    auto* content = window != nullptr ? window->getContent() : nullptr;
+    auto* projects = content != nullptr ? content->getProjectTab() : nullptr;
+
+    if (projects == nullptr)
+        return;
+
+    content->setCurrentTab (projects);
+
+    if (auto* list = projects->getProjectList())
+    {
+        if (auto project = list->getSelectedProject())
+        {
+            ImportResults results;
+            importFilesWithChooser (*project, results);
+        }
+    }
 }
 
 void mergeSelectedClips (bool onePerTrack)

@@ -93,6 +93,10 @@ namespace NamedActions
         placed at the insert point. */
     void insertClipsFromSidePanel();
 
+    /** Imports an audio or MIDI file into the active Edit tab's Edit; without one, shows the
+        Projects tab and imports the files chosen into the project selected there. */
+    void importAudioOrMidiFile();
+
     /** Renders the selected clips of the active Edit tab into one new clip, or with onePerTrack
         one per track; a failure says why in a bubble. */
     void mergeSelectedClips (bool onePerTrack);

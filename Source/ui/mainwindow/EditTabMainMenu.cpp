@@ -10,6 +10,7 @@
 #include "../edit/GeneralExporter.h"
 #include "../edit/GrooveTemplateEditor.h"
 #include "../edit/TimeCodeComponent.h"
+#include "../workspace/ExportDialogue.h"
 #include "../workspace/FileImport.h"
 #include "../macros/BuiltInCommandTable.h"
 #include "../macros/FervalineCommandManager.h"
@@ -181,8 +182,8 @@ juce::File EditTabMainMenu::getTemplateFile (const juce::String& templateName)
 
 namespace
 {
-    /** The "New project template" dialog; the archive export comes with the project screen's
-        export command, so a confirmed template with a project item is only logged for now. */
+    /** The "New project template" dialog: a confirmed template of an Edit with a project item is
+        exported as an archive of the Edit and its project into the templates folder. */
     void askForTemplate (EditTab& tab, Edit& edit)
     {
         auto* window = new juce::AlertWindow (TRANS ("New project template"), TRANS ("Create a new project template"),
@@ -208,8 +209,12 @@ namespace
                 {
                     GlobalFunctions::showBubbleMessage (TRANS ("A template name can't be empty or hold \"/\" or \"..\""));
                 }
-                else if (safeTab->getEdit()->findProjectItem() != nullptr)
-                    GlobalFunctions::showBubbleMessage (TRANS ("The template archive export is not available yet"));
+                else if (auto item = safeTab->getEdit()->findProjectItem())
+                {
+                    if (auto project = item->findOwningProject())
+                        exportEditOrProject (safeTab->getEdit(), item.get(), *project, false, true, target, true, 0, true,
+                                             includeClips->getToggleState(), 0.01);
+                }
             }
 
             delete safeWindow.getComponent();
@@ -285,8 +290,8 @@ void EditTabMainMenu::handleExportMenuResult (EditTab& tab, int result)
         if (auto* view = tab.getEditViewState())
             GeneralExporter::showExportDialog (false, *view, nullptr);
     }
-    else if (edit->findProjectItem() != nullptr)
-        GlobalFunctions::showBubbleMessage (TRANS ("The Edit archive export is not available yet"));
+    else if (auto item = edit->findProjectItem())
+        showExportDialogueForEditItem (*item);
 }
 
 void EditTabMainMenu::showExportMenu (EditTab& tab)

@@ -6,7 +6,9 @@
 #include "../mainwindow/MainWindowContent.h"
 #include "../mainwindow/ProjectTab.h"
 #include "../mainwindow/WindowManager.h"
+#include "../workspace/AudioFileOperationDialogue.h"
 #include "../workspace/EditItemOperations.h"
+#include "../workspace/ExportDialogue.h"
 #include "../workspace/FileImport.h"
 #include "../workspace/MediaFileOperations.h"
 #include "../workspace/MediaListComponent.h"
@@ -114,7 +116,8 @@ PropertyCompSet ProjectItemSelectableClass::createPropertySet (const SelectableL
     {
         set.addButton ("Open for Editing", TRANS ("Opens this edit"), 3, 24, 7, 8, 1, juce::KeyPress::returnKey);
         set.addButton ("Create a Copy", TRANS ("Creates a copy of this edit") + "$createeditcopybutton", 3, 12, 4, 8, 1);
-        // "Archive Edit" waits for the archive export dialog, which this build does not have yet.
+        set.addButton ("Archive Edit", TRANS ("Creates a new project containing copies of all the material used by this edit") + "$exporteditbutton",
+                       3, 12, 5, 8, 1);
         set.addButton ("Find Referenced Material", TRANS ("Lists all the material referenced by this edit") + "$findreferencedmaterialbutton",
                        3, 12, 6, 8, 1);
         set.addButton ("Import External Files...",
@@ -144,6 +147,7 @@ juce::var ProjectItemSelectableClass::getProperty (const GetPropertyRequest& r)
     if (r.id == PropertyId ("Description"))  return item.getItemDescription();
     if (r.id == PropertyId ("File"))         return item.getStoredFileName();
     if (r.id == PropertyId ("Delete"))       return item.getType() == "edit" ? TRANS ("Delete Edit") : TRANS ("Delete Item");
+    if (r.id == PropertyId ("Archive Edit")) return PropertyId ("Archive Edit").getDisplayText() + "...";
 
     if (r.id == PropertyId ("Project"))
     {
@@ -209,6 +213,10 @@ void ProjectItemSelectableClass::setProperty (const SetPropertyRequest& r)
         else if (id == PropertyId ("View Movie"))
         {
             openWithSystemHandler (item->getSourceFile());
+        }
+        else if (id == PropertyId ("Archive Edit"))
+        {
+            showExportDialogueForEditItem (*item);
         }
         else if (id == PropertyId ("Find Referenced Material"))
         {
@@ -280,7 +288,7 @@ void ProjectItemSelectableClass::showExternalAudioEditorMenu (ProjectItem& item)
     juce::PopupMenu menu;
     menu.addItem (4, TRANS ("Create a copy of this wave file"));
     menu.addSeparator();
-    menu.addItem (3, TRANS ("Basic editing operations") + "...", false);     // greyed: no audio-file operations dialog yet
+    menu.addItem (3, TRANS ("Basic editing operations") + "...");
 
     if (editor.existsAsFile())
     {
@@ -314,6 +322,10 @@ void ProjectItemSelectableClass::showExternalAudioEditorMenu (ProjectItem& item)
                 services.showWarningMessage (TRANS ("Set the audio editor to use"),
                                              TRANS ("No valid wave editor application has been selected"));
         }
+    }
+    else if (result == 3)
+    {
+        showAudioFileOperationDialogue (item);
     }
     else if (result == 4)
     {

@@ -2,6 +2,7 @@
 #include "SelectedObjects.h"
 #include "../mainwindow/MainWindow.h"
 #include "../mainwindow/WindowManager.h"
+#include "../workspace/ExportDialogue.h"
 #include "../workspace/FileImport.h"
 #include "../workspace/MediaListComponent.h"
 #include "../workspace/ProjectFolderOperations.h"
@@ -25,6 +26,7 @@ namespace
     PropertyId moveKey()      { return PropertyId ("Move Project..."); }
     PropertyId deleteKey()    { return PropertyId ("Delete Project..."); }
     PropertyId folderKey()    { return PropertyId ("Open Containing Folder"); }
+    PropertyId archiveKey()   { return PropertyId ("Create Archive..."); }
 
     MainWindow* getMainWindow()
     {
@@ -66,6 +68,9 @@ PropertyCompSet ProjectSelectableClass::createPropertySet (const SelectableList&
     set.addStringProperty (nameKey(), TRANS ("Name of this project"), 0, 0, 20, 1, false, ro, 4.0f);
     set.addStringProperty (textKey(), TRANS ("Description of this project"), 0, 1, 20, 3, true, ro, 4.0f);
     set.addStringProperty (fileKey(), TRANS ("This project's source file") + "$projectsourcefile", 0, 4, 20, 1, false, true, 4.0f);
+
+    set.addButton (archiveKey(), TRANS ("Exports a copy of this project, optionally as a Fervaline archive file") + "$exportprojectbutton",
+                   3, 22, 0, 10, 1);
 
     if (! ro)
     {
@@ -133,6 +138,12 @@ void ProjectSelectableClass::setProperty (const SetPropertyRequest& request)
     if (id == folderKey())
     {
         openWithSystemHandler (project->getDirectory());
+        return;
+    }
+
+    if (id == archiveKey())
+    {
+        showExportDialogueForProject (*project);
         return;
     }
 

@@ -31,6 +31,7 @@
 #include "../workspace/ProjectListSelectableClasses.h"
 
 // Devices
+#include "ControlSurfaceSelectableClass.h"
 #include "MidiInputDeviceSelectableClass.h"
 #include "MidiOutputDeviceSelectableClass.h"
 #include "WaveInputDeviceSelectableClass.h"
@@ -88,6 +89,7 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     MidiOutputDeviceSelectableClass::registerWith (registrations);
     WaveInputDeviceSelectableClass::registerWith (registrations);
     WaveOutputDeviceSelectableClass::registerWith (registrations);
+    ControlSurfaceSelectableClass::registerWith (registrations);
 
     ProjectItemSelectableClass::registerWith (registrations);
     ProjectSelectableClass::registerWith (registrations);

@@ -1,5 +1,7 @@
 #include "fervaline_MackieXT.h"
 #include "fervaline_MackieMCU.h"
+#include "fervaline_MackieProtocol.h"
+#include "../fervaline_SurfaceText.h"
 
 namespace fervaline_engine
 {
@@ -25,34 +27,25 @@ MackieXT::~MackieXT()
 void MackieXT::initialiseDevice (bool)
 {
     // Every button light of the unit off.
-    for (juce::uint8 note = 0; note < 0x20; ++note)
-    {
-        const juce::uint8 off[] = { 0x90, note, 0x00 };
-        sendMidiBytes (off, 3);
-    }
+    for (int note = 0; note < 0x20; ++note)
+        send (MackieProtocol::light (note, false));
 
-    // Line 1 names the unit, line 2 is blank: 2 x 56 characters from offset 0.
-    auto text = juce::String::repeatedString (" ", 12) + "- Mackie Control Universal XT - ";
-    text = text.paddedRight (' ', 56) + juce::String::repeatedString (" ", 56);
+    // Line 1 names the unit, line 2 is blank: 2 x 56 characters from offset 0. The MCU's cache
+    // of the unit's display learns it, so that it sends only what differs from it later.
+    const auto line1 = juce::String::repeatedString (" ", 12) + "- Mackie Control Universal XT - ";
+    const auto text = SurfaceText::toDeviceText (line1.paddedRight (' ', MackieProtocol::lcdLength));
+    send (MackieProtocol::lcdText (MackieProtocol::extenderId, 0, text.data(), MackieProtocol::lcdLength));
 
-    juce::MemoryBlock lcd;
-    const juce::uint8 head[] = { 0xf0, 0x00, 0x00, 0x66, 0x15, 0x12, 0x00 };
-    lcd.append (head, sizeof (head));
-    lcd.append (text.toRawUTF8(), (size_t) text.getNumBytesAsUTF8());
-    const juce::uint8 end = 0xf7;
-    lcd.append (&end, 1);
-    sendMidiBytes (lcd.getData(), (int) lcd.getSize());
+    if (mcu != nullptr)
+        mcu->setSentDisplay (unitIndex, line1, {});
 
-    // Meters on for each strip, then the unit's meter mode.
-    for (juce::uint8 strip = 0; strip < 8; ++strip)
-        sendSysEx ({ 0x20, strip, 0x03 });
-
-    sendSysEx ({ 0x21, 0x00 });
+    for (auto& m : MackieProtocol::signalMeters (MackieProtocol::extenderId, true))
+        send (m);
 }
 
 void MackieXT::shutDownDevice()
 {
-    sendSysEx ({ 0x08, 0x00 });
+    send (MackieProtocol::offline (MackieProtocol::extenderId));
 }
 
 void MackieXT::acceptMidiMessage (const juce::MidiMessage& m)
@@ -61,15 +54,9 @@ void MackieXT::acceptMidiMessage (const juce::MidiMessage& m)
         mcu->handleMessageFromUnit (unitIndex, m);
 }
 
-void MackieXT::sendSysEx (std::initializer_list<juce::uint8> body)
+void MackieXT::send (const std::vector<juce::uint8>& bytes)
 {
-    juce::Array<juce::uint8> bytes { 0xf0, 0x00, 0x00, 0x66, 0x15 };
-
-    for (auto b : body)
-        bytes.add (b);
-
-    bytes.add (0xf7);
-    sendMidiBytes (bytes.getRawDataPointer(), bytes.size());
+    sendMidiBytes (bytes.data(), (int) bytes.size());
 }
 
 } // namespace fervaline_engine

@@ -2,6 +2,8 @@
 
 #include "../fervaline_QuietControlSurface.h"
 
+#include <vector>
+
 namespace fervaline_engine
 {
 
@@ -51,8 +53,8 @@ private:
     MackieMCU* mcu;
     int unitIndex = 1;
 
-    /** A system-exclusive message to an extender: F0 00 00 66 15, the bytes, F7. */
-    void sendSysEx (std::initializer_list<juce::uint8>);
+    /** Through the extender's own controller. */
+    void send (const std::vector<juce::uint8>&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MackieXT)
 };

@@ -8,6 +8,7 @@
 #include "../tracks/fervaline_ClipTrack.h"
 #include "../../utilities/fervaline_ApplicationServices.h"
 #include "../../utilities/fervaline_CrashTracer.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -17,6 +18,11 @@ Clip::Ptr createClipFromState (const juce::ValueTree& clipState, ClipTrack& trac
     FERVALINE_CRASH_TRACER
 
     auto v = clipState;
+
+    // A file or a script may hold anything here: a bad ID reads as none and gets a new one.
+    if (auto idText = v[IDs::mediaId].toString(); idText.isNotEmpty() && ! ProjectItemID (idText).isValid())
+        logError ("The clip \"" + v[IDs::name].toString() + "\" had the ID \"" + idText + "\", which is not an ID: it gets a new one");
+
     auto id = ProjectItemID::fromProperty (v, IDs::mediaId, projectNumber);
 
     if (auto* existing = dynamic_cast<Clip*> (track.edit.findElementForID (id)))
@@ -63,6 +69,8 @@ Clip::Ptr createClipFromState (const juce::ValueTree& clipState, ClipTrack& trac
         case TrackItem::Type::collection:
         case TrackItem::Type::video:
         default:
+            logError ("The clip \"" + v[IDs::name].toString() + "\" is of the type \"" + v[IDs::type].toString()
+                        + "\", which a track can't hold: left out");
             return {};
     }
 

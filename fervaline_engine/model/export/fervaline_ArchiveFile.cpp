@@ -339,28 +339,7 @@ bool ArchiveFile::writeAudioThroughTemporaryFile (juce::FileOutputStream& out, c
     if (reader == nullptr || reader->sampleRate <= 0 || reader->numChannels == 0)
         return false;
 
-    juce::TemporaryFile temp (format.getFileExtensions()[0]);
-
-    {
-        std::unique_ptr<juce::AudioFormatWriter> writer (AudioFileUtils::createWriterFor (temp.getFile(), &format,
-                                                                                          (int) reader->numChannels,
-                                                                                          reader->sampleRate,
-                                                                                          (int) reader->bitsPerSample,
-                                                                                          {}, qualityIndex));
-
-        if (writer == nullptr || ! writer->writeFromAudioReader (*reader, 0, reader->lengthInSamples))
-            return false;
-    }
-
-    // The writer finishes the file as it goes and cannot say whether that worked: the encoded
-    // file must read back with every frame, or the entry would be cut short.
-    std::unique_ptr<juce::AudioFormatReader> check (format.createReaderFor (new juce::FileInputStream (temp.getFile()), true));
-
-    if (check == nullptr || check->lengthInSamples != reader->lengthInSamples)
-        return false;
-
-    juce::FileInputStream encoded (temp.getFile());
-    return encoded.openedOk() && out.writeFromInputStream (encoded, -1) == encoded.getTotalLength();
+    return AudioFileUtils::writeReaderThroughTemporaryFile (*reader, out, format, qualityIndex, {});
 }
 
 //==============================================================================

@@ -93,7 +93,7 @@ TEST_F (MackieSurfaceTest, AnExtenderGreetsItsUnitAndSaysGoodbyeThroughItsOwnPor
     ASSERT_TRUE (controller->isEnabled());
 
     auto sent = ports.getSentMessages ("Lights");
-    ASSERT_GE (sent.size(), 42u);
+    ASSERT_GE (sent.size(), 57u);
 
     for (int note = 0; note < 0x20; ++note)
         EXPECT_EQ (hexOf (sent[(size_t) note]), "90 " + juce::String::toHexString (note).paddedLeft ('0', 2) + " 00");
@@ -101,9 +101,12 @@ TEST_F (MackieSurfaceTest, AnExtenderGreetsItsUnitAndSaysGoodbyeThroughItsOwnPor
     const auto lcd = juce::String::repeatedString (" ", 12) + "- Mackie Control Universal XT - ";
     EXPECT_EQ (hexOf (sent[32]), "f0 00 00 66 15 12 00 "
                                    + juce::String::toHexString (lcd.paddedRight (' ', 112).toRawUTF8(), 112) + " f7");
+    // Each strip's meter on, the unit's meter mode, the strip's meter cleared.
     EXPECT_EQ (hexOf (sent[33]), "f0 00 00 66 15 20 00 03 f7");
-    EXPECT_EQ (hexOf (sent[40]), "f0 00 00 66 15 20 07 03 f7");
-    EXPECT_EQ (hexOf (sent[41]), "f0 00 00 66 15 21 00 f7");
+    EXPECT_EQ (hexOf (sent[34]), "f0 00 00 66 15 21 00 f7");
+    EXPECT_EQ (hexOf (sent[35]), "d0 0f");
+    EXPECT_EQ (hexOf (sent[54]), "f0 00 00 66 15 20 07 03 f7");
+    EXPECT_EQ (hexOf (sent[56]), "d0 7f");
 
     ports.clearSentMessages();
     manager->setXTCount (0);

@@ -5,8 +5,10 @@
 #include "fervaline_engine/model/tracks/fervaline_AudioTrack.h"
 #include "fervaline_engine/audio_files/fervaline_AudioFileManager.h"
 #include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"
+#include "fervaline_engine/playback/fervaline_TransportControl.h"
 #include "fervaline_engine/playback/devices/fervaline_DeviceManager.h"
 #include "fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h"
+#include "fervaline_engine/utilities/fervaline_EditCommands.h"
 #include "fervaline_engine/utilities/fervaline_LevelHelpers.h"
 #include "support/fervaline_JackTestServer.h"
 #include "support/fervaline_LogCapture.h"
@@ -309,6 +311,50 @@ TEST_F (EditPlaybackJackCaptureTest, AnEditClipPlaysTheRenderOfItsSourceEdit)
     expectGain (peaks[1], 0.0, "right");
     EXPECT_NEAR (soxRoughFrequency (played, 1), 1000, 20);
 
+    EXPECT_FALSE (log.hasErrorNotContaining (peerGoneAway)) << log.getLines().joinIntoString ("\n");
+}
+
+// Panic releases the whole playback graph: what was sounding stops at once and the transport
+// with it, a new context stands ready, and the next play is heard again.
+TEST_F (EditPlaybackJackCaptureTest, PanicReleasesTheGraphAndTheNextPlayIsHeard)
+{
+    if (getTestServerName().isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
+
+    server = std::make_unique<OwnJackServer> (juce::StringArray());
+    ASSERT_TRUE (server->started);
+    auto* output = startDevicesAndMakeTone();
+    ASSERT_NE (output, nullptr);
+    LogCapture log;
+
+    openToneEdit (*output, 0.0f, 0.0f, 0, 0.0f);
+    services.setActiveEdit (edit.get());
+    auto& transport = edit->getTransport();
+
+    auto heard = [&] (const juce::String& name)
+    {
+        juce::String talk;
+        auto recorded = capture (name, talk);
+        EXPECT_TRUE (recorded.existsAsFile()) << talk;
+        auto peaks = soxPeaksDb (recorded);
+        return peaks.size() == 2 && peaks[0] > sourcePeakDb - 1.0 && peaks[1] > sourcePeakDb - 1.0;
+    };
+
+    transport.play (false);
+    ASSERT_TRUE (transport.isPlaying());
+    ASSERT_TRUE (pumpUntil ([&] { return transport.isPlaybackContextAllocated(); }));
+    EXPECT_TRUE (heard ("playing"));    // control: the tone sounds before the panic
+
+    fe::EditCommands::panic();
+    EXPECT_FALSE (transport.isPlaying());
+    EXPECT_TRUE (transport.isPlaybackContextAllocated()) << "a new context is made at once";
+    EXPECT_FALSE (heard ("after panic"));
+
+    transport.play (false);
+    ASSERT_TRUE (transport.isPlaying());
+    EXPECT_TRUE (heard ("played again"));
+    transport.stop ({});
+    services.setActiveEdit (nullptr);
     EXPECT_FALSE (log.hasErrorNotContaining (peerGoneAway)) << log.getLines().joinIntoString ("\n");
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "../../PendingPageNote.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 //==============================================================================
@@ -26,27 +24,6 @@ public:
     /** The slot the page sits in, after every change of the slots. */
     virtual void setSlotIndex (int /*slot*/) {}
 
-    /** The line a page without content yet shows, or null for a page with content. */
-    PendingPageNote* getPendingNote() const noexcept        { return pendingNote.get(); }
-
-    /** @internal */
-    void resized() override
-    {
-        if (pendingNote != nullptr)
-            pendingNote->setBounds (getLocalBounds());
-    }
-
-protected:
-    /** For a page whose content is still to come: says in one line what it will hold. */
-    void showPendingNote (const juce::String& text)
-    {
-        pendingNote = std::make_unique<PendingPageNote> (text);
-        addAndMakeVisible (*pendingNote);
-        resized();
-    }
-
 private:
-    std::unique_ptr<PendingPageNote> pendingNote;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Panel)
 };

@@ -181,6 +181,25 @@ TEST_F (AdvancedComponentAnimatorTest, FadesOfHiddenOrOpaqueComponentsStartNoTas
     animator.fadeOut (nullptr, 250);
 }
 
+TEST_F (AdvancedComponentAnimatorTest, AFadeLeavesTheComponentWhereItsOwnerLaysItOutMeanwhile)
+{
+    // A row's first layout fades its input block in; the row's next layout moves the block.
+    component.setVisible (false);
+    animator.fadeIn (&component, 250);
+    tick();
+    component.setBounds (30, 40, 50, 20);
+    runToEnd();
+    EXPECT_EQ (component.getBounds(), juce::Rectangle<int> (30, 40, 50, 20));
+    EXPECT_EQ (component.getAlpha(), 1.0f);
+
+    // The control: a move still ends where it was sent, whatever came meanwhile.
+    animator.animateComponent (&component, { 0, 0, 100, 10 }, 1.0f, 250, false, 1.0, 1.0);
+    tick();
+    component.setBounds (60, 0, 10, 10);
+    runToEnd();
+    EXPECT_EQ (component.getBounds(), juce::Rectangle<int> (0, 0, 100, 10));
+}
+
 TEST_F (AdvancedComponentAnimatorTest, FadingOutAShowingComponentFadesItsImage)
 {
     if (! hasDisplay())

@@ -2,6 +2,8 @@
 #include "../support/EndToEndRunner.h"
 #include "../support/ExampleProject.h"
 
+#include <vector>
+
 namespace
 {
     struct Rgb { int r = 0, g = 0, b = 0; };
@@ -28,6 +30,33 @@ namespace
         for (int i = 0; i < pixels.size(); ++i)
         {
             if (matches (parse (pixels[i])))
+            {
+                juce::Rectangle<int> p (area.getX() + i % area.getWidth(), area.getY() + i / area.getWidth(), 1, 1);
+                found = found.isEmpty() ? p : found.getUnion (p);
+                ++count;
+            }
+        }
+
+        return found;
+    }
+
+    // The bounds, and the number, of the green pixels of the columns that hold at least
+    // minPerColumn of them: the clip's tall body, not the input block's level meter in the header.
+    juce::Rectangle<int> findClipBody (const juce::StringArray& pixels, juce::Rectangle<int> area, int& count, int minPerColumn)
+    {
+        std::vector<int> perColumn ((size_t) area.getWidth(), 0);
+        std::vector<bool> green ((size_t) pixels.size());
+
+        for (int i = 0; i < pixels.size(); ++i)
+            if ((green[(size_t) i] = isClipGreen (parse (pixels[i]))))
+                ++perColumn[(size_t) (i % area.getWidth())];
+
+        juce::Rectangle<int> found;
+        count = 0;
+
+        for (int i = 0; i < pixels.size(); ++i)
+        {
+            if (green[(size_t) i] && perColumn[(size_t) (i % area.getWidth())] >= minPerColumn)
             {
                 juce::Rectangle<int> p (area.getX() + i % area.getWidth(), area.getY() + i / area.getWidth(), 1, 1);
                 found = found.isEmpty() ? p : found.getUnion (p);
@@ -114,13 +143,14 @@ TEST (CompEditorEndToEnd, TheTakesButtonShowsTheTakesAndADragOnATakeRowMakesACom
 
     // The clip's green body gives its extent, once two reads agree (the edit lays itself out
     // after it shows); its takes button is the 14-pixel square in the strip's bottom-right corner.
+    // Only tall green columns count: the header left of the lane shows the input block's meter.
     const juce::Rectangle<int> lanes (420, 60, 700, 360);
     int count = 0;
     juce::Rectangle<int> strip;
     const bool clipShows = fervaline_test::pumpUntil ([&]
     {
         const auto previous = strip;
-        strip = findPixels (run.readPixels (lanes + window.getPosition()), lanes, count, isClipGreen);
+        strip = findClipBody (run.readPixels (lanes + window.getPosition()), lanes, count, 100);
         return count > 2000 && strip == previous;
     }, 20000);
     run.takeScreenshot ("comp-editor-1-clip");

@@ -80,41 +80,6 @@ TEST_F (SidePanelPagesTest, ASlotShowsItsStoredPageOnlyWhileTheSidePanelsAreShow
     }
 }
 
-// The pages whose content is still to come say in one line what they will hold.
-TEST_F (SidePanelPagesTest, EmptyPagesSayInOneLineWhatTheyWillHold)
-{
-    auto& w = open ("<EDIT/>");
-    auto* panel = w.getSidePanels()[0];
-    ASSERT_NE (panel, nullptr);
-    const juce::StringArray pending;   // every page has its content now
-    juce::StringArray lines;
-
-    for (auto* page : panel->getPanels())
-    {
-        SCOPED_TRACE (page->getName());
-        auto* note = page->getPendingNote();
-
-        if (! pending.contains (page->getName()))
-        {
-            EXPECT_EQ (note, nullptr);
-            continue;
-        }
-
-        ASSERT_NE (note, nullptr);
-        EXPECT_GT (note->getText().length(), 20);
-        EXPECT_FALSE (note->getText().containsAnyOf ("\r\n"));
-        lines.addIfNotAlreadyThere (note->getText());
-
-        page->setBounds (0, 0, 300, 400);
-        EXPECT_EQ (note->getBounds(), page->getLocalBounds());
-        bool self = true, children = true;
-        note->getInterceptsMouseClicks (self, children);
-        EXPECT_FALSE (self) << "clicks go to the page";
-    }
-
-    EXPECT_EQ (lines.size(), pending.size()) << "each page a line of its own";
-}
-
 // The selected page's button (its name on the text-coloured fill) passes the 4.5:1 contrast
 // text needs, in the dark and the light look.
 TEST_F (SidePanelPagesTest, TheSelectedPageButtonIsReadable)

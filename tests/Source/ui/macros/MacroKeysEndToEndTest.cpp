@@ -284,3 +284,113 @@ TEST (MacroKeysEndToEnd, TheStartStopCommandsKeyPlaysTheEditOnJack)
     ASSERT_TRUE (run.xdotool ({ "key", "space" }));
     EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
 }
+
+//==============================================================================
+// A macro of the script library builds a track with a clip and the built-in compressor and
+// saves; the program started again opens the Edit with them, and a second macro finds the
+// track there, renames it and saves what it loaded.
+TEST (MacroKeysEndToEnd, AMacroBuildsATrackWithAClipAndACompressorThatASecondStartKeeps)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server");
+
+    auto built = [] (const juce::File& editFile, const char* trackName)
+    {
+        if (auto xml = juce::parseXML (editFile))
+            for (auto* track : xml->getChildWithTagNameIterator ("TRACK"))
+                if (track->getStringAttribute ("name") == trackName)
+                    return hasChild (*track, "CLIP", "name", "Built clip") && hasChild (*track, "FILTER", "type", "compressor");
+
+        return false;
+    };
+
+    const juce::String library ("<MACROS>"
+                                "<MACRO commandID=\"16384\" name=\"A build\" script=\"Fervaline.deselectAll ();"
+                                " var t = Fervaline.insertTrack ('audio'); Fervaline.setName (t, 'Built');"
+                                " Fervaline.deselectAll (); Fervaline.addObjectsToSelection (t);"
+                                " Fervaline.setName (Fervaline.insertClip ('midi'), 'Built clip');"
+                                " Fervaline.insertPlugin (t, 'Compressor/Limiter'); Fervaline.saveEdit ();\"/>"
+                                "<MACRO commandID=\"16385\" name=\"B check\" script=\"var all = Fervaline.getEditElements ('track');"
+                                " for (var i = 0; i < all.length; ++i) if (Fervaline.getName (all[i]) == 'Built') Fervaline.setName (all[i], 'Built again');"
+                                " Fervaline.saveEdit ();\"/>"
+                                "</MACROS>");
+
+    // The profile outlives the first program's runner, which deletes a folder of its own.
+    const auto scratch = juce::File::createTempFile ("macrobuild");
+    const auto appData = scratch.getChildFile ("appdata");
+    const auto editFile = fervaline_test::writeExampleProject (appData);
+    const auto editID = fervaline_test::getExampleEditID (editFile);
+    ASSERT_TRUE (editID.isNotEmpty());
+    ASSERT_TRUE (fervaline_test::writeProgramSetting (appData, "findExamples", "1"));
+    ASSERT_TRUE (appData.getChildFile ("Fervaline 4/ScriptLibrary.xml").replaceWithText (library));
+    struct Remover { juce::File f; ~Remover() { f.deleteRecursively(); } } remover { scratch };
+
+    // Runs the program on the Edit and chooses the n-th user macro from the Run Script menu;
+    // true once the Edit file holds what the macro saved.
+    auto runMacro = [&] (int index, const char* shotName, const std::function<bool()>& saved)
+    {
+        fervaline_test::EndToEndRunner::Options options;
+        options.ownDisplay = true;
+        options.appDataFolder = appData;
+        fervaline_test::EndToEndRunner run (options);
+
+        // Each start opens the window on the Edit, as the layout names it.
+        EXPECT_TRUE (fervaline_test::writeProgramSetting (appData, "windowLayout", "<WINDOWS><WINDOW bounds=\"100 100 1100 760\"><PROJECTS/>"
+                                                          "<EDIT id=\"" + editID + "\"/></WINDOW></WINDOWS>"));
+
+        if (! run.start().wasOk())
+            return false;
+
+        auto id = run.waitForWindow ("Fervaline");
+        juce::Rectangle<int> window;
+
+        if (id.isEmpty() || ! fervaline_test::pumpUntil ([&] { window = run.getWindowGeometry (id); return ! window.isEmpty(); }, 20000))
+            return false;
+
+        window = run.setWindowSize (id, 1200, 800);
+        const auto emptyArea = window.getPosition() + juce::Point<int> (700, 300);
+        const juce::String containerBackground ("(38,44,61)");
+        const auto playButton = window.getPosition() + juce::Point<int> (1101, 645);
+        auto editShown = [&] { auto p = run.readPixel (playButton); return p.isNotEmpty() && p != containerBackground; };
+        auto key = [&] (const char* k)
+        {
+            return run.xdotool ({ "mousemove", juce::String (emptyArea.x), juce::String (emptyArea.y), "click", "1" })
+                    && run.xdotool ({ "key", k });
+        };
+
+        EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (playButton) == containerBackground; }, 10000));
+        EXPECT_TRUE (fervaline_test::pumpUntil ([&] { key ("F3"); return fervaline_test::pumpUntil (editShown, 3000); }, 40000))
+            << "F3 did not show the Edit: " << run.readLog();
+
+        const auto runScriptButton = window.getPosition() + juce::Point<int> (365, 782);
+        const auto besideButton = window.getPosition() + juce::Point<int> (450, 748);
+        const auto panelColour = run.readPixel (besideButton);
+        auto menuShown = [&] { auto p = run.readPixel (besideButton); return p.isNotEmpty() && p != panelColour; };
+        EXPECT_TRUE (run.clickAt (runScriptButton));
+        EXPECT_TRUE (fervaline_test::pumpUntil (menuShown, 10000)) << "Run Script showed no menu";
+
+        // "User Macros" is the fourth entry; its macros follow in the library's order.
+        juce::StringArray keys { "Down", "Down", "Down", "Down", "Right" };
+
+        for (int i = 0; i < index; ++i)
+            keys.add ("Down");
+
+        keys.add ("Return");
+
+        for (auto& k : keys)
+            EXPECT_TRUE (run.xdotool ({ "key", k }));
+
+        const bool ok = fervaline_test::pumpUntil (saved, 30000);
+        run.takeScreenshot (shotName);
+        EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
+        auto errors = fervaline_test::getOwnErrorLines (run.readLog());
+        EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+        return ok;
+    };
+
+    ASSERT_TRUE (runMacro (0, "macro-build-1", [&] { return built (editFile, "Built"); }))
+        << editFile.loadFileAsString();
+    ASSERT_FALSE (built (editFile, "Built again"));     // control: the second macro's work
+    EXPECT_TRUE (runMacro (1, "macro-build-2-reopened", [&] { return built (editFile, "Built again"); }))
+        << editFile.loadFileAsString();
+}

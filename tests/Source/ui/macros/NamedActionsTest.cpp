@@ -3,6 +3,12 @@
 #include "ui/mainwindow/EditTab.h"
 
 #include "ui/macros/ActionContext.h"
+#include "ui/macros/EditElementObjects.h"
+#include "ui/mainwindow/ProjectTab.h"
+#include "ui/workspace/ProjectListComponent.h"
+#include "fervaline_engine/playback/fervaline_TransportTestSupport.h"
+#include <fervaline_engine/playback/devices/fervaline_InputDeviceInstance.h>
+#include "support/fervaline_LogCapture.h"
 #include "ui/propertypanels/DetailComponentHolder.h"
 #include "ui/propertypanels/PropertyPanelClasses.h"
 #include "ui/macros/MacroClass.h"
@@ -11,6 +17,12 @@
 #include "ui/macros/ViewActions.h"
 #include "ui/propertypanels/RenderClips.h"
 #include "ui/edit/StripWindow.h"
+#include "ui/edit/TrackComponent.h"
+#include "ui/edit/TrackComponentHolder.h"
+#include "ui/edit/TrackItemHolder.h"
+#include "ui/edit/StripWindowTreeWatcher.h"
+#include "ui/edit/trackitems/TrackItemComponent.h"
+#include "ui/edit/trackitems/TrackItemComponentManager.h"
 #include "ui/edit/StripWindowSidePanel.h"
 #include "ui/edit/sidebar/AudioFileList.h"
 #include "ui/edit/sidebar/BrowserPanel.h"
@@ -32,6 +44,7 @@
 #include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
 #include "fervaline_engine/plugins/vst/fervaline_TestPluginBundles.h"
 #include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
+#include <fervaline_engine/model/tracks/fervaline_MarkerTrack.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
@@ -1127,4 +1140,497 @@ TEST_F (NamedActionsTest, ALinkedPasteLinksTheCopyToItsOriginal)
     EXPECT_TRUE (original->isLinked());
     EXPECT_EQ (copies[0]->getLinkGroupID(), original->getLinkGroupID());
     clipboard->clear();
+}
+
+//==============================================================================
+// A script may write any property of any element. Whatever it writes, the Edit saves to a file
+// that reads back, and the Edit loads from it: bad types, IDs and sources read as missing.
+TEST_F (NamedActionsTest, ScriptsWritingRandomPropertiesLeaveAnEditThatSavesAndLoads)
+{
+    auto* two = dynamic_cast<ClipTrack*> (findTrack ("Two"));
+    ASSERT_NE (two, nullptr);
+    two->state.appendChild (juce::ValueTree::fromXml ("<CLIP type=\"midi\" name=\"M\" start=\"0\" length=\"4\" mediaId=\"1234/70\">"
+                                                      "<TAKES><MIDISEQUENCE/><MIDISEQUENCE/></TAKES></CLIP>"), nullptr);
+    run ("var t = Fervaline.getEditElements ('track'); for (var i = 0; i < t.length; ++i) Fervaline.insertPlugin (t[i], 'Reverb');");
+    ASSERT_FALSE (getEdit().getAllFilters (false).isEmpty());
+    services.clearShownItems();
+    run ("var all = [], kinds = ['track', 'clip', 'plugin'];"
+         "for (var k = 0; k < 3; ++k) { var e = Fervaline.getEditElements (kinds[k]); for (var i = 0; i < e.length; ++i) all.push (e[i]); }"
+         "Fervaline.showMessage ('' + all.length);");
+    const int numElements = collectAllTracks (getEdit()).size() + 2 + getEdit().getAllFilters (false).size();
+    ASSERT_EQ (getBubbles().joinIntoString ("|"), juce::String (numElements));
+
+    const char* names[] = { "type", "mediaId", "source", "name", "start", "length", "offset", "currentTake", "groupId",
+                            "height", "volume", "enabled", "linkID", "colour", "", "a b", "1x", "<x>", "x=\"y\"", "\xc3\xa9t\xc3\xa9" };
+    const char* values[] = { "'wave'", "'midi'", "'edit'", "'marker'", "'rack'", "'vst'", "'nonsense'", "'1234/20'", "'1234/2'",
+                             "'0/0'", "'/'", "''", "-1", "0", "1e308", "-1e308", "0/0", "1/0", "true", "'<&\">'", "[1, 2]",
+                             "({ a: 1 })", "all[0]", "undefined" };
+    juce::Random random (2201);
+    auto file = getEdit().getFile();
+    ASSERT_TRUE (file.existsAsFile());
+
+    for (int round = 0; round < 6; ++round)
+    {
+        SCOPED_TRACE (round);
+        juce::String script;
+
+        for (int i = 0; i < 40; ++i)
+            script << "all[" << random.nextInt (64) << " % all.length].setProperty ('"
+                   << names[random.nextInt ((int) std::size (names))] << "', "
+                   << values[random.nextInt ((int) std::size (values))] << ");\n";
+
+        run (script);
+        ASSERT_TRUE (getEdit().save ({ .saveEvenIfUnchanged = true })) << script;
+        juce::XmlDocument document (file);
+        auto xml = document.getDocumentElement();
+        ASSERT_NE (xml, nullptr) << document.getLastParseError() << " after:\n" << script;
+
+        Edit reloaded (Edit::noPlayback, nullptr, 30, getEdit().getProjectItemID(), file);
+        EXPECT_FALSE (collectAllTracks (reloaded).isEmpty()) << script;
+        ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+    }
+}
+
+// The three properties a hostile script would aim at: a clip of no known type is left out on
+// load and a bad ID replaced, each with an error line; a bad source is a missing file.
+TEST_F (NamedActionsTest, BadTypesIDsAndSourcesWrittenByAScriptReadAsMissing)
+{
+    auto clipsNamed = [] (Edit& e, const juce::String& name)
+    {
+        juce::Array<Clip*> found;
+
+        for (auto* t : e.getClipTracks())
+            for (auto* c : t->getClips())
+                if (c->getName() == name)
+                    found.add (c);
+
+        return found;
+    };
+
+    struct Case { const char* property; const char* value; int clipsAfterLoad; const char* logged; };
+    const Case cases[] =
+    {
+        { "name",    "'Case1'",       1, nullptr },     // control: nothing wrong
+        { "source",  "'/no/such.wav'", 1, nullptr },
+        { "mediaId", "'nonsense'",    1, "which is not an ID" },
+        { "type",    "'nonsense'",    0, "which a track can't hold" },
+        { "type",    "'collection'",  0, "which a track can't hold" },
+    };
+
+    auto* one = dynamic_cast<ClipTrack*> (findTrack ("One"));
+    ASSERT_NE (one, nullptr);
+    auto file = getEdit().getFile();
+    int index = 0;
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.property) + " " + c.value);
+        const auto name = "Case" + juce::String (++index);
+        one->state.appendChild (juce::ValueTree ("CLIP", { { "type", "wave" }, { "name", name }, { "start", 40 + index },
+                                                          { "length", 1 }, { "mediaId", "1234/" + juce::String (80 + index) } }), nullptr);
+        ASSERT_EQ (clipsNamed (getEdit(), name).size(), 1);
+        run ("var c = Fervaline.getEditElements ('clip');"
+             "for (var i = 0; i < c.length; ++i) if (Fervaline.getName (c[i]) == '" + name + "') c[i].setProperty ('" + c.property + "', " + c.value + ");");
+        ASSERT_TRUE (getEdit().save ({ .saveEvenIfUnchanged = true }));
+
+        fervaline_test::LogCapture log;
+        Edit reloaded (Edit::noPlayback, nullptr, 30, getEdit().getProjectItemID(), file);
+        ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+        auto found = clipsNamed (reloaded, name);
+        EXPECT_EQ (found.size(), c.clipsAfterLoad) << file.loadFileAsString();
+        EXPECT_EQ (log.hasError(), c.logged != nullptr) << log.getLines().joinIntoString ("\n");
+
+        if (c.logged != nullptr)
+            EXPECT_TRUE (log.contains (c.logged)) << log.getLines().joinIntoString ("\n");
+
+        if (! found.isEmpty())
+            EXPECT_TRUE (ProjectItemID (found[0]->state["mediaId"].toString()).isValid());
+    }
+}
+
+//==============================================================================
+// The steps and switches on the selection, each by its rule: takes wrap by (c + step) mod n
+// made non-negative, tracks follow the first selected one, plug-ins flip each by itself, and
+// markers go on the marker track only, a bar long at the cursor.
+TEST_F (NamedActionsTest, TakesTracksPluginsAndMarkersFollowTheirRules)
+{
+    auto* one = dynamic_cast<ClipTrack*> (findTrack ("One"));
+    auto* two = dynamic_cast<ClipTrack*> (findTrack ("Two"));
+    ASSERT_TRUE (one != nullptr && two != nullptr);
+    two->state.appendChild (juce::ValueTree::fromXml ("<CLIP type=\"midi\" name=\"M\" start=\"0\" length=\"4\" mediaId=\"1234/70\">"
+                                                      "<TAKES><MIDISEQUENCE/><MIDISEQUENCE/><MIDISEQUENCE/></TAKES></CLIP>"), nullptr);
+    auto* midi = two->getClips().getLast();
+    ASSERT_TRUE (midi != nullptr && midi->getNumTakes (true) == 3);
+    auto* wave = one->getClips().getFirst();    // no takes: left alone
+    auto& sm = *tab->getSelectionManager();
+
+    struct Take { int from, step, to; };
+    const Take takes[] = { { 0, -1, 2 }, { 0, -7, 2 }, { 1, -7, 0 }, { 2, 1, 0 }, { 1, 3, 1 }, { 0, 8, 2 } };
+
+    for (auto t : takes)
+    {
+        SCOPED_TRACE (juce::String (t.from) + " + " + juce::String (t.step));
+        midi->setCurrentTake (t.from);
+        ASSERT_EQ (midi->getCurrentTake(), t.from);
+        sm.selectOnly (midi);
+        sm.addToSelection (wave);
+        run ("Fervaline.changeTake (" + juce::String (t.step) + ");");
+        EXPECT_EQ (midi->getCurrentTake(), t.to);
+    }
+
+    // Tracks take the opposite of the first selected one's state.
+    struct Tracks { bool firstMuted, secondMuted, expected; };
+
+    for (auto c : { Tracks { true, false, false }, Tracks { false, true, true }, Tracks { true, true, false } })
+    {
+        SCOPED_TRACE (juce::String ((int) c.firstMuted) + juce::String ((int) c.secondMuted));
+        one->setMute (c.firstMuted);
+        two->setMute (c.secondMuted);
+        one->setSolo (c.firstMuted);
+        two->setSolo (c.secondMuted);
+        sm.selectOnly (one);
+        sm.addToSelection (two);
+        run ("Fervaline.muteSelectedTracks(); Fervaline.soloSelectedTracks();");
+        EXPECT_EQ (one->isMuted (false), c.expected);
+        EXPECT_EQ (two->isMuted (false), c.expected);
+        EXPECT_EQ (one->isSolo (false), c.expected);
+        EXPECT_EQ (two->isSolo (false), c.expected);
+    }
+
+    one->setMute (false);
+    two->setMute (false);
+    one->setSolo (false);
+    two->setSolo (false);
+
+    // Each selected plug-in flips by its own state; an unselected one stays.
+    run ("var t = Fervaline.getEditElements ('track'); for (var i = 0; i < t.length; ++i) if (Fervaline.getName (t[i]) == 'Two') t = t[i];"
+         "var p = [Fervaline.insertPlugin (t, 'Reverb'), Fervaline.insertPlugin (t, 'Reverb'), Fervaline.insertPlugin (t, 'Reverb')];");
+    auto chain = two->getPluginList().getFilters();
+    ASSERT_EQ (chain.size(), 3);
+    chain[0]->setEnabled (false);
+    sm.selectOnly (chain[0]);
+    sm.addToSelection (chain[1]);
+    run ("Fervaline.toggleSelectedPluginEnablement();");
+    EXPECT_TRUE (chain[0]->isEnabled());
+    EXPECT_FALSE (chain[1]->isEnabled());
+    EXPECT_TRUE (chain[2]->isEnabled());
+
+    // A plug-in takes its settings from a preset tree; a value that holds none changes nothing.
+    // Each insert went in at the front: p[0] is the last of the chain.
+    const auto roomBefore = chain[0]->state["roomSize"].toString();
+    run ("p[1].setProperty ('roomSize', 0.25); Fervaline.setPluginPreset (p[0], p[1]);"
+         "Fervaline.setPluginPreset (p[2], 'nothing'); Fervaline.setPluginPreset (p[2]); Fervaline.setPluginPreset ('x', p[1]);");
+    EXPECT_DOUBLE_EQ ((double) chain[2]->state["roomSize"], 0.25);
+    EXPECT_EQ (chain[0]->state["roomSize"].toString(), roomBefore);
+
+    // Markers: nothing and no message without a marker track; on it, over the marked region.
+    auto markerTrack = [this]
+    {
+        for (int kind : { 0, 1, 2 })
+            if (auto* t = getEdit().findMarkerTrack (kind))
+                return t;
+
+        return (MarkerTrack*) nullptr;
+    };
+
+    // The loader gave the Edit one: without it, as in an Edit whose marker track was deleted.
+    while (auto* t = markerTrack())
+        getEdit().state.removeChild (t->state, nullptr);
+
+    ASSERT_EQ (markerTrack(), nullptr);
+    sm.selectOnly (one);
+    const int clipsOnOne = one->getClips().size();
+    services.clearShownItems();
+    run ("Fervaline.showMessage (typeof Fervaline.insertClip ('marker'));");
+    EXPECT_EQ (getBubbles(), juce::StringArray ("void"));
+    EXPECT_EQ (one->getClips().size(), clipsOnOne);
+
+    getEdit().state.appendChild (juce::ValueTree::fromXml ("<MARKERTRACK mediaId=\"1234/90\" trackType=\"1\"/>"), nullptr);
+    ASSERT_NE (markerTrack(), nullptr);
+    view().setCursorPosition (8.0, false);
+    services.clearShownItems();
+    run ("var m = Fervaline.insertClip ('barsBeatsMarker'); Fervaline.showMessage (typeof m + ' ' + m.getProperty ('type'));");
+    EXPECT_EQ (getBubbles(), juce::StringArray ("object marker"));
+    ASSERT_EQ (markerTrack()->getClips().size(), 1);
+    auto* marker = markerTrack()->getClips()[0];
+    EXPECT_DOUBLE_EQ (marker->getStart(), 8.0);
+    EXPECT_DOUBLE_EQ (marker->getLength(), 2.0);     // a bar at 120 bpm in 4/4
+    EXPECT_EQ (one->getClips().size(), clipsOnOne);
+}
+
+//==============================================================================
+// The Edit's audio inputs go onto consecutive audio tracks from the first selected one (or the
+// first of the Edit); those left over lose their track. Arming all of them arms on a tie.
+TEST_F (NamedActionsTest, InputsGoOntoConsecutiveAudioTracksAndArmTogether)
+{
+    fervaline_test::ScopedDeviceListCleanup cleanup;
+    fervaline_test::ScopedFakeAudioCard card;
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+    juce::StringArray names;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        names.add ("Macro Mic " + juce::String (i));
+        auto* d = DeviceManager::getInstance()->addWaveInputDevice (
+                      std::make_unique<fervaline_test::TransportTestInput> (names[i], names[i], InputDevice::waveDevice, 0, 1));
+        d->setEnabled (true);
+    }
+
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+
+    // The fixture's Edit does not play: one that does, shown in a tab of its own.
+    auto file = project->getDirectory().getChildFile ("Inputs.fervalineedit");
+    file.replaceWithText ("<EDIT><TRACK name=\"T1\" mediaId=\"1234/2\"/><TRACK name=\"T2\" mediaId=\"1234/3\"/></EDIT>");
+    auto item = project->createNewItem (file, "edit", "Inputs", {}, 1, false);
+    auto* playing = new LoadedTab (*window, item, std::make_unique<Edit> (0, nullptr, 30, item->getID(), file));
+    content->addTab (playing, "Inputs", -1, nullptr);
+    content->setCurrentTab (playing);
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());     // the tab bar shows it on the next turn
+    auto& edit = *playing->getEdit();
+    manager->setCurrentEdit (&edit);
+    services.setActiveEdit (&edit);
+    auto& transport = edit.getTransport();
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { transport.makeContextIfNeeded(); return transport.isPlaybackContextAllocated(); }, 5000));
+
+    juce::Array<InputDeviceInstance*> inputs;
+
+    for (auto& name : names)
+        for (auto* in : edit.getAllInputDevices())
+            if (in->getInputDevice().getName() == name)
+                inputs.add (in);
+
+    ASSERT_EQ (inputs.size(), 3);
+    auto tracks = collectAudioTracks (edit);
+    ASSERT_EQ (tracks.size(), 2);
+    auto& sm = *playing->getSelectionManager();
+    ASSERT_EQ (ActionContext::getCurrentSelectionManager(), &sm) << "the window shows the new tab";
+
+    struct Case { const char* name; AudioTrack* selected; std::vector<AudioTrack*> targets; };
+    const Case cases[] =
+    {
+        { "none selected: from the first", nullptr,   { tracks[0], tracks[1], nullptr } },
+        { "the second selected",           tracks[1], { tracks[1], nullptr, nullptr } },
+        { "the first selected",            tracks[0], { tracks[0], tracks[1], nullptr } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        for (auto* in : inputs)
+            in->setTargetTrack (tracks[1], 0);
+
+        sm.deselectAll();
+
+        if (c.selected != nullptr)
+            sm.selectOnly (c.selected);
+
+        run ("Fervaline.assignAllInputsToConsecutiveTracks();");
+
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (inputs[i]->findTargetTrack(), c.targets[(size_t) i]) << i;
+    }
+
+    // Two of the three assigned ones: one armed, one not, a tie: both arm; then both disarm.
+    inputs[0]->setRecordingEnabled (true, true);
+    ASSERT_FALSE (inputs[1]->isRecordingEnabled());
+    run ("Fervaline.armOrDisarmAllInputs();");
+    EXPECT_TRUE (inputs[0]->isRecordingEnabled() && inputs[1]->isRecordingEnabled());
+    EXPECT_FALSE (inputs[2]->isRecordingEnabled()) << "no track: left alone";
+    run ("Fervaline.armOrDisarmAllInputs();");
+    EXPECT_FALSE (inputs[0]->isRecordingEnabled() || inputs[1]->isRecordingEnabled());
+
+    transport.freePlaybackContext();
+    services.setActiveEdit (tab->getEdit());
+    manager->setCurrentEdit (tab->getEdit());
+}
+
+//==============================================================================
+// Project items copied into the open Edit, and a file imported into the project selected on the
+// Projects tab when no Edit is open; each says what it needs.
+TEST_F (NamedActionsTest, ProjectItemsPasteIntoTheEditAndImportsGoToTheSelectedProject)
+{
+    SelectableClass::Registrations registrations;
+    registerPropertyPanelClasses (registrations);
+
+    auto* projects = content->getProjectTab() != nullptr ? content->getProjectTab() : content->createProjectsTab();
+    ASSERT_NE (projects, nullptr);
+    content->setCurrentTab (tab);
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+    auto tone = project->getDirectory().getChildFile ("tone.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (tone), 44100, 1, 16, {}, 0));
+        juce::AudioBuffer<float> samples (1, 44100);
+        samples.clear();
+        ASSERT_TRUE (writer != nullptr && writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples()));
+    }
+    auto item = project->createNewItem (tone, "wave", "tone", {}, 5, false);
+    ASSERT_NE (item, nullptr);
+    const int itemsInProject = project->getNumItems();
+
+    auto clipNames = [this]
+    {
+        juce::StringArray names;
+
+        for (auto* t : getEdit().getClipTracks())
+            for (auto* c : t->getClips())
+                names.add (c->getName());
+
+        names.sort (false);
+        return names.joinIntoString (",");
+    };
+
+    // Nothing of a project selected: it says so, and pastes nothing.
+    tab->getSelectionManager()->selectOnly (findTrack ("One"));
+    services.clearShownItems();
+    run ("Fervaline.quickCopyAndPasteProjectItems();");
+    EXPECT_EQ (getBubbles(), juce::StringArray ("This function only works if you first select one or more items from a project"));
+    EXPECT_EQ (clipNames(), "A");
+
+    // An item selected in the tab (its side panels' project pages select there) goes into the
+    // Edit, not into its project again.
+    tab->getSelectionManager()->selectOnly (item.get());
+    services.clearShownItems();
+    run ("Fervaline.quickCopyAndPasteProjectItems();");
+    EXPECT_TRUE (getBubbles().isEmpty()) << getBubbles().joinIntoString ("|");
+    EXPECT_EQ (clipNames(), "A,tone");
+    EXPECT_EQ (project->getNumItems(), itemsInProject) << "nothing pasted into the project";
+
+    // Renaming needs a track first in the selection.
+    tab->getSelectionManager()->deselectAll();
+    services.clearShownItems();
+    run ("Fervaline.renameSelectedTrack();");
+    EXPECT_EQ (getBubbles(), juce::StringArray ("No track selected"));
+
+    // Without an Edit open: the copy says so; the import shows the Projects tab and brings the
+    // chosen file into the project selected there.
+    manager->setCurrentEdit (nullptr);
+    services.setActiveEdit (nullptr);
+    content->setCurrentTab (projects);
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+    services.clearShownItems();
+    run ("Fervaline.quickCopyAndPasteProjectItems();");
+    EXPECT_EQ (getBubbles(), juce::StringArray ("This function only works if there's an edit currently open"));
+
+    auto other = appDataFolder.getChildFile ("outside.wav");
+    ASSERT_TRUE (tone.copyFileTo (other));
+    ASSERT_NE (projects->getProjectList(), nullptr);
+    ASSERT_TRUE (projects->getProjectList()->selectProject (*project));
+    const int itemsBefore = project->getNumItems();
+    services.addFileAnswer (other);
+    services.addAnswer (2);     // not copied into the project's folder
+    run ("Fervaline.importAudioOrMidiFile();");
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return project->getNumItems() == itemsBefore + 1; }, 10000))
+        << project->getNumItems() << " items";
+}
+
+//==============================================================================
+// Sending a clip to the back passes the selection to the clips on its track that now cover it
+// by more than 3 px at both ends; one that overlaps it by 3 px or less keeps out of it.
+TEST_F (NamedActionsTest, AClipSentToTheBackPassesItsSelectionToTheClipsOverIt)
+{
+    auto* one = dynamic_cast<ClipTrack*> (findTrack ("One"));
+    ASSERT_NE (one, nullptr);
+    auto& stack = tab->getStripWindow()->getTrackStack();
+    view().viewLeft = 0.0;
+    view().viewRight = 40.0;
+
+    // A (10..15) with three neighbours: over it well inside, over its end by a hair, and off it.
+    auto add = [&] (const char* name, double start, double length, int id)
+    {
+        one->state.appendChild (juce::ValueTree ("CLIP", { { "type", "wave" }, { "name", name }, { "start", start }, { "length", length },
+                                                          { "mediaId", "1234/" + juce::String (id) } }), nullptr);
+    };
+
+    add ("Over", 11.0, 3.0, 91);
+    add ("Far", 25.0, 2.0, 93);
+
+    for (auto* t : collectAllTracks (getEdit()))
+        t->setHeight (60.0);
+
+    auto layOut = [&]
+    {
+        tab->getStripWindow()->getTreeWatcher().handleUpdateNowIfNeeded();
+        stack.resized();
+
+        for (auto* t : collectAllTracks (getEdit()))
+            if (auto* row = stack.findTrackComponentFor (t))
+                row->getLane().updateClipPositions (false);
+    };
+
+    layOut();
+    auto clipNamed = [one] (const juce::String& name) -> Clip*
+    {
+        for (auto* c : one->getClips())
+            if (c->getName() == name)
+                return c;
+
+        return nullptr;
+    };
+    auto stripOf = [&] (const char* name) -> TrackItemComponent*
+    {
+        auto* strip = stack.getItemComponentManager().getOrCreateComponentFor (clipNamed (name), tab->getSelectionManager(), false);
+        return strip != nullptr && strip->getParentComponent() != nullptr ? strip : nullptr;
+    };
+
+    auto* a = stripOf ("A");
+    ASSERT_NE (a, nullptr);
+    ASSERT_GT (a->getWidth(), 20) << "A must be wide enough to overlap by pixels";
+    const double pixelsPerSecond = a->getWidth() / 5.0;
+
+    // Over A's end by 2 px: not over it by more than 3.
+    add ("Edge", 15.0 - 2.0 / pixelsPerSecond, 3.0, 92);
+    layOut();
+    ASSERT_TRUE (stripOf ("Over") != nullptr && stripOf ("Edge") != nullptr && stripOf ("Far") != nullptr);
+    ASSERT_LE (a->getRight() - stripOf ("Edge")->getX(), 3);
+    ASSERT_GT (a->getRight() - stripOf ("Edge")->getX(), 0);
+
+    auto& sm = *tab->getSelectionManager();
+    sm.selectOnly (clipNamed ("A"));
+    run ("Fervaline.moveSelectedClipsToBack();");
+    EXPECT_FALSE (sm.isSelected (clipNamed ("A")));
+    EXPECT_TRUE (sm.isSelected (clipNamed ("Over")));
+    EXPECT_FALSE (sm.isSelected (clipNamed ("Edge")));
+    EXPECT_FALSE (sm.isSelected (clipNamed ("Far")));
+
+    // A is behind its neighbours now.
+    auto* parent = a->getParentComponent();
+    ASSERT_NE (parent, nullptr);
+    EXPECT_LT (parent->getIndexOfChildComponent (a), parent->getIndexOfChildComponent (stripOf ("Over")));
+}
+
+//==============================================================================
+// What one macro run changes is one undo step: the track it inserted, named and gave a plug-in
+// and a clip goes with one undo, with the rename of another track, and all come back with one
+// redo. (A track's mute and solo are switches outside the undo history, as the track keeps them.)
+TEST_F (NamedActionsTest, AMacroRunIsOneUndoStep)
+{
+    auto& undo = getEdit().getUndoManager();
+    auto* one = findTrack ("One");
+    ASSERT_NE (one, nullptr);
+    const int tracksBefore = collectAllTracks (getEdit()).size();
+    fervaline_test::pumpFor (100);
+    undo.beginNewTransaction();
+
+    run ("var t = Fervaline.insertTrack ('audio'); Fervaline.setName (t, 'Undone');"
+         "Fervaline.insertPlugin (t, 'Reverb'); Fervaline.deselectAll (); Fervaline.addObjectsToSelection (t);"
+         "Fervaline.setName (Fervaline.insertClip ('midi'), 'Undone clip');"
+         "var all = Fervaline.getEditElements ('track'); for (var i = 0; i < all.length; ++i) if (Fervaline.getName (all[i]) == 'One') Fervaline.setName (all[i], 'Renamed');");
+    ASSERT_EQ (collectAllTracks (getEdit()).size(), tracksBefore + 1);
+    ASSERT_NE (findTrack ("Undone"), nullptr);
+    EXPECT_EQ (dynamic_cast<ClipTrack*> (findTrack ("Undone"))->getClips().size(), 1);
+    EXPECT_EQ (one->getName(), "Renamed");
+
+    fervaline_test::pumpFor (200);     // the undo timer closes the step
+    getEdit().undoOrRedo (true);
+    EXPECT_EQ (collectAllTracks (getEdit()).size(), tracksBefore);
+    EXPECT_EQ (findTrack ("Undone"), nullptr);
+    EXPECT_EQ (one->getName(), "One");
+
+    getEdit().undoOrRedo (false);
+    ASSERT_NE (findTrack ("Undone"), nullptr);
+    EXPECT_EQ (findTrack ("Undone")->getPluginList().getFilters().getFirst()->getPluginType(), "reverb");
+    EXPECT_EQ (dynamic_cast<ClipTrack*> (findTrack ("Undone"))->getClips()[0]->getName(), "Undone clip");
+    EXPECT_EQ (one->getName(), "Renamed");
 }

@@ -88,8 +88,9 @@ TEST (MidiToolbarEndToEnd, TheToolbarsVelocityMenuSetsTheVelocityOfTheNextNote)
         return count > 20;
     }, 20000)) << "no note shows in the lane";
 
-    // The toolbar stands 18 pixels below the row's top, above the note.
-    const juce::Rectangle<int> band (300, 60, 1000, note.getY() - 60);
+    // The toolbar stands 18 pixels below the row's top, above the note. The band starts at the
+    // note, in the lane: the header left of it shows the track's input block, whose rim is as blue.
+    const auto band = juce::Rectangle<int>::leftTopRightBottom (note.getX(), 60, 1300, note.getY());
     juce::Rectangle<int> blue;
     const auto over = window.getPosition() + note.getCentre() + juce::Point<int> (0, 30);
     int step = 0;

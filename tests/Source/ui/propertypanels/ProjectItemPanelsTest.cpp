@@ -94,7 +94,7 @@ TEST_F (ProjectItemPanelsTest, TheProjectPanelShowsItsRowsAndOnlyReadsAReadOnlyP
     {
         auto set = projectClass.createPropertySet ({ song.get() });
         EXPECT_EQ (rowIds (set).joinIntoString ("|"),
-                   "Name|Description|File|Create a New Edit|Import Material<p>|Search for Unused Files|Find Lost Files..."
+                   "Name|Description|File|Create Archive...|Create a New Edit|Import Material<p>|Search for Unused Files|Find Lost Files..."
                    "|Move Project...|Delete Project...|Open Containing Folder");
 
         projectClass.setProperty ({ { song.get() }, PropertyId ("Description"), "Takes from Tuesday", {} });
@@ -124,7 +124,7 @@ TEST_F (ProjectItemPanelsTest, TheProjectPanelShowsItsRowsAndOnlyReadsAReadOnlyP
     ASSERT_TRUE (readOnly->isReadOnly());
 
     auto set = projectClass.createPropertySet ({ readOnly.get() });
-    EXPECT_EQ (rowIds (set).joinIntoString ("|"), "Name|Description|File|Open Containing Folder");
+    EXPECT_EQ (rowIds (set).joinIntoString ("|"), "Name|Description|File|Create Archive...|Open Containing Folder");
     EXPECT_EQ (projectClass.getProperty ({ { readOnly.get() }, PropertyId ("Name") }).toString(),
                readOnly->getName() + " (This project is read-only)");
 
@@ -149,7 +149,7 @@ TEST_F (ProjectItemPanelsTest, TheItemPanelsRowsFollowTheItemsTypeAndWhetherItsF
         { "wave",         { wave.get() },      "Name|Project|File|Description|Delete|Delete Source File|Edit Audio File<p>" },
         { "missing wave", { lostWave.get() },  "Name|Project|File|Description|Delete|Find Missing File" },
         { "video",        { video.get() },     "Name|Project|File|Description|Delete|Delete Source File|View Movie" },
-        { "edit",         { edit.get() },      "Name|Project|File|Description|Delete|Open for Editing|Create a Copy|Find Referenced Material"
+        { "edit",         { edit.get() },      "Name|Project|File|Description|Delete|Open for Editing|Create a Copy|Archive Edit|Find Referenced Material"
                                               "|Import External Files...|Create a New Edit|Import Material<p>" },
         { "missing edit", { lostEdit.get() },  "Name|Project|File|Description|Delete|Create a New Edit|Import Material<p>" },
         { "two items",    { edit.get(), wave.get() }, "Delete|Delete Source File" },
