@@ -34,7 +34,7 @@ namespace
 
         folder.deleteRecursively();
         folder.createDirectory();
-        auto script = juce::File (__FILE__).getParentDirectory().getSiblingFile ("tests/fixtures/recorder/make_prj_fixtures.py");
+        auto script = juce::File (FERVALINE_RECORDER_FIXTURES).getChildFile ("make_prj_fixtures.py");
         auto take = folder.getChildFile ("take.wav");
 
         auto run = [] (const juce::StringArray& command)

@@ -6,6 +6,8 @@
 #include <fervaline_engine/project/fervaline_Project.h>
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 
+#include <limits>
+
 namespace fe = fervaline_engine;
 
 namespace
@@ -138,11 +140,13 @@ bool HDRProjectFile::parse()
     if (sampleRate <= 0)
         return false;
 
-    struct ChunkList { const char* tag; int countOffset; bool (HDRProjectFile::*readRecord) (int&); };
+    struct ChunkList { const char* tag; int countOffset, maxCount; bool (HDRProjectFile::*readRecord) (int&); };
 
-    const ChunkList lists[] = { { "trkl", 0, &HDRProjectFile::processTrack },
-                                { "srcl", 4, &HDRProjectFile::processSource },
-                                { "plyl", 0, &HDRProjectFile::processAudioEvent } };
+    // Each recorder track takes at least one Edit track, so a longer track list can never import:
+    // it is refused before its records are read rather than after thousands of them.
+    const ChunkList lists[] = { { "trkl", 0, maxRecorderTracks, &HDRProjectFile::processTrack },
+                                { "srcl", 4, std::numeric_limits<int>::max(), &HDRProjectFile::processSource },
+                                { "plyl", 0, std::numeric_limits<int>::max(), &HDRProjectFile::processAudioEvent } };
 
     for (auto& list : lists)
     {
@@ -152,6 +156,10 @@ bool HDRProjectFile::parse()
             return false;
 
         const auto count = readInt32 (chunk + list.countOffset);
+
+        if (count > list.maxCount)
+            return false;
+
         int pos = chunk + list.countOffset + 4;
 
         for (int i = 0; i < count; ++i)

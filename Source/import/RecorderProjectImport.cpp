@@ -77,7 +77,8 @@ void zoomToShowImportedEdit (fe::Edit& edit)
 
 juce::File findRecorderFile (const juce::File& recorderFolder, const juce::String& fileName)
 {
-    if (fileName.isEmpty() || fileName.containsAnyOf ("/\\") || fileName.contains (".."))
+    // A leading "~" would make the toolkit read the name as a home folder.
+    if (fileName.isEmpty() || fileName.containsAnyOf ("/\\") || fileName.contains ("..") || fileName.startsWithChar ('~'))
     {
         fe::logError ("A recorder project names a file that is refused: " + fileName.quoted());
         return {};

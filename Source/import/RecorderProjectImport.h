@@ -33,7 +33,7 @@ constexpr int maxRecorderTracks = 1024;
 constexpr juce::int64 maxRecorderFileSize = 16 * 1024 * 1024;
 
 /** The file a recorder's project names inside its folder, or File() when the name is empty, has a
-    separator or "..", so that outside text can never point elsewhere. */
+    separator or "..", or starts with "~", so that outside text can never point elsewhere. */
 juce::File findRecorderFile (const juce::File& recorderFolder, const juce::String& fileName);
 
 /** Registers a recorder's audio file as an imported item of the Edit's project and puts a clip

@@ -69,8 +69,10 @@ public:
 
             for (auto id : added)
             {
+                // The stored path: a missing take has no source file, yet its path must be inside.
                 auto item = project->getProjectItemForID (id);
-                require (item != nullptr && item->getSourceFile().getParentDirectory() == allowedFolder,
+                const auto stored = item != nullptr ? item->getStoredFileName() : juce::String();
+                require (juce::File::isAbsolutePath (stored) && juce::File (stored).getParentDirectory() == allowedFolder,
                          "an item names a file outside the recorder's folder");
             }
 

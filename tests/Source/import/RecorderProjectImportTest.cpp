@@ -92,10 +92,10 @@ namespace
         return chunk ("srcl", w.getData());
     }
 
-    juce::MemoryBlock plyl (std::initializer_list<EventRecord> records)
+    juce::MemoryBlock plyl (std::initializer_list<EventRecord> records, int count = -1)
     {
         PrjWriter w;
-        w.int32 ((int) records.size());
+        w.int32 (count >= 0 ? count : (int) records.size());
 
         for (auto& r : records)
             w.skip (8).int32 (r.source).int32 (r.track).int8 (r.virtualTrack).int8 (r.flagged).skip (2)
@@ -264,7 +264,9 @@ TEST_F (RecorderProjectImportTest, AHardDiskRecorderFileThatDoesNotParseLeavesTh
         { "a zero sample rate",           join ({ digc (0), tracks, sources, events }), false },
         { "a negative chunk length",      join ({ digc (rate), chunk ("junk", {}, -5), tracks, sources, events }), false },
         { "a chunk longer than 4 MiB",    join ({ digc (rate), chunk ("junk", {}, 4 * 1024 * 1024 + 1), tracks, sources, events }), false },
-        { "a count past the data",        join ({ digc (rate), trkl ({ { 1, 1, 0, "Drums" } }, 1000000), sources, events }), false },
+        { "a count past the data",        join ({ digc (rate), trkl ({ { 1, 1, 0, "Drums" } }, 1000), sources, events }), false },
+        { "a huge track count",           join ({ digc (rate), trkl ({ { 1, 1, 0, "Drums" } }, 0x7fffffff), sources, events }), false },
+        { "a huge event count",           join ({ digc (rate), tracks, sources, plyl ({ { 100, 1, 1, 0, 0.0, 1.0, 0.0, "a" } }, 0x7fffffff) }), false },
         { "a header past the padded end", join ({ digc (rate), tracks, sources, chunk ("junk", {}, 8192 - 4) }), false },
         { "more tracks than one Edit gets", join ({ digc (rate), trkl (std::vector<TrackRecord> (1025, { 1, 1, 0, "t" })), sources, events }), false },
         { "empty",                        {}, false },
@@ -415,6 +417,28 @@ TEST_F (RecorderProjectImportTest, AHandWrittenMultitrackRecorderFileImportsItsT
     EXPECT_EQ (editItem->getName(), "Night Take");
     EXPECT_EQ (project->getNumItems() - itemsBefore, 2);
     EXPECT_EQ (project->getProjectItemForFile (root.getChildFile ("vox1.wav")), nullptr);
+}
+
+// The song's name renames the Edit's file under the open Edit: what the Edit saves next must land
+// in the file its item now names, or reopening the Edit would show it without the import.
+TEST_F (RecorderProjectImportTest, AfterTheSongRenamedTheEditsFileTheEditSavesIntoIt)
+{
+    auto root = recorder.getChildFile ("text");
+    root.getChildFile ("Audio Files").createDirectory();
+    auto songFile = root.getChildFile ("Songs/song");
+    songFile.getParentDirectory().createDirectory();
+    songFile.replaceWithText ("BEGIN=Song\nSongName=Live Set\nSampleRate=AC44\nTrackName00=Vox\nEND=Song\n"
+                              "BEGIN=RegionList\nRegionCount=1\nEND=RegionList");
+    const auto oldFile = editItem->getSourceFile();
+
+    ASSERT_TRUE (TextRecorderProjectFile::import (songFile, *edit));
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return editItem->getSourceFile() != oldFile; }));
+    EXPECT_EQ (editItem->getSourceFile().getFileName(), "Live Set.fervalineedit");
+    EXPECT_FALSE (oldFile.existsAsFile());
+
+    ASSERT_TRUE (edit->save ({ .saveEvenIfUnchanged = true }));
+    EXPECT_TRUE (editItem->getSourceFile().loadFileAsString().contains ("Vox"));
+    EXPECT_FALSE (oldFile.existsAsFile()) << "the save made the old file again";
 }
 
 TEST_F (RecorderProjectImportTest, AMultitrackRecorderFileThatDoesNotParseChangesNothing)
