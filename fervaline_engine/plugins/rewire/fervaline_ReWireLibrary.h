@@ -29,7 +29,9 @@ namespace ReWireRecords
         char name[32];
         int32_t channelCount;
         char channelNames[256][32];
+        char reserved[48];
         int32_t maxEventsPerDrive;
+        char reservedEnd[4];
     };
 
     #pragma pack (pop)

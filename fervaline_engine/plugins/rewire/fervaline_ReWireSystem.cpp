@@ -73,7 +73,8 @@ ReWireSystem::ReWireSystem()
             return;
         }
 
-        return failed (code);
+        failed (code);
+        return;
     }
 
     auto record = ReWireRecords::make<ReWireRecords::Open>();
@@ -84,7 +85,8 @@ ReWireSystem::ReWireSystem()
     if (code = library->open (ReWireLibrary::version, &record); code != 1)
     {
         library.reset();
-        return failed (code);
+        failed (code);
+        return;
     }
 
     open = true;
