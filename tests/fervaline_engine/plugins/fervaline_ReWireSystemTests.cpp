@@ -147,8 +147,8 @@ TEST_F (ReWireSystemTest, DevicesAreListedAtOpeningAndSharedByName)
     EXPECT_TRUE (error.isEmpty()) << error;
     EXPECT_EQ (first->getUserCount(), 2);
     EXPECT_EQ (first->getChannelNames().joinIntoString ("|"), "Mix L|Mix R|" + juce::String::repeatedString ("C", 32));
-    EXPECT_EQ (juce::StringArray::fromTokens (fake->getCalls(), false).indexOf ("OpenDevice"),
-               juce::StringArray::fromTokens (fake->getCalls(), false).lastIndexOf ("OpenDevice")) << "opened once";
+    EXPECT_EQ (fake->getCalls().length() - fake->getCalls().replace ("OpenDevice", "").length(), juce::String ("OpenDevice").length())
+        << "opened once: " << fake->getCalls();
 
     // A name the library never reported, and one that differs only in case.
     for (auto name : { "Nope", "rack", "" })
