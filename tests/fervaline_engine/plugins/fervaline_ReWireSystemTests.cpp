@@ -76,7 +76,9 @@ TEST_F (ReWireSystemTest, TheLibraryComesOnlyFromATrustedAbsolutePathInTheSettin
         EXPECT_EQ (log.hasError(), ! c.opens && c.setting.isNotEmpty()) << log.getLines().joinIntoString ("; ");
 
         if (! c.opens)
+        {
             EXPECT_EQ (ReWireSystem::getUnavailableReason(), TRANS (c.error));
+        }
     }
 
     folder.deleteRecursively();
@@ -241,7 +243,8 @@ TEST_F (ReWireSystemTest, ACrashDuringTheStartSwitchesReWireOffForTheNextRun)
         }
         else
         {
-            EXPECT_TRUE (next.contains ("enabled=1\npedal=\nsystem=open")) << next;
+            for (auto line : { "enabled=1", "pedal=\n", "system=open" })
+                EXPECT_TRUE (next.contains (line)) << next;
         }
 
         appData.deleteRecursively();

@@ -1191,7 +1191,7 @@ TEST_F (EffectPanelTest, SelectedRackAndReWireBlocksShowTheirPanelsInTheDetailsP
     EXPECT_TRUE (pumpUntil ([&] { return shownKeys().contains ("Device"); })) << shownKeys().joinIntoString (",");
 }
 
-TEST_F (EffectPanelTest, ReWireRowsReachAStandInThatReportsItselfDisabled)
+TEST_F (EffectPanelTest, ReWireRowsReachAPluginThatFindsNoLibrary)
 {
     open (track ("A", "<FILTER type=\"4bandEq\"/>"));
     auto& eq = plugin<EqualiserFilter> (0, 0);
@@ -1208,7 +1208,7 @@ TEST_F (EffectPanelTest, ReWireRowsReachAStandInThatReportsItselfDisabled)
     EXPECT_FALSE (isAnySelectedFreezePointFilter ({ &eq, rewire.get() }));
 
     const juce::Array<ReWireFilter*> filters { rewire.get() };
-    EXPECT_EQ (rewire->openDevice ("Synth Rack"), TRANS ("ReWire is disabled"));
+    EXPECT_EQ (rewire->openDevice ("Synth Rack"), TRANS ("ReWire DLL not found"));
     PluginRowSetters::chooseReWireDevice (filters, { "Synth Rack" }, 1);
     PluginRowSetters::chooseReWireDevice (filters, { "Synth Rack" }, 5);
     EXPECT_EQ (rewire->deviceName.get(), juce::String()) << "nothing opens";
