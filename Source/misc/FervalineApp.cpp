@@ -55,6 +55,7 @@
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 #include <fervaline_engine/utilities/fervaline_DeadMansPedal.h>
+#include <fervaline_engine/plugins/rewire/fervaline_ReWireFilter.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_HostingChildProcess.h>
 #include <fervaline_engine/plugins/vst/fervaline_PluginScanSlaveProcess.h>
@@ -289,11 +290,10 @@ void FervalineApp::startUp (const juce::String& commandLine)
         devices->initialise();
     }
 
-    // ReWire has no library on this system; its start would sit between the two resets, which
-    // undo what such a library may leave in the x87 unit.
-    juce::Logger::writeToLog ("Initialising ReWire...");
-    resetX87Unit();
+    // The resets undo what the ReWire library may leave in the x87 unit.
     showStage ("Initialising ReWire");
+    resetX87Unit();
+    ReWireFilter::initialiseReWireSystem();
     resetX87Unit();
 
     juce::Logger::writeToLog ("Initialising controllers...");

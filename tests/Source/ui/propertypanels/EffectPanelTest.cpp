@@ -41,6 +41,7 @@
 #include <fervaline_engine/plugins/fervaline_RackFilterTypeList.h>
 #include <fervaline_engine/plugins/rewire/fervaline_ReWireFilter.h>
 #include <fervaline_engine/plugins/rewire/fervaline_ReWireSystem.h>
+#include "support/fervaline_FakeReWire.h"
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/project/fervaline_ProjectItem.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
@@ -1065,28 +1066,18 @@ TEST_F (EffectPanelTest, TheRackPanelWiresOneRackThroughItsRowsWithUndo)
 
 namespace
 {
-/** A ReWire library that opens and closes: a running ReWire with no device in it. */
-struct OpenReWireLibrary  : public ReWireSystem::Library
-{
-    int open() override            { return 1; }
-    bool isCloseOK() override       { return true; }
-    int close() override            { return 1; }
-};
-
-/** Starts ReWire over the fake library for the scope. */
+/** A running ReWire over the fake library, with the devices given, for the scope. */
 struct ScopedFakeReWire
 {
-    ScopedFakeReWire()
+    explicit ScopedFakeReWire (const juce::StringArray& devices = {})
     {
-        ReWireSystem::setLibraryLoader ([] (int&) { return std::make_unique<OpenReWireLibrary>(); });
-        ReWireSystem::initialiseReWireSystem();
+        for (auto& d : devices)
+            fake.addDevice (d.toStdString(), { "L", "R" });
+
+        ReWireSystem::getInstance();
     }
 
-    ~ScopedFakeReWire()
-    {
-        ReWireSystem::setLibraryLoader ({});
-        ReWireSystem::tryToCloseAllDanglingDevices();
-    }
+    fervaline_test::FakeReWire fake;
 };
 }
 
@@ -1131,17 +1122,41 @@ TEST_F (EffectPanelTest, TheReWirePanelShowsItsDeviceAndReadsItsMidiRowsByNumber
     EXPECT_TRUE (toldNoDevices);
 }
 
+// The chooser offers the system's devices, ticks the one named, and opens the one chosen.
+TEST_F (EffectPanelTest, TheReWireDeviceChooserOpensTheChosenDevice)
+{
+    ScopedFakeReWire reWire ({ "Rack", "Drums" });
+    open (track ("A", "<FILTER type=\"ReWire\" device=\"Rack\"/>"));
+    auto& plugin = this->plugin<ReWireFilter> (0, 0);
+
+    const auto menusBefore = countMenusShown();
+    services.addAnswer (2);
+    set ({ &plugin }, "Choose Device<p>", {});
+    EXPECT_EQ (countMenusShown(), menusBefore + 1);
+
+    ASSERT_TRUE (plugin.hasDevice());
+    EXPECT_EQ (plugin.deviceName.get(), "Drums");
+    EXPECT_EQ (get ({ &plugin }, "Device").toString(), "Drums");
+
+    // Dismissed: nothing changes.
+    services.addAnswer (0);
+    set ({ &plugin }, "Choose Device<p>", {});
+    EXPECT_EQ (plugin.deviceName.get(), "Drums");
+}
+
 // Without a running ReWire the status row gives the reason and nothing else is offered; the
 // setting switched off says that it is.
 TEST_F (EffectPanelTest, WithoutReWireThePanelSaysWhyAndOffersNothing)
 {
-    ASSERT_EQ (ReWireSystem::getInstanceWithoutCreating(), nullptr);
+    // The plug-in starts the system, which finds no library named.
+    ReWireSystem::resetForTests();
+    GlobalFunctions::removeSettingValue (SettingKeys::reWireLibrary);
     open (track ("A", "<FILTER type=\"ReWire\" device=\"Rack\"/>"));
     auto& plugin = this->plugin<ReWireFilter> (0, 0);
 
-    ReWireSystem::initialiseReWireSystem();
+    ASSERT_NE (ReWireSystem::getInstanceWithoutCreating(), nullptr);
     EXPECT_TRUE (keysOf (rowsFor ({ &plugin })).endsWith ("Device@0,0,10,1")) << keysOf (rowsFor ({ &plugin }));
-    EXPECT_EQ (get ({ &plugin }, "Device").toString(), TRANS ("ReWire unavailable") + ": " + TRANS ("no ReWire library found"));
+    EXPECT_EQ (get ({ &plugin }, "Device").toString(), TRANS ("ReWire unavailable") + ": " + TRANS ("ReWire DLL not found"));
 
     {
         ScopedFakeReWire reWire;
@@ -1182,7 +1197,7 @@ TEST_F (EffectPanelTest, SelectedRackAndReWireBlocksShowTheirPanelsInTheDetailsP
     EXPECT_TRUE (pumpUntil ([&] { return shownKeys().contains ("Device"); })) << shownKeys().joinIntoString (",");
 }
 
-TEST_F (EffectPanelTest, ReWireRowsReachAStandInThatReportsItselfDisabled)
+TEST_F (EffectPanelTest, ReWireRowsReachAPluginThatFindsNoLibrary)
 {
     open (track ("A", "<FILTER type=\"4bandEq\"/>"));
     auto& eq = plugin<EqualiserFilter> (0, 0);
@@ -1199,7 +1214,7 @@ TEST_F (EffectPanelTest, ReWireRowsReachAStandInThatReportsItselfDisabled)
     EXPECT_FALSE (isAnySelectedFreezePointFilter ({ &eq, rewire.get() }));
 
     const juce::Array<ReWireFilter*> filters { rewire.get() };
-    EXPECT_EQ (rewire->openDevice ("Synth Rack"), TRANS ("ReWire is disabled"));
+    EXPECT_EQ (rewire->openDevice ("Synth Rack"), TRANS ("ReWire DLL not found"));
     PluginRowSetters::chooseReWireDevice (filters, { "Synth Rack" }, 1);
     PluginRowSetters::chooseReWireDevice (filters, { "Synth Rack" }, 5);
     EXPECT_EQ (rewire->deviceName.get(), juce::String()) << "nothing opens";
