@@ -15,7 +15,7 @@ namespace
     // poles stay inside the unit circle.
     constexpr double lowestEdge = 1.0e-5;     // of the sample rate
     constexpr double highestEdge = 0.4999;    // of the sample rate
-    constexpr double narrowestBand = 1.0001;  // ratio of the upper to the lower edge
+    constexpr double narrowestBand = 1.01;    // ratio of the upper to the lower edge: a band no narrower rings out soon
 
     double flushed (double v) noexcept          { return std::abs (v) < 1.0e-20 ? 0.0 : v; }
 
