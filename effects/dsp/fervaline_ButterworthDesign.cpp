@@ -31,7 +31,8 @@ namespace
     {
         SectionCascade& cascade;
         int count = 0;
-        double normalisedAt;   // where every section is scaled to unity gain
+        double normalisedAt;   // where the filter is scaled to unity gain
+        bool eachSection;      // every section scaled, or the whole gain in the first
 
         void add (double b0, double b1, double b2, Complex z1, Complex z2, bool secondOrder) noexcept
         {
@@ -43,10 +44,25 @@ namespace
             s.a1 = secondOrder ? -(z1 + z2).real() : -z1.real();
             s.a2 = secondOrder ? (z1 * z2).real() : 0.0;
             s.b0 = b0; s.b1 = b1; s.b2 = b2;
-
-            auto g = 1.0 / std::abs (sectionResponse (s, std::polar (1.0, -2.0 * pi * normalisedAt)));
-            s.b0 *= g; s.b1 *= g; s.b2 *= g;
             ++count;
+
+            if (eachSection)
+                scale (s, 1.0 / std::abs (sectionResponse (s, reference())));
+        }
+
+        void finish() noexcept
+        {
+            cascade.numSections = count;
+
+            if (! eachSection)
+                scale (cascade.sections[0], 1.0 / std::abs (cascade.response (normalisedAt)));
+        }
+
+        Complex reference() const noexcept  { return std::polar (1.0, -2.0 * pi * normalisedAt); }
+
+        static void scale (SectionCascade::Section& s, double g) noexcept
+        {
+            s.b0 *= g; s.b1 *= g; s.b2 *= g;
         }
     };
 
@@ -123,7 +139,9 @@ bool designButterworth (Shape shape, int maxOrder, const Parameters& p, SectionC
 
         auto wl = warp (lo), wh = warp (hi);
         auto w0 = std::sqrt (wl * wh), bw = wh - wl;
-        SectionBuilder build { cascade, 0, std::atan (w0 / k) / pi };
+        // Each section at unity in the band's centre keeps the states of a narrow order-10 band
+        // in range.
+        SectionBuilder build { cascade, 0, std::atan (w0 / k) / pi, true };
 
         // Each prototype pole p becomes the two roots of s^2 - p bw s + w0^2.
         auto bandPoles = [&] (Complex pole, Complex& s1, Complex& s2)
@@ -133,7 +151,14 @@ bool designButterworth (Shape shape, int maxOrder, const Parameters& p, SectionC
             s2 = 0.5 * (pole * bw - root);
         };
 
-        for (int i = 1; i <= numPairs; ++i)
+        if (hasRealPole)
+        {
+            Complex s1, s2;
+            bandPoles (Complex (-1.0, 0.0), s1, s2);
+            build.add (1.0, 0.0, -1.0, bilinear (s1, k), bilinear (s2, k), true);
+        }
+
+        for (int i = numPairs; i >= 1; --i)
         {
             Complex s1, s2;
             bandPoles (prototypePole (i), s1, s2);
@@ -142,14 +167,7 @@ bool designButterworth (Shape shape, int maxOrder, const Parameters& p, SectionC
             build.add (1.0, 0.0, -1.0, z2, std::conj (z2), true);
         }
 
-        if (hasRealPole)
-        {
-            Complex s1, s2;
-            bandPoles (Complex (-1.0, 0.0), s1, s2);
-            build.add (1.0, 0.0, -1.0, bilinear (s1, k), bilinear (s2, k), true);
-        }
-
-        cascade.numSections = build.count;
+        build.finish();
         return true;
     }
 
@@ -157,18 +175,20 @@ bool designButterworth (Shape shape, int maxOrder, const Parameters& p, SectionC
     auto lowPass = shape == Shape::lowPass;
     auto analogPole = [&] (Complex pole) { return lowPass ? wc * pole : wc / pole; };
     auto zeroSign = lowPass ? 1.0 : -1.0;   // zeros at z = -1 (low-pass) or z = 1 (high-pass)
-    SectionBuilder build { cascade, 0, lowPass ? 0.0 : 0.5 };
+    // The whole gain in the first section: a glide then kicks the direct-form states less.
+    SectionBuilder build { cascade, 0, lowPass ? 0.0 : 0.5, false };
 
-    for (int i = 1; i <= numPairs; ++i)
+    // Lowest q first, as scipy orders them: the sharp sections come last and ring least.
+    if (hasRealPole)
+        build.add (1.0, zeroSign, 0.0, bilinear (analogPole (Complex (-1.0, 0.0)), k), {}, false);
+
+    for (int i = numPairs; i >= 1; --i)
     {
         auto z = bilinear (analogPole (prototypePole (i)), k);
         build.add (1.0, 2.0 * zeroSign, 1.0, z, std::conj (z), true);
     }
 
-    if (hasRealPole)
-        build.add (1.0, zeroSign, 0.0, bilinear (analogPole (Complex (-1.0, 0.0)), k), {}, false);
-
-    cascade.numSections = build.count;
+    build.finish();
     return true;
 }
 

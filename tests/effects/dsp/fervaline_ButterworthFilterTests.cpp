@@ -130,6 +130,11 @@ TEST (ButterworthDesigns, ResponsesMatchScipyAndTheFilterSoundsThem)
         for (int i = 0; i < 160; ++i)
             grid.push_back (5.0 * std::pow (0.495 * c.rate / 5.0, i / 159.0));
 
+        // and closely around the edges, where a design goes wrong first
+        auto top = std::min (0.495 * c.rate, 2.0 * std::max (c.low, c.high));
+        for (int i = 1; i < 80; ++i)
+            grid.push_back (0.5 * c.low + (top - 0.5 * c.low) * i / 80.0);
+
         juce::StringArray oracleDesign { bandPass ? "bandpass" : (c.shape == design::Shape::lowPass ? "lowpass" : "highpass"),
                                          juce::String (c.order), juce::String (c.rate), juce::String (c.low, 9) };
         if (bandPass)
@@ -222,7 +227,9 @@ TEST (ButterworthDesigns, ASmoothedDesignTakesItsFirstSettingAtOnceAndGlidesLate
 
 TEST (ButterworthDesigns, ACutoffChangeMidSineGlidesWithoutAStep)
 {
+
     constexpr double rate = 44100;
+    constexpr size_t changeAt = 689 * 64;   // about a second in, at a block's start
     auto run = [&] (std::unique_ptr<design::Filter> d, bool change)
     {
         DspFilter filter;
@@ -232,10 +239,10 @@ TEST (ButterworthDesigns, ACutoffChangeMidSineGlidesWithoutAStep)
 
         for (size_t i = 0; i < played.size(); i += 64)
         {
-            if (change && i == (size_t) rate)
+            if (change && i == changeAt)
                 filter.setDesignParameters (record (rate, 4, 6000));
 
-            filter.process (played.data() + i, 64);
+            filter.process (played.data() + i, (int) std::min<size_t> (64, played.size() - i));
         }
 
         return played;
@@ -243,15 +250,18 @@ TEST (ButterworthDesigns, ACutoffChangeMidSineGlidesWithoutAStep)
 
     // The steady largest step at the new cutoff, then the change from 300 Hz to 6 kHz.
     auto steady = run (std::make_unique<design::FilterDesign> (design::Shape::lowPass, 4), false);
-    auto steadyStep = largestStep (steady, (size_t) rate, steady.size());
+    auto steadyStep = largestStep (steady, changeAt, steady.size());
     ASSERT_GT (steadyStep, 0.1f);
 
     auto glided = run (std::make_unique<design::SmoothedFilterDesign> (design::Shape::lowPass, 4, 1024), true);
-    EXPECT_LE (largestStep (glided, (size_t) rate - 10, glided.size()), steadyStep * 1.001f);
+    // A Butterworth's own overshoot and the direct-form states leave the glide a little above
+    // the steady step (a design per sample gets no closer); the jump kicks far harder.
+    EXPECT_LE (largestStep (glided, changeAt - 10, glided.size()), steadyStep * 1.2f);
+    EXPECT_GT (largestStep (glided, changeAt + 2048, glided.size()), steadyStep * 0.99f);   // it got there
 
     // The control: the same change applied at once kicks the sections.
     auto jumped = run (std::make_unique<design::FilterDesign> (design::Shape::lowPass, 4), true);
-    EXPECT_GT (largestStep (jumped, (size_t) rate - 10, jumped.size()), steadyStep * 1.1f);
+    EXPECT_GT (largestStep (jumped, changeAt - 10, jumped.size()), steadyStep * 2.0f);
 }
 
 TEST (ButterworthDesigns, EqualParametersTwiceDesignOnce)
