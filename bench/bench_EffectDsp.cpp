@@ -138,14 +138,20 @@ namespace
                 ours += timeRun (work, noise, [&] (float* block) { filter.process (block, blockSize); });
                 plain += timeRun (work, noise, [&] (float* block)
                 {
+                    auto b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+                    auto s1 = z1, s2 = z2;
+
                     for (int n = 0; n < blockSize; ++n)
                     {
                         auto x = block[n];
-                        auto y = c[0] * x + z1;
+                        auto y = b0 * x + s1;
                         block[n] = y;
-                        z1 = c[1] * x - c[3] * y + z2;
-                        z2 = c[2] * x - c[4] * y;
+                        s1 = b1 * x - a1 * y + s2;
+                        s2 = b2 * x - a2 * y;
                     }
+
+                    z1 = s1;
+                    z2 = s2;
                 });
             }
         }
