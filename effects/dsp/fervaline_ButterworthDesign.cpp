@@ -76,21 +76,29 @@ namespace
 //==============================================================================
 void SectionCascade::process (float* samples, int numSamples) noexcept
 {
+    // Sample by sample through all sections, in double: a sharp band's sections may lift a
+    // frequency far above the sample's range before the next brings it down.
+    for (int n = 0; n < numSamples; ++n)
+    {
+        auto v = (double) samples[n];
+
+        for (int i = 0; i < numSections; ++i)
+        {
+            auto& s = sections[(size_t) i];
+            auto w = v - s.a1 * s.w1 - s.a2 * s.w2;
+            v = s.b0 * w + s.b1 * s.w1 + s.b2 * s.w2;
+            s.w2 = s.w1;
+            s.w1 = w;
+        }
+
+        samples[n] = (float) v;
+    }
+
     for (int i = 0; i < numSections; ++i)
     {
         auto& s = sections[(size_t) i];
-        auto w1 = s.w1, w2 = s.w2;
-
-        for (int n = 0; n < numSamples; ++n)
-        {
-            auto w = (double) samples[n] - s.a1 * w1 - s.a2 * w2;
-            samples[n] = (float) (s.b0 * w + s.b1 * w1 + s.b2 * w2);
-            w2 = w1;
-            w1 = w;
-        }
-
-        s.w1 = flushed (w1);
-        s.w2 = flushed (w2);
+        s.w1 = flushed (s.w1);
+        s.w2 = flushed (s.w2);
     }
 }
 
@@ -151,11 +159,16 @@ bool designButterworth (Shape shape, int maxOrder, const Parameters& p, SectionC
             s2 = 0.5 * (pole * bw - root);
         };
 
+        // Poles nearest the unit circle last, as scipy orders them; the zeros (N at z = 1 and N
+        // at z = -1) two by two: those at -1 with the first sections, those at 1 with the last.
+        std::array<std::pair<Complex, Complex>, SectionCascade::maxSections> pairs;
+        int numPolePairs = 0;
+
         if (hasRealPole)
         {
             Complex s1, s2;
             bandPoles (Complex (-1.0, 0.0), s1, s2);
-            build.add (1.0, 0.0, -1.0, bilinear (s1, k), bilinear (s2, k), true);
+            pairs[(size_t) numPolePairs++] = { bilinear (s1, k), bilinear (s2, k) };
         }
 
         for (int i = numPairs; i >= 1; --i)
@@ -163,8 +176,17 @@ bool designButterworth (Shape shape, int maxOrder, const Parameters& p, SectionC
             Complex s1, s2;
             bandPoles (prototypePole (i), s1, s2);
             auto z1 = bilinear (s1, k), z2 = bilinear (s2, k);
-            build.add (1.0, 0.0, -1.0, z1, std::conj (z1), true);
-            build.add (1.0, 0.0, -1.0, z2, std::conj (z2), true);
+            pairs[(size_t) numPolePairs++] = { z1, std::conj (z1) };
+            pairs[(size_t) numPolePairs++] = { z2, std::conj (z2) };
+        }
+
+        std::stable_sort (pairs.begin(), pairs.begin() + numPolePairs,
+                          [] (const auto& x, const auto& y) { return std::abs (x.first * x.second) < std::abs (y.first * y.second); });
+
+        for (int i = 0; i < numPolePairs; ++i)
+        {
+            auto b1 = i < order / 2 ? 2.0 : (hasRealPole && i == order / 2 ? 0.0 : -2.0);
+            build.add (1.0, b1, b1 == 0.0 ? -1.0 : 1.0, pairs[(size_t) i].first, pairs[(size_t) i].second, true);
         }
 
         build.finish();

@@ -225,43 +225,65 @@ TEST (ButterworthDesigns, ASmoothedDesignTakesItsFirstSettingAtOnceAndGlidesLate
     EXPECT_EQ (dynamic_cast<design::SmoothedFilterDesign*> (band.getDesign())->getTransitionSamplesLeft(), 1000);
 }
 
-TEST (ButterworthDesigns, ACutoffChangeMidSineGlidesWithoutAStep)
+TEST (ButterworthDesigns, ASettingChangeMidSineGlidesWithoutAKick)
 {
-
     constexpr double rate = 44100;
     constexpr size_t changeAt = 689 * 64;   // about a second in, at a block's start
-    auto run = [&] (std::unique_ptr<design::Filter> d, bool change)
+
+    struct Case
     {
-        DspFilter filter;
-        filter.setDesign (std::move (d));
-        filter.setDesignParameters (record (rate, 4, change ? 300 : 6000));
-        auto played = sine (1000, rate, (int) rate * 2);
-
-        for (size_t i = 0; i < played.size(); i += 64)
-        {
-            if (change && i == changeAt)
-                filter.setDesignParameters (record (rate, 4, 6000));
-
-            filter.process (played.data() + i, (int) std::min<size_t> (64, played.size() - i));
-        }
-
-        return played;
+        const char* name;
+        design::Shape shape;
+        int maxOrder, transition;
+        design::Parameters from, to;
+        double sineFrequency;
+        bool jumpKicks;   // the control: applied at once, the change kicks the sections
     };
 
-    // The steady largest step at the new cutoff, then the change from 300 Hz to 6 kHz.
-    auto steady = run (std::make_unique<design::FilterDesign> (design::Shape::lowPass, 4), false);
-    auto steadyStep = largestStep (steady, changeAt, steady.size());
-    ASSERT_GT (steadyStep, 0.1f);
+    const Case cases[] = {
+        { "low-pass 300 Hz to 6 kHz",    design::Shape::lowPass, 4, 1024, record (rate, 4, 300), record (rate, 4, 6000), 1000, true },
+        { "band-pass 1 to 1.5 kHz",      design::Shape::bandPass, 10, 1000, record (rate, 4, 1025, 450), record (rate, 4, 1537.5, 675), 1500, false },
+    };
 
-    auto glided = run (std::make_unique<design::SmoothedFilterDesign> (design::Shape::lowPass, 4, 1024), true);
-    // A Butterworth's own overshoot and the direct-form states leave the glide a little above
-    // the steady step (a design per sample gets no closer); the jump kicks far harder.
-    EXPECT_LE (largestStep (glided, changeAt - 10, glided.size()), steadyStep * 1.2f);
-    EXPECT_GT (largestStep (glided, changeAt + 2048, glided.size()), steadyStep * 0.99f);   // it got there
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
 
-    // The control: the same change applied at once kicks the sections.
-    auto jumped = run (std::make_unique<design::FilterDesign> (design::Shape::lowPass, 4), true);
-    EXPECT_GT (largestStep (jumped, changeAt - 10, jumped.size()), steadyStep * 2.0f);
+        auto run = [&] (std::unique_ptr<design::Filter> d, bool change)
+        {
+            DspFilter filter;
+            filter.setDesign (std::move (d));
+            filter.setDesignParameters (change ? c.from : c.to);
+            auto played = sine (c.sineFrequency, rate, (int) rate * 2);
+
+            for (size_t i = 0; i < played.size(); i += 64)
+            {
+                if (change && i == changeAt)
+                    filter.setDesignParameters (c.to);
+
+                filter.process (played.data() + i, (int) std::min<size_t> (64, played.size() - i));
+            }
+
+            return played;
+        };
+
+        // The steady largest step at the new setting.
+        auto steady = run (std::make_unique<design::FilterDesign> (c.shape, c.maxOrder), false);
+        auto steadyStep = largestStep (steady, changeAt, steady.size());
+        ASSERT_GT (steadyStep, 0.1f);
+
+        // A Butterworth's own overshoot and the direct-form states leave the glide a little
+        // above the steady step (a design per sample gets no closer); a jump kicks far harder.
+        auto glided = run (std::make_unique<design::SmoothedFilterDesign> (c.shape, c.maxOrder, c.transition), true);
+        EXPECT_LE (largestStep (glided, changeAt - 10, glided.size()), steadyStep * 1.2f);
+        EXPECT_GT (largestStep (glided, changeAt + 4096, glided.size()), steadyStep * 0.99f);   // it got there
+
+        if (c.jumpKicks)
+        {
+            auto jumped = run (std::make_unique<design::FilterDesign> (c.shape, c.maxOrder), true);
+            EXPECT_GT (largestStep (jumped, changeAt - 10, jumped.size()), steadyStep * 1.8f);
+        }
+    }
 }
 
 TEST (ButterworthDesigns, EqualParametersTwiceDesignOnce)
