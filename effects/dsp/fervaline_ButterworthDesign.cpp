@@ -239,7 +239,6 @@ void FilterDesign::process (float* samples, int numSamples) noexcept
 //==============================================================================
 void SmoothedFilterDesign::setParams (const Parameters& newParams) noexcept
 {
-
     if (! isUsable (newParams))
         return;
 
