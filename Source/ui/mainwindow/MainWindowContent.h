@@ -65,6 +65,14 @@ public:
         until the drag ends. Null for an index out of range. */
     TabBase* takeTab (int index);
 
+    /** Moves tab and button from one index to another (a drag along the bar). */
+    void moveTab (int fromIndex, int toIndex);
+
+    /** While a tab is dragged out its button stays without a tab: these map the two lists
+        (-1 for the dragged button, or an index out of range). */
+    int tabIndexForButton (int buttonIndex) const;
+    int buttonIndexForTab (int tabIndex) const;
+
     void setCurrentTab (TabBase*);
     TabBase* getCurrentTab() const;
     const juce::OwnedArray<TabBase>& getTabs() const noexcept   { return tabs; }
@@ -72,7 +80,7 @@ public:
     ProjectTab* createProjectsTab();
     SettingsTab* createSettingsTab();
 
-    /** Null unless the marketplace is enabled, which it is not in this build. */
+    /** Null unless the marketplace is enabled. */
     TabBase* createMarketplaceTab();
 
     ProjectTab* getProjectTab() const;
@@ -215,6 +223,7 @@ private:
     fervaline_engine::ProjectItemID lastEditID;
     InterrupterComponent* interrupter = nullptr;
 
+    bool isDetachedButton (int buttonIndex) const;
     void updateTabVisibility();
     void removeButtonAndTab (int index);
     void selectClampedIndex (int index);
