@@ -13,7 +13,7 @@ class RecentEditFilesList;
 
     The menu's ids pack a project and an item: (item << 12) + project + 255, with item 0xffff
     for the project's "New Edit"; recent entries are 1 .. 254, and two fixed ids sit above all.
-    So 3840 projects fit (project 3840's "New Edit" would be the "New Project" id).
+    Projects 3839 and 3840 would have "New Edit" ids equal to the fixed ones, so 3839 fit.
 
     Owned by its bar. Message thread only.
 */
@@ -27,7 +27,7 @@ public:
     static constexpr int newProjectId = 0x0fffffff;
     static constexpr int newEditItem = 0xffff;
     static constexpr int projectBase = 255;
-    static constexpr int maxProjects = 0xfff - projectBase;     // 3840
+    static constexpr int maxProjects = marketplaceId - (newEditItem << 12) - projectBase;   // 3839
 
     static int newEditId (int project)              { return (newEditItem << 12) + project + projectBase; }
     static int itemId (int project, int item)       { return (item << 12) + project + projectBase; }

@@ -184,6 +184,10 @@ void TabDragInfo::endDragForWindow (MainWindowContent& target, int insertIndex, 
     window.setTopLeftPosition (windowPosition);
     target.setCurrentTab (placed);
     window.setVisible (true);
+
+    if (! window.isOnDesktop())
+        window.addToDesktop (window.getDesktopWindowStyleFlags());
+
     window.toFront (true);
 
     tab = nullptr;
@@ -306,7 +310,8 @@ void DragProxyButton::timerCallback()
 {
     auto* source = sourceButton.get();
 
-    if (source == nullptr || source->isShowing())
+    // After the button's own mouse-up the drag ends on the message loop, not here.
+    if (source == nullptr || source->isShowing() || ! source->isDragging())
         return;
 
     auto mouse = juce::Desktop::getMousePosition();
