@@ -5,6 +5,8 @@
 #include "EditTab.h"
 #include "ProjectTab.h"
 #include "SettingsTab.h"
+#include "DozazoTab.h"
+#include "../../misc/ApplicationState.h"
 #include "TabIcon.h"
 #include "TabCloseButton.h"
 #include "InterrupterComponent.h"
@@ -333,13 +335,17 @@ SettingsTab* MainWindowContent::createSettingsTab()
 
 TabBase* MainWindowContent::createMarketplaceTab()
 {
-    // No marketplace tab exists in this build.
-    return nullptr;
+    if (! ApplicationState::isMarketplaceEnabled())
+        return nullptr;
+
+    auto* tab = new DozazoTab (owner);
+    addTab (tab, TRANS ("Marketplace"), -1, nullptr);
+    return tab;
 }
 
 ProjectTab* MainWindowContent::getProjectTab() const    { return findFirst<ProjectTab> (tabs); }
 SettingsTab* MainWindowContent::getSettingsTab() const  { return findFirst<SettingsTab> (tabs); }
-TabBase* MainWindowContent::getMarketplaceTab() const   { return nullptr; }
+TabBase* MainWindowContent::getMarketplaceTab() const   { return findFirst<DozazoTab> (tabs); }
 EditTab* MainWindowContent::getFirstEditTab() const     { return findFirst<EditTab> (tabs); }
 
 int MainWindowContent::findTabIndexForEdit (ProjectItemID id) const
@@ -415,6 +421,13 @@ void MainWindowContent::refreshTabButtons()
             else
                 setDecoration<EditTabCloseButton> (*button, juce::TabBarButton::afterText,
                                                    [] (EditTabCloseButton&) { return true; }, id);
+        }
+        else if (dynamic_cast<DozazoTab*> (tab) != nullptr)
+        {
+            setName (TRANS ("Marketplace"));
+            setDecoration<ComponentTabCloseButton> (*button, juce::TabBarButton::afterText,
+                                                    [tab] (ComponentTabCloseButton& close) { return &close.getTab() == tab; },
+                                                    *tab);
         }
         else if (dynamic_cast<SettingsTab*> (tab) != nullptr)
         {

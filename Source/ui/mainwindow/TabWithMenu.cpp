@@ -212,7 +212,8 @@ void TabWithMenu::handleMarketplaceMenuResult (int result)
 {
     if (result == marketplaceTab)
     {
-        fervaline_engine::GlobalFunctions::showBubbleMessage (TRANS ("The Marketplace tab is not available yet"));
+        if (auto* wm = WindowManager::getInstance())
+            wm->showMarketplaceTab();
     }
     else if (result == marketplaceSettings)
     {

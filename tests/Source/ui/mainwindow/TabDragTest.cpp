@@ -1,4 +1,6 @@
 #include "ui/mainwindow/DraggableTabBar.h"
+#include "ui/mainwindow/DozazoTab.h"
+#include "misc/ApplicationState.h"
 #include "ui/mainwindow/NewTabButton.h"
 #include "ui/mainwindow/RecentEditFilesList.h"
 #include "ui/mainwindow/TabBase.h"
@@ -420,4 +422,77 @@ TEST_F (TabDragTest, ThePlusButtonFollowsTheLastTab)
     tab->setName ("A much longer name");
     w->getContent()->addTab (tab, tab->getName(), -1, nullptr);
     EXPECT_EQ (plus.getX(), lastRight() - overlap / 2);
+}
+
+//==============================================================================
+// The saved page: web pages only (a saved layout is outside input), never "about:blank".
+TEST_F (TabDragTest, TheMarketplaceTabKeepsOnlyWebPagesInItsState)
+{
+    struct Case { const char* restored; const char* written; };
+    const Case cases[] =
+    {
+        { "https://shop.example.com/a",     "https://shop.example.com/a" },
+        { "about:blank",                    nullptr },
+        { "file:///etc/passwd",             nullptr },
+        { "javascript:alert(1)",            nullptr },
+        { nullptr,                          nullptr },      // an element without attributes
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.restored != nullptr ? c.restored : "no attributes");
+        DozazoTab tab (*window);
+        juce::XmlElement in ("MARKETPLACE");
+
+        if (c.restored != nullptr)
+            in.setAttribute ("lastUrl", c.restored);
+
+        tab.restoreState (in);
+        juce::XmlElement parent ("WINDOW");
+        tab.saveState (parent);
+
+        auto* out = parent.getChildByName ("MARKETPLACE");
+        ASSERT_NE (out, nullptr);
+        EXPECT_EQ (out->hasAttribute ("lastUrl"), c.written != nullptr);
+
+        if (c.written != nullptr)
+            EXPECT_EQ (out->getStringAttribute ("lastUrl"), juce::String (c.written));
+    }
+}
+
+// A window's saved MARKETPLACE element makes a tab only while the marketplace is enabled; the
+// tab's browser shows with it, 4 pixels in, and a drag into another window takes its web view
+// away and gives it a new one there.
+TEST_F (TabDragTest, TheMarketplaceTabComesOnlyWhenEnabledAndTravelsWithANewWebView)
+{
+    auto state = juce::parseXML ("<WINDOW><MARKETPLACE lastUrl=\"https://shop.example.com/\"/></WINDOW>");
+    auto* off = manager->createNewWindow (state.get(), false);
+    EXPECT_EQ (off->getContent()->getMarketplaceTab(), nullptr);
+
+    ApplicationState::setMarketplaceEnabled (true);
+    auto* on = manager->createNewWindow (state.get(), false);
+    ApplicationState::setMarketplaceEnabled (false);
+
+    auto* market = dynamic_cast<DozazoTab*> (on->getContent()->getMarketplaceTab());
+    ASSERT_NE (market, nullptr);
+    on->setBounds (100, 100, 1000, 700);
+    on->getContent()->setCurrentTab (market);
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+    EXPECT_EQ (market->getBrowser().getCurrentURL(), "https://shop.example.com/");
+    EXPECT_TRUE (market->getBrowser().isVisible());
+    EXPECT_EQ (market->getBrowser().getBounds(), market->getLocalBounds().reduced (4));
+    EXPECT_TRUE (dynamic_cast<ComponentTabCloseButton*> (buttonOf (*on, market->getName()).getExtraComponent()) != nullptr)
+        << "the Marketplace tab cannot be closed";
+
+    auto* target = makeWindow ({ "A" }, { 600, 100 });
+    auto& button = buttonOf (*on, market->getName());
+    drag (button, { 0, 100 }, false);
+    EXPECT_FALSE (market->getBrowser().hasWebView()) << "the web view travels with the preview";
+
+    dropOn (target->getContent()->getTabBar(), button, { 5, 10 });
+    button.mouseUp (makeEvent (button, { 10, 110 }, { 10, 10 }, {}));
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+
+    EXPECT_EQ (target->getContent()->getMarketplaceTab(), market);
+    EXPECT_TRUE (market->getBrowser().hasWebView());
 }
