@@ -110,7 +110,25 @@ void DraggableTabBar::positionNewTabButton()
     auto overlap = getLookAndFeel().getTabButtonOverlap (l.getHeight());
     auto size = juce::roundToInt (getHeight() * 0.6);
     auto x = l.getX() + l.getWidth() - overlap / 2;
-    newTabButton->setBounds (x, l.getY() + (l.getHeight() - size) / 2 + 1, juce::jmin (30, getWidth() - x), size);
+    placeNewTabButton ({ x, l.getY() + (l.getHeight() - size) / 2 + 1, juce::jmin (30, getWidth() - x), size });
+}
+
+void DraggableTabBar::placeNewTabButton (juce::Rectangle<int> bounds)
+{
+    // A fade under way would put the button back where it was when the fade began.
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+
+    if (animator.isAnimating (newTabButton.get()))
+        animator.animateComponent (newTabButton.get(), bounds, newTabButtonAlpha, fadeMs, false, 1.5, 0.5);
+    else
+        newTabButton->setBounds (bounds);
+}
+
+void DraggableTabBar::fadeNewTabButton (bool in)
+{
+    newTabButtonAlpha = in ? 1.0f : 0.0f;
+    juce::Desktop::getInstance().getAnimator().animateComponent (newTabButton.get(), newTabButton->getBounds(),
+                                                                 newTabButtonAlpha, fadeMs, false, 1.5, 0.5);
 }
 
 void DraggableTabBar::updateRendererGuard()
@@ -490,9 +508,7 @@ void DraggableTabButton::endDragSoon()
 
 void DraggableTabButton::fadeNewTabButton (bool in)
 {
-    auto& button = bar.getNewTabButton();
-    juce::Desktop::getInstance().getAnimator().animateComponent (&button, button.getBounds(), in ? 1.0f : 0.0f,
-                                                                 fadeMs, false, 1.5, 0.5);
+    bar.fadeNewTabButton (in);
 }
 
 void DraggableTabButton::mouseDoubleClick (const juce::MouseEvent&)

@@ -39,6 +39,9 @@ public:
     /** Places the "+" button after the last button (no change while there are none). */
     void positionNewTabButton();
 
+    /** Fades the "+" out while a tab is dragged, and back in after (100 ms). */
+    void fadeNewTabButton (bool in);
+
     /** Keeps the window on the software renderer while its only tab may be dragged. The window
         offers no other renderer today, so this only checks. */
     void updateRendererGuard();
@@ -88,7 +91,9 @@ private:
     juce::Array<int> pendingRemovals;
     bool showDropMarker = false, keptOffOpenGL = false;
     int dropInsertIndex = -1;
+    float newTabButtonAlpha = 1.0f;
 
+    void placeNewTabButton (juce::Rectangle<int>);
     void clearDropMarker (const SourceDetails&);
     void handleAsyncUpdate() override;
 

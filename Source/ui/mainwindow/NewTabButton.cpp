@@ -6,6 +6,8 @@
 #include "RecentEditFilesList.h"
 #include "WindowManager.h"
 #include "../ColourVariables.h"
+#include "../FervalineLookAndFeel.h"
+#include "../LookAndFeelInstances.h"
 #include "../../misc/ApplicationState.h"
 
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
@@ -17,7 +19,9 @@ NewTabButton::NewTabButton (DraggableTabBar& o)
     : juce::DrawableButton (TRANS ("New Tab"), juce::DrawableButton::ImageOnButtonBackground), owner (o)
 {
     setWantsKeyboardFocus (false);
-    updateImage();
+    setTooltip (TRANS ("New Tab"));
+    setButtonText ({});
+    lookAndFeelChanged();
 }
 
 NewTabButton::~NewTabButton() = default;
@@ -37,8 +41,19 @@ void NewTabButton::updateImage()
 
 void NewTabButton::lookAndFeelChanged()
 {
+    // The slanted tab of its own look, when the looks exist (not before start-up makes them).
+    if (auto* looks = LookAndFeelInstances::getInstanceWithoutCreating())
+        if (auto* look = looks->getRoles().newTabButtonLookAndFeel; look != nullptr && &getLookAndFeel() != look)
+            setLookAndFeel (look);
+
     juce::DrawableButton::lookAndFeelChanged();
     updateImage();
+}
+
+void NewTabButton::parentHierarchyChanged()
+{
+    juce::DrawableButton::parentHierarchyChanged();
+    lookAndFeelChanged();
 }
 
 void NewTabButton::clicked()

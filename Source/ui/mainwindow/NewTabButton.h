@@ -65,6 +65,8 @@ public:
     void clicked() override;
     /** @internal */
     void lookAndFeelChanged() override;
+    /** @internal */
+    void parentHierarchyChanged() override;
 
 private:
     DraggableTabBar& owner;

@@ -154,8 +154,19 @@ void TabDragInfo::endDrag()
         return;
     }
 
+    // The new window is made where it goes: one made at its default place first would show
+    // there and then jump.
+    auto area = juce::Rectangle<int> (1500, 1020);
+
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        area = display->userArea;
+
+    auto size = MainWindow::getDefaultBounds (area, {});
+    juce::XmlElement state ("WINDOW");
+    state.setAttribute ("bounds", size.withPosition (position).toString());
+
     if (auto* manager = WindowManager::getInstance())
-        if (auto* window = manager->createNewWindow (nullptr, false))
+        if (auto* window = manager->createNewWindow (&state, false))
             endDragForWindow (*window->getContent(), -1, position);
 }
 
