@@ -533,6 +533,11 @@ DraggableTabButton::NameEditor* DraggableTabButton::getNameEditor() const noexce
     return nameEditor.get();
 }
 
+juce::TextEditor* DraggableTabButton::getNameTextEditor() const noexcept
+{
+    return nameEditor != nullptr ? &nameEditor->getEditor() : nullptr;
+}
+
 void DraggableTabButton::deleteNameEditorSoon()
 {
     juce::WeakReference<DraggableTabButton> safeThis (this);

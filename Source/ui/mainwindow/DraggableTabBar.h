@@ -136,6 +136,7 @@ public:
 
     /** The in-place editor of the Edit's name while it shows, else null. */
     NameEditor* getNameEditor() const noexcept;
+    juce::TextEditor* getNameTextEditor() const noexcept;
     void deleteNameEditorSoon();
 
     /** @internal */

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/DraggableTabBar.h"
 #include "ui/mainwindow/DozazoTab.h"
+#include "ui/mainwindow/EditTab.h"
 #include "misc/ApplicationState.h"
 #include "ui/mainwindow/NewTabButton.h"
 #include "ui/mainwindow/RecentEditFilesList.h"
@@ -40,6 +41,14 @@ namespace
                                  juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now,
                                  downAt.toFloat(), now, 1, at != downAt);
     }
+
+    struct LoadedEditTab  : public EditTab
+    {
+        LoadedEditTab (MainWindow& w, ProjectItem::Ptr item, std::unique_ptr<Edit> e)
+            : EditTab (w, std::move (item), std::move (e))
+        {
+        }
+    };
 
     class TabDragTest  : public fervaline_test::MainWindowTest
     {
@@ -495,4 +504,51 @@ TEST_F (TabDragTest, TheMarketplaceTabComesOnlyWhenEnabledAndTravelsWithANewWebV
 
     EXPECT_EQ (target->getContent()->getMarketplaceTab(), market);
     EXPECT_TRUE (market->getBrowser().hasWebView());
+}
+
+//==============================================================================
+// A double click on an Edit tab edits its Edit's name in place: Return renames the item, Escape
+// keeps the name.
+TEST_F (TabDragTest, ADoubleClickRenamesTheEditInPlace)
+{
+    auto project = fervaline_test::addListedDemoProject (appDataFolder);
+    auto file = project->getDirectory().getChildFile ("Song.fervalineedit");
+    file.replaceWithText ("<EDIT/>");
+    auto item = project->createNewItem (file, "edit", "Song", {}, 1, false);
+    ASSERT_NE (item, nullptr);
+
+    auto* w = makeWindow ({ "A" }, { 100, 100 });
+    auto* tab = new LoadedEditTab (*w, item, std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, item->getID(), file));
+    w->getContent()->addTab (tab, "Song", -1, nullptr);
+    auto& bar = w->getContent()->getTabBar();
+    auto* button = dynamic_cast<DraggableTabButton*> (bar.getTabButton (w->getContent()->buttonIndexForTab (1)));
+    ASSERT_NE (button, nullptr);
+
+    struct Case { const char* typed; int key; const char* expected; };
+    const Case cases[] =
+    {
+        { "Renamed",    juce::KeyPress::returnKey,  "Renamed" },
+        { "Not this",   juce::KeyPress::escapeKey,  "Renamed" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        button->mouseDoubleClick (makeEvent (*button, { 5, 5 }, { 5, 5 }, {}));
+        auto* editor = button->getNameTextEditor();
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getText(), item->getName());
+
+        editor->setText (c.typed, false);
+        editor->keyPressed (juce::KeyPress (c.key));
+        ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+
+        EXPECT_EQ (button->getNameTextEditor(), nullptr) << "the editor stays";
+        EXPECT_EQ (item->getName(), juce::String (c.expected));
+    }
+
+    // Tabs without an Edit have no editor.
+    auto& plain = buttonOf (*w, "A");
+    plain.mouseDoubleClick (makeEvent (plain, { 5, 5 }, { 5, 5 }, {}));
+    EXPECT_EQ (plain.getNameTextEditor(), nullptr);
 }
