@@ -1,6 +1,7 @@
 #include "ui/mainwindow/DraggableTabBar.h"
 #include "ui/mainwindow/DozazoTab.h"
 #include "ui/mainwindow/EditTab.h"
+#include "ui/mainwindow/TabWithMenu.h"
 #include "misc/ApplicationState.h"
 #include "ui/mainwindow/NewTabButton.h"
 #include "ui/mainwindow/RecentEditFilesList.h"
@@ -551,4 +552,42 @@ TEST_F (TabDragTest, ADoubleClickRenamesTheEditInPlace)
     auto& plain = buttonOf (*w, "A");
     plain.mouseDoubleClick (makeEvent (plain, { 5, 5 }, { 5, 5 }, {}));
     EXPECT_EQ (plain.getNameTextEditor(), nullptr);
+}
+
+// A dragged Edit tab offers its Edit to the tracks' drop targets as a new clip; used there, it
+// goes back to its place, the tab that was current before current again.
+TEST_F (TabDragTest, ADraggedEditTabOffersItsEditAsANewClipAndGoesBackAfterUse)
+{
+    auto project = fervaline_test::addListedDemoProject (appDataFolder);
+    auto file = project->getDirectory().getChildFile ("Song.fervalineedit");
+    file.replaceWithText ("<EDIT/>");
+    auto item = project->createNewItem (file, "edit", "Song", {}, 1, false);
+    ASSERT_NE (item, nullptr);
+
+    auto* w = makeWindow ({ "A", "B" }, { 100, 100 });
+    auto* tab = new LoadedEditTab (*w, item, std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, item->getID(), file));
+    w->getContent()->addTab (tab, "Song", 1, nullptr);
+    auto* a = w->getContent()->getTabs()[0];
+    w->getContent()->setCurrentTab (a);
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+
+    auto& button = *dynamic_cast<DraggableTabButton*> (w->getContent()->getTabBar().getTabButton (1));
+    drag (button, { 0, 100 }, false);
+    ASSERT_NE (button.getProxy(), nullptr);
+    juce::DragAndDropTarget::SourceDetails details (juce::var (button.getProxy()->getDragInfo()), button.getProxy(), {});
+    auto* items = TabWithMenu::getNewClipDragSource (details);
+    ASSERT_NE (items, nullptr) << "a dragged Edit tab offers nothing to tracks";
+    EXPECT_EQ (*items, juce::Array<ProjectItemID> { item->getID() });
+
+    // A plain tab's drag is no new clip (the control).
+    juce::DragAndDropTarget::SourceDetails plain (juce::var(), nullptr, {});
+    EXPECT_EQ (TabWithMenu::getNewClipDragSource (plain), nullptr);
+
+    button.getProxy()->getDragInfo()->returnToSource();
+    button.mouseUp (makeEvent (button, { 10, 110 }, { 10, 10 }, {}));
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+    EXPECT_EQ (w->getContent()->getTabs()[1], tab);
+    EXPECT_EQ (w->getContent()->getCurrentTab(), a);
+    EXPECT_EQ (w->getContent()->getTabBar().getTabButton (1)->getButtonText(), "Song");
+    EXPECT_EQ (w->getContent()->getTabBar().getNumTabs(), 3);
 }
