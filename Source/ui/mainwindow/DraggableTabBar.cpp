@@ -365,6 +365,7 @@ void DraggableTabButton::deleteProxy()
     // The proxy's end can delete this button's window (and so this button).
     auto old = std::move (proxy);
     juce::WeakReference<DraggableTabButton> safeThis (this);
+    setWantsKeyboardFocus (false);
     old = nullptr;
 
     if (safeThis != nullptr && draggedTab != nullptr && ! isDetached())
@@ -409,7 +410,13 @@ void DraggableTabButton::mouseDrag (const juce::MouseEvent& e)
     }
 
     if (proxy == nullptr)
+    {
         proxy = std::make_unique<DragProxyButton> (*this);
+
+        // For Escape while the drag lasts.
+        setWantsKeyboardFocus (true);
+        grabKeyboardFocus();
+    }
 
     auto proxyInBar = bar.getLocalArea (nullptr, proxy->getBounds());
     auto outside = std::abs (e.getDistanceFromDragStartY()) > dragOutDistance

@@ -134,6 +134,8 @@ MainWindowContent::MainWindowContent (MainWindow& o)
 
 MainWindowContent::~MainWindowContent()
 {
+    // A tab dragged out of this window goes to a new one when its button goes now.
+    beingDeleted = true;
     cancelPendingUpdate();
     tabBar.removeChangeListener (this);
     tabBar.clearTabs();

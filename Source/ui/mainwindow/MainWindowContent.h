@@ -51,6 +51,9 @@ public:
 
     MainWindow& getOwner() const noexcept       { return owner; }
 
+    /** True while the content is being deleted (its window closes). */
+    bool isBeingDeleted() const noexcept        { return beingDeleted; }
+
     //==============================================================================
     // Tabs
 
@@ -222,6 +225,7 @@ private:
     std::unique_ptr<RetrospectiveDisplay> retrospectiveDisplay;
     fervaline_engine::ProjectItemID lastEditID;
     InterrupterComponent* interrupter = nullptr;
+    bool beingDeleted = false;
 
     bool isDetachedButton (int buttonIndex) const;
     void updateTabVisibility();

@@ -131,7 +131,7 @@ void TabDragInfo::setTarget (MainWindowContent* target, int x)
 
 void TabDragInfo::endDrag()
 {
-    if (auto* target = targetContent.getComponent())
+    if (auto* target = targetContent.getComponent(); target != nullptr && ! target->isBeingDeleted())
     {
         endDragForWindow (*target, -1, target->getOwner().getPosition());
         return;
@@ -148,7 +148,7 @@ void TabDragInfo::endDrag()
 
     auto* source = sourceContent.getComponent();
 
-    if (source != nullptr && source->getTabBar().getNumTabs() < 2)
+    if (source != nullptr && ! source->isBeingDeleted() && source->getTabBar().getNumTabs() < 2)
     {
         endDragForWindow (*source, -1, position);
         return;
@@ -182,6 +182,10 @@ void TabDragInfo::endDragForWindow (MainWindowContent& target, int insertIndex, 
         proxy->deleteContentWindow();
 
     auto* source = sourceContent.getComponent();
+
+    if (source != nullptr && source->isBeingDeleted())
+        source = nullptr;
+
     auto* existingButton = &target == source ? sourceButton : nullptr;
 
     if (insertIndex == -1)

@@ -591,3 +591,23 @@ TEST_F (TabDragTest, ADraggedEditTabOffersItsEditAsANewClipAndGoesBackAfterUse)
     EXPECT_EQ (w->getContent()->getTabBar().getTabButton (1)->getButtonText(), "Song");
     EXPECT_EQ (w->getContent()->getTabBar().getNumTabs(), 3);
 }
+
+// Bad input: the source window closes while its tab is out (the tab lands in a window of its
+// own, not lost with it); a proxy whose button left its bar carries no tab.
+TEST_F (TabDragTest, ATabOutOfAWindowThatClosesLandsInANewWindow)
+{
+    auto* source = makeWindow ({ "A", "B" }, { 100, 100 });
+    auto& b = buttonOf (*source, "B");
+    auto* tab = source->getContent()->getTabs()[1];
+    drag (b, { 0, 100 }, false);
+    ASSERT_TRUE (b.isDetached());
+
+    juce::Component::SafePointer<TabBase> watched (tab);
+    manager->removeWindow (*source);
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+
+    ASSERT_NE (watched.getComponent(), nullptr) << "the dragged tab went with its window";
+    auto& landed = watched->getOwnerWindow();
+    EXPECT_TRUE (manager->ownsWindow (&landed));
+    EXPECT_EQ (landed.getContent()->getTabs().indexOf (watched.getComponent()), 0);
+}
