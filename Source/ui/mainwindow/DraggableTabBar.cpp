@@ -36,10 +36,12 @@ DraggableTabBar::DraggableTabBar (MainWindowContent& o)
     newTabButton = std::make_unique<NewTabButton> (*this);
     addAndMakeVisible (*newTabButton);
     newTabButton->setBounds ({});
+    addMouseListener (&hoverWatcher, true);
 }
 
 DraggableTabBar::~DraggableTabBar()
 {
+    removeMouseListener (&hoverWatcher);
     cancelPendingUpdate();
     clearTabs();
 }

@@ -86,8 +86,18 @@ public:
     void itemDropped (const SourceDetails&) override;
 
 private:
+    /** Hears the mouse enter and leave the bar and its children. */
+    struct HoverWatcher  : public juce::MouseListener
+    {
+        explicit HoverWatcher (DraggableTabBar& b) : bar (b) {}
+        void mouseEnter (const juce::MouseEvent&) override  { bar.updateRendererGuard(); }
+        void mouseExit (const juce::MouseEvent&) override   { bar.updateRendererGuard(); }
+        DraggableTabBar& bar;
+    };
+
     MainWindowContent& owner;
     std::unique_ptr<NewTabButton> newTabButton;
+    HoverWatcher hoverWatcher { *this };
     juce::Array<int> pendingRemovals;
     bool showDropMarker = false, keptOffOpenGL = false;
     int dropInsertIndex = -1;
