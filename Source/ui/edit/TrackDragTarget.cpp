@@ -4,6 +4,8 @@
 #include "sidebar/PresetDrags.h"
 #include "../ColourVariables.h"
 #include "../mainwindow/TabWithMenu.h"
+#include "../mainwindow/DraggableTabBar.h"
+#include "../mainwindow/TabDrag.h"
 #include "../workspace/FileImport.h"
 
 #include <fervaline_engine/audio_files/fervaline_SmartThumbnail.h>
@@ -524,6 +526,10 @@ void TrackDragTarget::dropNewClip (ClipTrack& track, const SourceDetails& detail
     }
 
     NewClipsCallback::post (std::move (callback));
+
+    // An Edit tab dropped here as a clip goes back where it came from.
+    if (TabDragInfo::Ptr tabDrag = DraggableTabBar::getTabDragInfo (details.description))
+        tabDrag->returnToSource();
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 #include "projects/PresetFiles.h"
 #include "MainWindowContent.h"
+#include "DozazoTab.h"
 #include "DroppedFiles.h"
 #include "EditTab.h"
 #include "ProjectTab.h"
@@ -140,8 +141,8 @@ bool MainWindow::restoreState (const juce::XmlElement& state, bool reopenEdits)
         }
         else if (tag.equalsIgnoreCase ("MARKETPLACE"))
         {
-            if (ApplicationState::isMarketplaceEnabled())
-                content->createMarketplaceTab();
+            if (auto* tab = dynamic_cast<DozazoTab*> (content->createMarketplaceTab()))
+                tab->restoreState (*child);
         }
         else if (reopenEdits && (tag.equalsIgnoreCase ("EDIT") || tag.equalsIgnoreCase ("MIXER")))
         {

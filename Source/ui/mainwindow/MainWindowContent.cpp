@@ -5,6 +5,8 @@
 #include "EditTab.h"
 #include "ProjectTab.h"
 #include "SettingsTab.h"
+#include "DozazoTab.h"
+#include "../../misc/ApplicationState.h"
 #include "TabIcon.h"
 #include "TabCloseButton.h"
 #include "InterrupterComponent.h"
@@ -132,6 +134,8 @@ MainWindowContent::MainWindowContent (MainWindow& o)
 
 MainWindowContent::~MainWindowContent()
 {
+    // A tab dragged out of this window goes to a new one when its button goes now.
+    beingDeleted = true;
     cancelPendingUpdate();
     tabBar.removeChangeListener (this);
     tabBar.clearTabs();
@@ -170,21 +174,21 @@ void MainWindowContent::addTab (TabBase* tab, const juce::String& name, int inse
     {
         // A tab dragged back into its own bar: its button moves with it.
         auto oldIndex = existingButton->getIndex();
-        auto newIndex = juce::jmax (-1, insertIndex > oldIndex ? insertIndex - 1 : insertIndex);
+        auto newIndex = juce::jlimit (0, tabBar.getNumTabs() - 1, insertIndex > oldIndex ? insertIndex - 1 : insertIndex);
         tabBar.moveTab (oldIndex, newIndex);
-        tabs.insert (existingButton->getIndex(), tab);
+        tabs.insert (tabIndexForButton (existingButton->getIndex()), tab);
     }
     else
     {
         tabs.add (tab);
         tabBar.addTab (cutTabName (name), tab->getTabColour(), -1);
 
-        auto last = tabs.size() - 1;
+        auto lastButton = tabBar.getNumTabs() - 1;
 
-        if (insertIndex != -1 && insertIndex != last)
+        if (insertIndex >= 0 && insertIndex < lastButton)
         {
-            tabBar.moveTab (last, insertIndex);
-            tabs.move (last, insertIndex);
+            tabBar.moveTab (lastButton, insertIndex);
+            tabs.move (tabs.size() - 1, juce::jmax (0, tabIndexForButton (insertIndex)));
         }
     }
 
@@ -196,8 +200,8 @@ void MainWindowContent::addTab (TabBase* tab, const juce::String& name, int inse
 
     refreshTabButtons();
 
-    if (! juce::isPositiveAndBelow (tabBar.getCurrentTabIndex(), tabs.size()))
-        tabBar.setCurrentTabIndex (tabs.size() - 1);
+    if (tabIndexForButton (tabBar.getCurrentTabIndex()) < 0)
+        tabBar.setCurrentTabIndex (buttonIndexForTab (tabs.size() - 1));
 
     updateTabVisibility();
     resized();
@@ -219,7 +223,7 @@ void MainWindowContent::removeButtonAndTab (int index)
 {
     auto previousCurrent = tabBar.getCurrentTabIndex();
 
-    tabBar.removeTab (index);
+    tabBar.removeTab (buttonIndexForTab (index));
     tabs.remove (index);
 
     // Closing the current tab selects the one that took its place (or the new last one); any
@@ -251,19 +255,62 @@ TabBase* MainWindowContent::takeTab (int index)
     if (! juce::isPositiveAndBelow (index, tabs.size()))
         return nullptr;
 
-    auto wasCurrent = tabBar.getCurrentTabIndex() == index;
+    auto button = buttonIndexForTab (index);
+    auto wasCurrent = tabBar.getCurrentTabIndex() == button;
     auto* tab = tabs.removeAndReturn (index);
     removeChildComponent (tab);
 
+    // The button stays (it carries the drag): the tab before it, else after it, becomes current.
     if (wasCurrent && ! tabs.isEmpty())
-        tabBar.setCurrentTabIndex (juce::jlimit (0, tabs.size() - 1, index - 1));
+        tabBar.setCurrentTabIndex (buttonIndexForTab (juce::jlimit (0, tabs.size() - 1, index - 1)));
 
     return tab;
 }
 
+void MainWindowContent::moveTab (int fromIndex, int toIndex)
+{
+    if (! juce::isPositiveAndBelow (fromIndex, tabs.size()) || ! juce::isPositiveAndBelow (toIndex, tabs.size()))
+        return;
+
+    tabBar.moveTab (buttonIndexForTab (fromIndex), buttonIndexForTab (toIndex), true);
+    tabs.move (fromIndex, toIndex);
+}
+
+int MainWindowContent::tabIndexForButton (int buttonIndex) const
+{
+    if (! juce::isPositiveAndBelow (buttonIndex, tabBar.getNumTabs()))
+        return -1;
+
+    int tabIndex = 0;
+
+    for (int i = 0; i < buttonIndex; ++i)
+        if (! isDetachedButton (i))
+            ++tabIndex;
+
+    return isDetachedButton (buttonIndex) || tabIndex >= tabs.size() ? -1 : tabIndex;
+}
+
+int MainWindowContent::buttonIndexForTab (int tabIndex) const
+{
+    if (! juce::isPositiveAndBelow (tabIndex, tabs.size()))
+        return -1;
+
+    for (int i = 0, n = 0; i < tabBar.getNumTabs(); ++i)
+        if (! isDetachedButton (i) && n++ == tabIndex)
+            return i;
+
+    return -1;
+}
+
+bool MainWindowContent::isDetachedButton (int buttonIndex) const
+{
+    auto* button = dynamic_cast<DraggableTabButton*> (tabBar.getTabButton (buttonIndex));
+    return button != nullptr && button->isDetached();
+}
+
 void MainWindowContent::setCurrentTab (TabBase* tab)
 {
-    auto index = tabs.indexOf (tab);
+    auto index = buttonIndexForTab (tabs.indexOf (tab));
 
     if (index >= 0 && index != tabBar.getCurrentTabIndex())
         tabBar.setCurrentTabIndex (index);
@@ -271,7 +318,7 @@ void MainWindowContent::setCurrentTab (TabBase* tab)
 
 TabBase* MainWindowContent::getCurrentTab() const
 {
-    return tabs[tabBar.getCurrentTabIndex()];
+    return tabs[tabIndexForButton (tabBar.getCurrentTabIndex())];
 }
 
 ProjectTab* MainWindowContent::createProjectsTab()
@@ -290,13 +337,17 @@ SettingsTab* MainWindowContent::createSettingsTab()
 
 TabBase* MainWindowContent::createMarketplaceTab()
 {
-    // No marketplace tab exists in this build.
-    return nullptr;
+    if (! ApplicationState::isMarketplaceEnabled())
+        return nullptr;
+
+    auto* tab = new DozazoTab (owner);
+    addTab (tab, TRANS ("Marketplace"), -1, nullptr);
+    return tab;
 }
 
 ProjectTab* MainWindowContent::getProjectTab() const    { return findFirst<ProjectTab> (tabs); }
 SettingsTab* MainWindowContent::getSettingsTab() const  { return findFirst<SettingsTab> (tabs); }
-TabBase* MainWindowContent::getMarketplaceTab() const   { return nullptr; }
+TabBase* MainWindowContent::getMarketplaceTab() const   { return findFirst<DozazoTab> (tabs); }
 EditTab* MainWindowContent::getFirstEditTab() const     { return findFirst<EditTab> (tabs); }
 
 int MainWindowContent::findTabIndexForEdit (ProjectItemID id) const
@@ -348,7 +399,8 @@ void MainWindowContent::refreshTabButtons()
     for (int i = 0; i < tabs.size(); ++i)
     {
         auto* tab = tabs.getUnchecked (i);
-        auto* button = tabBar.getTabButton (i);
+        auto buttonIndex = buttonIndexForTab (i);
+        auto* button = tabBar.getTabButton (buttonIndex);
 
         if (button == nullptr)
             continue;
@@ -356,7 +408,7 @@ void MainWindowContent::refreshTabButtons()
         auto setName = [&] (const juce::String& name)
         {
             if (button->getButtonText() != name)
-                tabBar.setTabName (i, name);
+                tabBar.setTabName (buttonIndex, name);
         };
 
         if (auto* editTab = dynamic_cast<EditTab*> (tab))
@@ -371,6 +423,13 @@ void MainWindowContent::refreshTabButtons()
             else
                 setDecoration<EditTabCloseButton> (*button, juce::TabBarButton::afterText,
                                                    [] (EditTabCloseButton&) { return true; }, id);
+        }
+        else if (dynamic_cast<DozazoTab*> (tab) != nullptr)
+        {
+            setName (TRANS ("Marketplace"));
+            setDecoration<ComponentTabCloseButton> (*button, juce::TabBarButton::afterText,
+                                                    [tab] (ComponentTabCloseButton& close) { return &close.getTab() == tab; },
+                                                    *tab);
         }
         else if (dynamic_cast<SettingsTab*> (tab) != nullptr)
         {
@@ -389,7 +448,17 @@ void MainWindowContent::refreshTabButtons()
     }
 
     // Buttons left over from tabs that went (a tab dragged away).
-    while (tabBar.getNumTabs() > tabs.size())
+    auto countDetached = [this]
+    {
+        int n = 0;
+
+        for (int i = 0; i < tabBar.getNumTabs(); ++i)
+            n += isDetachedButton (i) ? 1 : 0;
+
+        return n;
+    };
+
+    while (tabBar.getNumTabs() - countDetached() > tabs.size() && ! isDetachedButton (tabBar.getNumTabs() - 1))
     {
         auto previousCurrent = tabBar.getCurrentTabIndex();
         tabBar.removeTab (tabBar.getNumTabs() - 1);
@@ -622,8 +691,10 @@ void MainWindowContent::lookAndFeelChanged()
     {
         auto colour = tabs.getUnchecked (i)->getTabColour();
 
-        if (i < tabBar.getNumTabs() && tabBar.getTabBackgroundColour (i) != colour)
-            tabBar.setTabBackgroundColour (i, colour);
+        auto b = buttonIndexForTab (i);
+
+        if (b >= 0 && tabBar.getTabBackgroundColour (b) != colour)
+            tabBar.setTabBackgroundColour (b, colour);
     }
 
     tabBar.repaint();

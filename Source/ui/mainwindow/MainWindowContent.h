@@ -51,6 +51,9 @@ public:
 
     MainWindow& getOwner() const noexcept       { return owner; }
 
+    /** True while the content is being deleted (its window closes). */
+    bool isBeingDeleted() const noexcept        { return beingDeleted; }
+
     //==============================================================================
     // Tabs
 
@@ -65,6 +68,14 @@ public:
         until the drag ends. Null for an index out of range. */
     TabBase* takeTab (int index);
 
+    /** Moves tab and button from one index to another (a drag along the bar). */
+    void moveTab (int fromIndex, int toIndex);
+
+    /** While a tab is dragged out its button stays without a tab: these map the two lists
+        (-1 for the dragged button, or an index out of range). */
+    int tabIndexForButton (int buttonIndex) const;
+    int buttonIndexForTab (int tabIndex) const;
+
     void setCurrentTab (TabBase*);
     TabBase* getCurrentTab() const;
     const juce::OwnedArray<TabBase>& getTabs() const noexcept   { return tabs; }
@@ -72,7 +83,7 @@ public:
     ProjectTab* createProjectsTab();
     SettingsTab* createSettingsTab();
 
-    /** Null unless the marketplace is enabled, which it is not in this build. */
+    /** Null unless the marketplace is enabled. */
     TabBase* createMarketplaceTab();
 
     ProjectTab* getProjectTab() const;
@@ -214,7 +225,9 @@ private:
     std::unique_ptr<RetrospectiveDisplay> retrospectiveDisplay;
     fervaline_engine::ProjectItemID lastEditID;
     InterrupterComponent* interrupter = nullptr;
+    bool beingDeleted = false;
 
+    bool isDetachedButton (int buttonIndex) const;
     void updateTabVisibility();
     void removeButtonAndTab (int index);
     void selectClampedIndex (int index);

@@ -28,6 +28,10 @@ public:
     MediaListComponent* getMediaList() const noexcept       { return mediaList.get(); }
     ClipboardContentsComponentHolder* getClipboardHolder() const noexcept  { return clipboardHolder.get(); }
 
+    /** "New Project..." (also the new-tab menu's): made beside the selected project (else in
+        the last project folder) and selected in the list. */
+    void newProject();
+
     void createContent() override;
     void saveState (juce::XmlElement& parent) override;
     juce::Colour getTabColour() override                    { return commonTabColour(); }
@@ -45,10 +49,6 @@ private:
     std::unique_ptr<ProjectListComponent> projectList;
     std::unique_ptr<MediaListComponent> mediaList;
     std::unique_ptr<ClipboardContentsComponentHolder> clipboardHolder;
-
-    /** "New Project...": made beside the selected project (else in the last project folder) and
-        selected in the list. */
-    void newProject();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectTab)
 };

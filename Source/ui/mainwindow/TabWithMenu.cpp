@@ -3,6 +3,8 @@
 #include "DemoSongDialog.h"
 #include "EditOpsMenu.h"
 #include "EditTab.h"
+#include "DraggableTabBar.h"
+#include "TabDrag.h"
 #include "../edit/CommandListComponent.h"
 #include "../macros/MacrosManager.h"
 #include "../propertypanels/DetailComponentHolder.h"
@@ -212,7 +214,8 @@ void TabWithMenu::handleMarketplaceMenuResult (int result)
 {
     if (result == marketplaceTab)
     {
-        fervaline_engine::GlobalFunctions::showBubbleMessage (TRANS ("The Marketplace tab is not available yet"));
+        if (auto* wm = WindowManager::getInstance())
+            wm->showMarketplaceTab();
     }
     else if (result == marketplaceSettings)
     {
@@ -284,6 +287,10 @@ juce::var TabWithMenu::makeNewClipDragDescription (const juce::Array<fervaline_e
 const juce::Array<fervaline_engine::ProjectItemID>* TabWithMenu::getNewClipDragSource (const juce::DragAndDropTarget::SourceDetails& details)
 {
     if (auto* drag = dynamic_cast<NewClipDrag*> (details.description.getObject()))
+        return &drag->items;
+
+    // A dragged Edit tab offers its Edit as a new clip.
+    if (auto* drag = dynamic_cast<NewClipDrag*> (DraggableTabBar::getTabDragDescription (details).getObject()))
         return &drag->items;
 
     return nullptr;

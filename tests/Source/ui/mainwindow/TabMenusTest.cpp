@@ -12,6 +12,8 @@
 
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
+#include "misc/ApplicationState.h"
+
 #include <gtest/gtest.h>
 
 using namespace fervaline_engine;
@@ -168,16 +170,14 @@ TEST_F (TabMenusInAWindowTest, TheMarketplaceSettingsItemMakesTheSettingsTabCurr
     EXPECT_EQ (content->getCurrentTab(), content->getSettingsTab());
 }
 
-// Entries whose work is not built yet say so to the user in a bubble; a dismissed menu says
-// nothing.
-TEST_F (TabMenusInAWindowTest, EntriesNotBuiltYetSaySoInABubble)
+// A dismissed menu says nothing.
+TEST_F (TabMenusInAWindowTest, DismissedMenusSayNothing)
 {
     struct Case { const char* bubble; std::function<void()> choose; };
     const Case cases[] =
     {
         { nullptr,                                      [] { TabWithMenu::handleHelpMenuResult (0); } },
         { nullptr,                                      [] { TabWithMenu::handleMarketplaceMenuResult (0); } },
-        { "The Marketplace tab is not available yet",   [] { TabWithMenu::handleMarketplaceMenuResult (1); } },
     };
 
     for (auto& c : cases)
@@ -194,6 +194,35 @@ TEST_F (TabMenusInAWindowTest, EntriesNotBuiltYetSaySoInABubble)
 
         EXPECT_EQ (bubbles, c.bubble != nullptr ? juce::StringArray (c.bubble) : juce::StringArray());
     }
+}
+
+// The Marketplace entry shows the one Marketplace tab (made once); with the marketplace off
+// there is none to show.
+TEST_F (TabMenusInAWindowTest, TheMarketplaceEntryShowsTheOneMarketplaceTab)
+{
+    content->createProjectsTab();
+    auto countMarketplaceTabs = [&]
+    {
+        int n = 0;
+
+        for (auto* t : content->getTabs())
+            n += t == content->getMarketplaceTab() ? 1 : 0;
+
+        return n;
+    };
+
+    TabWithMenu::handleMarketplaceMenuResult (1);
+    EXPECT_EQ (content->getMarketplaceTab(), nullptr) << "a Marketplace tab while the marketplace is off";
+
+    ApplicationState::setMarketplaceEnabled (true);
+    TabWithMenu::handleMarketplaceMenuResult (1);
+    content->setCurrentTab (content->getProjectTab());
+    TabWithMenu::handleMarketplaceMenuResult (1);
+    ApplicationState::setMarketplaceEnabled (false);
+
+    ASSERT_NE (content->getMarketplaceTab(), nullptr);
+    EXPECT_EQ (countMarketplaceTabs(), 1);
+    EXPECT_EQ (content->getCurrentTab(), content->getMarketplaceTab());
 }
 
 TEST_F (TabMenusInAWindowTest, TheHelpAndMarketplaceButtonsAreHandledAndOthersAreNot)
