@@ -302,8 +302,10 @@ void ReWireDevice::appendPendingEvents() noexcept
     if (pendingEvents.empty())
         return;
 
-    std::stable_sort (pendingEvents.begin(), pendingEvents.end(), [] (const auto& a, const auto& b)
-                      { return ReWireEvents::getFrame (a) < ReWireEvents::getFrame (b); });
+    // By frame, keeping the order of equal frames; std::stable_sort would allocate.
+    for (size_t i = 1; i < pendingEvents.size(); ++i)
+        for (size_t j = i; j > 0 && ReWireEvents::getFrame (pendingEvents[j]) < ReWireEvents::getFrame (pendingEvents[j - 1]); --j)
+            std::swap (pendingEvents[j], pendingEvents[j - 1]);
 
     const auto count = std::min (pendingEvents.size(), (size_t) maxInputEvents);
 
