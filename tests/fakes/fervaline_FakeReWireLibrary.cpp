@@ -58,6 +58,7 @@ namespace
         std::vector<Device> devices;
         std::map<int, std::string> noteNames;
         std::string calls;
+        bool logCalls = true;
 
         int drives = 0;
         DriveInput lastInput {};
@@ -70,7 +71,14 @@ namespace
         return s;
     }
 
-    void record (const char* name)      { state().calls += name; state().calls += ' '; }
+    void record (const char* name)
+    {
+        if (state().logCalls)
+        {
+            state().calls += name;
+            state().calls += ' ';
+        }
+    }
 
     Device* deviceFor (int32_t handle)
     {
@@ -100,6 +108,8 @@ FAKE_EXPORT void FakeReWireAddDevice (const char* name32, const char* channels)
 }
 
 /** While held, the device's program runs and refuses to let it close; a quit request lets go. */
+/** Off for runs whose growing call log would be counted as the caller's allocations. */
+FAKE_EXPORT void FakeReWireSetCallLog (int on)          { state().logCalls = on != 0; }
 FAKE_EXPORT void FakeReWireSetAudioInfoCode (int code)  { state().audioInfoCode = code; }
 FAKE_EXPORT void FakeReWireSetLaunchCode (int code)     { state().launchCode = code; }
 FAKE_EXPORT void FakeReWireSetSilentChannel (int c)     { state().silentChannel = c; }
