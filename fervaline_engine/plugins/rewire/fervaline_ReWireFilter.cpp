@@ -22,6 +22,7 @@ ReWireFilter::ReWireFilter (const FilterCreationInfo& info)
     channelR.referTo (state, IDs::channelR, um);
     bus.referTo (state, IDs::bus, um, 0);
     channel.referTo (state, IDs::channel, um, 0);
+    updateAudioThreadValues();
 
     if (isReWireEnabled (true))
         ReWireSystem::getInstance();
@@ -251,7 +252,7 @@ void ReWireFilter::applyToBuffer (const NodeRenderContext& rc)
     if (rc.destBuffer->getNumChannels() != 2 && ! rc.setNumChannels (2))
         return;
 
-    device->process (rc, leftIndex, rightIndex, bus.get(), channel.get());
+    device->process (rc, leftIndex, rightIndex, busForAudio.load (std::memory_order_relaxed), channelForAudio.load (std::memory_order_relaxed));
 }
 
 void ReWireFilter::getChannelNames (juce::StringArray* ins, juce::StringArray* outs) const
@@ -284,8 +285,16 @@ void ReWireFilter::timerCallback()
         SelectionManager::refreshManagersShowing (this);
 }
 
+void ReWireFilter::updateAudioThreadValues()
+{
+    // From the node: the cached values may hear of the change after this listener.
+    busForAudio = juce::jlimit (0, 254, (int) state.getProperty (IDs::bus, 0));
+    channelForAudio = juce::jlimit (0, 15, (int) state.getProperty (IDs::channel, 0));
+}
+
 void ReWireFilter::valueTreeChanged()
 {
+    updateAudioThreadValues();
     markChanged();
     triggerAsyncUpdate();
 }

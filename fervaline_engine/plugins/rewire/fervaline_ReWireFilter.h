@@ -108,6 +108,10 @@ public:
 private:
     ReWireDevice* device = nullptr;
     int leftIndex = 0, rightIndex = 0;
+
+    // "bus" and "channel" as the audio thread reads them, kept within what the device takes.
+    std::atomic<int> busForAudio { 0 }, channelForAudio { 0 };
+    void updateAudioThreadValues();
     std::unique_ptr<TempoPosition> tempoPosition;
 
     void timerCallback() override;
