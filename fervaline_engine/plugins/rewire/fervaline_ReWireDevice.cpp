@@ -170,6 +170,9 @@ bool ReWireDevice::prepareToPlay (int blockSize, int leftChannel, int rightChann
 
     if (auto code = library.setAudioInfo (&info); code != 1)
     {
+        // The buffers may have moved: no pointer into them stays for the idle drive to hand out.
+        std::fill (std::begin (input.audioBuffers), std::end (input.audioBuffers), nullptr);
+        std::fill (std::begin (input.requestedChannels), std::end (input.requestedChannels), 0u);
         ReWireSystem::logError (code);
         ApplicationServices::get().showBubbleMessage (TRANS ("Couldn't start ReWire plugin") + ": " + TRANS (ReWireSystem::getErrorText (code)));
         return false;

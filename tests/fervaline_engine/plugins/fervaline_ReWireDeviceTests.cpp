@@ -185,6 +185,7 @@ TEST_F (ReWireDeviceTest, TheStoredDeviceOpensWhenTheEditPreparesAndTheDeviceGet
         shown += item.text == TRANS ("Couldn't start ReWire plugin") + ": Audio info invalid" ? 1 : 0;
 
     EXPECT_EQ (shown, 1);
+    EXPECT_EQ (a->getDevice()->getDriveInput().audioBuffers[0], nullptr) << "no pointer into buffers that may have moved";
 }
 
 // The device's channels reach the plug-in's two outputs; a channel name it lacks plays channel 0,
