@@ -69,10 +69,10 @@ PropertyCompSet ReWireFilterSelectableClass::createPropertySet (const Selectable
             const auto channelTip = TRANS ("The subchannel to use from the current ReWire device") + "$rewirechannel";
             const auto midiTip = "$rewiremidiin";
 
-            set.addTextProperty (outputsLabelRow, {}, 0, 2, 10, 1, 0.0f, textColour, -1.0f);
+            set.addTextProperty (outputsLabelRow, {}, 0, 2, 10, 1, 10.0f, textColour, -1.0f);
             set.addChoiceProperty (leftChannelRow, channels, channelTip, 0, 3, 8, 1, {});
             set.addChoiceProperty (rightChannelRow, channels, channelTip, 0, 4, 8, 1, {});
-            set.addTextProperty (midiLabelRow, {}, 10, 2, 10, 1, 0.0f, textColour, -1.0f);
+            set.addTextProperty (midiLabelRow, {}, 10, 2, 10, 1, 10.0f, textColour, -1.0f);
             set.addChoiceProperty (midiBusRow, rewire->busNames,
                                    TRANS ("The ReWire bus to use for MIDI messages going into the device") + midiTip, 10, 3, 8, 1, {});
             set.addChoiceProperty (midiChannelRow, rewire->midiChannelNames,
