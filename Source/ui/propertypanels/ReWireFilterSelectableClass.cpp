@@ -62,6 +62,27 @@ PropertyCompSet ReWireFilterSelectableClass::createPropertySet (const Selectable
 
     set.addButton (chooseDeviceRow, TRANS ("Selects the ReWire device to use for this plugin"), 3, 10, 0, 6, 1);
 
+    if (rewire->hasDevice())
+    {
+        if (const auto channels = rewire->getDeviceChannelNames(); ! channels.isEmpty())
+        {
+            const auto channelTip = TRANS ("The subchannel to use from the current ReWire device") + "$rewirechannel";
+            const auto midiTip = "$rewiremidiin";
+
+            set.addTextProperty (outputsLabelRow, {}, 0, 2, 10, 1, 10.0f, textColour, -1.0f);
+            set.addChoiceProperty (leftChannelRow, channels, channelTip, 0, 3, 8, 1, {});
+            set.addChoiceProperty (rightChannelRow, channels, channelTip, 0, 4, 8, 1, {});
+            set.addTextProperty (midiLabelRow, {}, 10, 2, 10, 1, 10.0f, textColour, -1.0f);
+            set.addChoiceProperty (midiBusRow, rewire->busNames,
+                                   TRANS ("The ReWire bus to use for MIDI messages going into the device") + midiTip, 10, 3, 8, 1, {});
+            set.addChoiceProperty (midiChannelRow, rewire->midiChannelNames,
+                                   TRANS ("The ReWire channel to use for MIDI messages going into the device") + midiTip, 10, 4, 8, 1, {});
+        }
+
+        set.addTextProperty (warningRow, {}, 0, 5, 24, 1, 0.0f, textColour, -1.0f);
+        set.addButton (launchEditorRow, TRANS ("Launches the user interface for this ReWire device"), 3, 24, 0, 8, 1);
+    }
+
     // A device was chosen but is not open.
     if (! rewire->hasDevice() && rewire->deviceName.get().isNotEmpty())
         set.addTextProperty (TRANS ("An error occurred when opening this device"), {}, 0, 2, 24, 1, 0.0f, textColour, -1.0f);
@@ -142,7 +163,12 @@ void ReWireFilterSelectableClass::setProperty (const SetPropertyRequest& request
         else
             setReWireMidiChannel (plugins, text.getIntValue());
     }
-    else if (id != launchEditorRow)
+    else if (id == launchEditorRow)
+    {
+        for (auto* f : plugins)
+            f->openDeviceInterface();
+    }
+    else
     {
         return AudioFilterBaseSelectableClass::setProperty (request);
     }

@@ -2,7 +2,9 @@
 
 #include "../fervaline_AudioFilter.h"
 
-namespace fervaline_engine { class ReWireDevice; }
+#include <juce_events/juce_events.h>
+
+namespace fervaline_engine { class ReWireDevice; class TempoPosition; }
 
 namespace fervaline_engine
 {
@@ -18,7 +20,9 @@ namespace fervaline_engine
 
     Registered last among the built-ins; message thread.
 */
-class ReWireFilter  : public AudioFilter
+class ReWireFilter  : public AudioFilter,
+                      private juce::Timer,
+                      private juce::AsyncUpdater
 {
 public:
     explicit ReWireFilter (const FilterCreationInfo&);
@@ -47,9 +51,15 @@ public:
         disabled" without a system, else the reason, also shown as a bubble. */
     juce::String openDevice (const juce::String& name);
 
-    /** Rebuilds the bus and MIDI channel name lists from the device; true when one changed.
-        Without a device nothing changes. */
+    /** Rebuilds the bus and MIDI channel name lists and the panel-running flag from the
+        device; true when one changed. Without a device nothing changes. */
     bool buildChannelNameLists();
+
+    /** Starts the device's own program; a failure is shown as a bubble. */
+    void openDeviceInterface();
+
+    /** The held device's audio channel names, which the channel choosers offer. */
+    juce::StringArray getDeviceChannelNames() const;
 
     /** Below 0 is taken as 0; an unchanged value writes nothing. */
     void setBus (int);
@@ -67,9 +77,20 @@ public:
     juce::String getPluginType() const override                 { return getPluginName(); }
     juce::String getDescription() override                      { return TRANS ("ReWire Filter"); }
 
-    void initialiseFilter (const NodePrepareInfo&) override     {}
-    void deinitialiseFilter() override                          {}
-    void applyToBuffer (const NodeRenderContext&) override      {}
+    /** Opens the device named in "device"; the error shows in the panel. */
+    void initialiseFully() override;
+
+    void initialiseFilter (const NodePrepareInfo&) override;
+    void deinitialiseFilter() override;
+    void prepareForNextBlock (const NodeRenderContext&) override;
+    void applyToBuffer (const NodeRenderContext&) override;
+    bool preparesSharedState() override                         { return true; }
+    void getChannelNames (juce::StringArray* ins, juce::StringArray* outs) const override;
+    bool getNameForMidiNote (int note, int channel, juce::String& name) override;
+    bool allowedOnClips() const override                        { return false; }
+
+    /** True while no device plays: the plug-in then passes its input on. */
+    bool isUnavailable() const override                         { return device == nullptr; }
     int getNumOutputChannels (int) const override               { return 2; }
     bool canProduceOutputWithoutInput() const override          { return true; }
     bool takesAudioInput() const override                             { return true; }
@@ -86,7 +107,16 @@ public:
 
 private:
     ReWireDevice* device = nullptr;
+    int leftIndex = 0, rightIndex = 0;
 
+    // "bus" and "channel" as the audio thread reads them, kept within what the device takes.
+    std::atomic<int> busForAudio { 0 }, channelForAudio { 0 };
+    void updateAudioThreadValues();
+    std::unique_ptr<TempoPosition> tempoPosition;
+
+    void timerCallback() override;
+    void handleAsyncUpdate() override;
+    void valueTreeChanged() override;
     void setChannelName (juce::CachedValue<juce::String>&, const juce::String&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReWireFilter)

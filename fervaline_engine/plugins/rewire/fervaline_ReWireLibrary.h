@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace fervaline_engine
@@ -34,7 +35,28 @@ namespace ReWireRecords
         char reservedEnd[4];
     };
 
+    /** One 24-byte event; its fields after the type depend on the type (see ReWireEvents). */
+    struct Event            { uint16_t type; uint8_t bytes[22]; };
+
+    /** Our own 64-bit event list: the library's layout with a 64-bit pointer. */
+    struct EventList        { int32_t size, eventSize, count, capacity; Event* events; };
+
+    /** Our own 64-bit drive records; the fields keep the library's order. */
+    struct DriveInput
+    {
+        int32_t size;
+        EventList events;
+        uint32_t requestedChannels[8];
+        float* audioBuffers[256];
+        int32_t playPosition, framesToRender, playMode, tempo, numerator, denominator, loopStart, loopEnd, loopOn;
+    };
+
+    struct DriveOutput      { int32_t size; EventList events; uint32_t renderedChannels[8]; };
+
     #pragma pack (pop)
+
+    static_assert (sizeof (Event) == 24 && sizeof (EventList) == 24);
+    static_assert (sizeof (DriveInput) == 2144 && sizeof (DriveOutput) == 60);
 
     static_assert (sizeof (Open) == 16 && sizeof (AudioInfo) == 12 && sizeof (EventInfo) == 36);
     static_assert (sizeof (BusInfo) == 40 && sizeof (BusAndChannel) == 4 && sizeof (ChannelInfo) == 68);

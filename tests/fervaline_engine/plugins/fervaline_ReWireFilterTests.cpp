@@ -31,6 +31,10 @@ TEST_F (EditFileTest, AStoredReWireNodeLoadsAsItsPluginAndIsSavedAsItCame)
 
         EXPECT_EQ (rewire->deviceName.get() + "|" + rewire->channelL.get() + "|" + rewire->channelR.get(), "Rack|Mix L|Mix R");
         EXPECT_EQ (rewire->bus.get() * 16 + rewire->channel.get(), 2 * 16 + 5);
+        // Getting ready to play tries the stored device; nothing of the node changes.
+        e->prepareFiltersToPlay();
+        pumpFor (50);
+        EXPECT_TRUE (rewire->isUnavailable());
         EXPECT_EQ (rewire->openDevice ("Rack"), TRANS ("ReWire DLL not found"));
         EXPECT_FALSE (rewire->hasDevice());
         EXPECT_FALSE (log.hasError()) << log.getLines().joinIntoString ("; ");

@@ -1144,6 +1144,35 @@ TEST_F (EffectPanelTest, TheReWireDeviceChooserOpensTheChosenDevice)
     EXPECT_EQ (plugin.deviceName.get(), "Drums");
 }
 
+// An open device gets its channel and MIDI rows; the launch button starts its program, which
+// the warning row then stops warning about.
+TEST_F (EffectPanelTest, AnOpenReWireDeviceOffersItsChannelsAndLaunchesItsEditor)
+{
+    ScopedFakeReWire reWire ({ "Rack" });
+    reWire.fake.setBus (0, 0, "Main", { "Lead", "Bass" });
+    open (track ("A", "<FILTER type=\"ReWire\"/>"));
+    auto& plugin = this->plugin<ReWireFilter> (0, 0);
+    EXPECT_FALSE (keysOf (rowsFor ({ &plugin })).contains ("Left Channel@")) << "control: no device";
+
+    ASSERT_EQ (plugin.openDevice ("Rack"), juce::String());
+    EXPECT_TRUE (keysOf (rowsFor ({ &plugin })).endsWith ("Choose Device<p>@10,0,6,1 Output channels to use:@0,2,10,1"
+                                                          " Left Channel@0,3,8,1 Right Channel@0,4,8,1 Input channel for MIDI:@10,2,10,1"
+                                                          " MIDI Bus@10,3,8,1 Channel@10,4,8,1 Warning@0,5,24,1 Launch Editor...@24,0,8,1"))
+        << keysOf (rowsFor ({ &plugin }));
+    EXPECT_EQ (get ({ &plugin }, "MIDI Bus").toString(), "1. Main");
+    EXPECT_EQ (get ({ &plugin }, "Channel").toString(), "1. Lead");
+
+    set ({ &plugin }, "Channel", "2. Bass");
+    EXPECT_EQ (plugin.channel.get(), 1);
+    set ({ &plugin }, "Right Channel", "L");
+    EXPECT_EQ (plugin.channelR.get(), "L");
+
+    EXPECT_TRUE (get ({ &plugin }, "Warning").toString().isNotEmpty());
+    set ({ &plugin }, "Launch Editor...", {});
+    EXPECT_TRUE (plugin.panelRunning);
+    EXPECT_EQ (get ({ &plugin }, "Warning").toString(), juce::String());
+}
+
 // Without a running ReWire the status row gives the reason and nothing else is offered; the
 // setting switched off says that it is.
 TEST_F (EffectPanelTest, WithoutReWireThePanelSaysWhyAndOffersNothing)
