@@ -1,0 +1,121 @@
+#include "fervaline_RampedValue.h"
+
+namespace fervaline
+{
+
+namespace
+{
+    /** Takes the ramp's next n samples as one straight line: its start and end gains, and how
+        many samples the line covers (0 when the ramp has stopped). */
+    struct BlockRamp
+    {
+        float start, end;
+        int samples;
+    };
+
+    BlockRamp takeBlock (RampedValue& ramp, int numSamples) noexcept
+    {
+        const int c = ramp.samplesLeft > 0 ? juce::jmin ((int) ramp.samplesLeft, numSamples) : 0;
+
+        if (c <= 0)
+            return { ramp.target, ramp.target, 0 };
+
+        const float start = ramp.current;
+        float end;
+
+        if (ramp.samplesLeft < c)
+        {
+            end = ramp.target;
+            ramp.samplesLeft = 0;
+        }
+        else
+        {
+            end = ramp.current + (float) c * ramp.step;
+            ramp.samplesLeft -= c;
+        }
+
+        ramp.current = end;
+        return { start, end, c };
+    }
+}
+
+void applyGainRamp (RampedValue& ramp, float* const* channels, int numChannels, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto gain = ramp.getNextValue();
+
+        for (int c = 0; c < numChannels; ++c)
+            channels[c][i] *= gain;
+    }
+}
+
+void applyGainRampToChannel (float* samples, RampedValue& ramp, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] *= ramp.getNextValue();
+}
+
+void applyGainRampToBuffer (RampedValue& ramp, juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int n = buffer.getNumSamples();
+    const auto block = takeBlock (ramp, n);
+
+    if (block.samples > 0)
+        buffer.applyGainRamp (0, block.samples, block.start, block.end);
+
+    if (n > block.samples)
+        buffer.applyGain (block.samples, n - block.samples, ramp.target);
+}
+
+void applyGainRampToSamples (float* samples, RampedValue& ramp, int numSamples) noexcept
+{
+    float* channels[] = { samples };
+    juce::AudioBuffer<float> buffer (channels, 1, numSamples);
+    applyGainRampToBuffer (ramp, buffer);
+}
+
+void addGainRampedBuffer (RampedValue& ramp, juce::AudioBuffer<float>& destination, const juce::AudioBuffer<float>& source) noexcept
+{
+    const int n = destination.getNumSamples();
+    const int numChannels = juce::jmin (destination.getNumChannels(), source.getNumChannels());
+    const auto block = takeBlock (ramp, n);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        if (block.samples > 0)
+            destination.addFromWithRamp (c, 0, source.getReadPointer (c), block.samples, block.start, block.end);
+
+        if (n > block.samples)
+            destination.addFrom (c, block.samples, source, c, block.samples, n - block.samples, ramp.target);
+    }
+}
+
+//==============================================================================
+namespace
+{
+    float secondsPerBar (const juce::AudioPlayHead::CurrentPositionInfo& position) noexcept
+    {
+        // A host that gives no tempo gives no length, rather than an infinity.
+        if (! (position.bpm > 0.0))
+            return 0.0f;
+
+        return (1.0f / ((float) position.bpm / 60.0f)) * (float) position.timeSigNumerator;
+    }
+}
+
+float getSyncedNoteSeconds (const juce::AudioPlayHead::CurrentPositionInfo& position, int noteIndex) noexcept
+{
+    const float fraction = noteIndex == 1 ? 0.25f
+                         : noteIndex == 2 ? 0.125f
+                         : noteIndex == 3 ? 0.0625f
+                                          : 0.5f;
+    return secondsPerBar (position) * fraction;
+}
+
+float getBarFractionSeconds (const juce::AudioPlayHead::CurrentPositionInfo& position, float fraction) noexcept
+{
+    return secondsPerBar (position) * fraction;
+}
+
+} // namespace fervaline
