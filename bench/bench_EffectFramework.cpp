@@ -8,6 +8,7 @@
 #include <effects/dsp/fervaline_LevelMeasurer.h>
 #include <effects/dsp/fervaline_RampedValue.h>
 #include <effects/editor/fervaline_GainMeter.h>
+#include <effects/editor/fervaline_PluginLookAndFeel.h>
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,6 +30,8 @@ namespace
         {
             auto editor = std::make_unique<juce::Component>();
             editor->setSize (metersPerEditor * 12, 200);
+            editor->setColour (fervaline::PluginLookAndFeel::backgroundTopColourId, juce::Colour (0xff1d2131));
+            editor->setColour (fervaline::PluginLookAndFeel::backgroundBottomColourId, juce::Colour (0xff101218));
 
             for (int m = 0; m < metersPerEditor; ++m)
             {
@@ -85,12 +88,18 @@ namespace
     {
         constexpr int blockSize = 512, channels = 2, blocks = 256;
         juce::AudioBuffer<float> a (channels, blockSize), b (channels, blockSize);
-        a.clear();
-        b.clear();
+        juce::ScopedNoDenormals noDenormals;   // the gains shrink the samples block after block
         double rampSeconds = 0.0, loopSeconds = 0.0;
 
         for (auto _ : state)
         {
+            // Written through the write pointers: a buffer flagged clear would skip its gains.
+            for (int c = 0; c < channels; ++c)
+            {
+                juce::FloatVectorOperations::fill (a.getWritePointer (c), 0.5f, blockSize);
+                juce::FloatVectorOperations::fill (b.getWritePointer (c), 0.5f, blockSize);
+            }
+
             fervaline::RampedValue ramp;
             ramp.resetRamp (48000.0, 1.0);   // moving through every block
 
