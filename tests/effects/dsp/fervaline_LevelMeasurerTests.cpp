@@ -4,6 +4,9 @@
 
 #include <effects/dsp/fervaline_LevelMeasurer.h>
 
+#include <cmath>
+#include <thread>
+
 namespace fervaline_test
 {
 
@@ -106,6 +109,43 @@ TEST (LevelMeasurer, ReadsRightAcrossTheClocksWrap)
     m.setLevel (-6.0f);
     clock.now = 89;   // 100 ms later
     EXPECT_NEAR (m.getLevel(), -8.4f, 1.0e-3f);
+}
+
+} // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+// One audio thread writing, one message thread reading, as the effects and their meters do
+// (the sanitizer build checks that they share nothing unguarded).
+TEST (LevelMeasurer, AWriterAndAReaderThreadShareItWithoutALock)
+{
+    fervaline::LevelMeasurer m;
+    std::atomic<bool> done { false };
+    std::atomic<int> outOfRange { 0 };
+
+    std::thread writer ([&]
+    {
+        for (int i = 0; i < 200000; ++i)
+            m.setLevel (-60.0f + (float) (i % 60));
+
+        done = true;
+    });
+
+    std::thread reader ([&]
+    {
+        while (! done)
+        {
+            const auto v = m.getLevel();
+
+            if (! std::isfinite (v) || v > 0.0f)
+                ++outOfRange;
+        }
+    });
+
+    writer.join();
+    reader.join();
+    EXPECT_EQ (outOfRange.load(), 0);
 }
 
 } // namespace fervaline_test
