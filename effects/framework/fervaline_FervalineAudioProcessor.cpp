@@ -241,28 +241,17 @@ void FervalineAudioProcessor::forgetFile (const juce::ValueTree& program)
 
 bool FervalineAudioProcessor::saveProgram (int index)
 {
+    // Only the user's presets have files of their own: a factory program saved under its name
+    // could overwrite a preset the user gave that name.
     auto program = getProgramList().getChild (index);
+    auto file = getPresetFile (index);
 
-    if (! program.isValid())
+    if (! isUserProgram (index) || file == juce::File())
         return false;
 
     program.setProperty (SuiteIDs::programVersion, getProgramVersion(), nullptr);
     fillWithCurrentValues (program);
-
-    auto file = getPresetFile (index);
-
-    if (file == juce::File())
-    {
-        auto folder = getPresetsFolder();
-        file = folder.isDirectory() ? folder.getChildFile (PresetFiles::fileNameFor (program[SuiteIDs::name].toString()))
-                                    : juce::File();
-    }
-
-    if (! writeProgram (program, file))
-        return false;
-
-    rememberFile (program, file);
-    return true;
+    return writeProgram (program, file);
 }
 
 bool FervalineAudioProcessor::saveProgramAs (const juce::String& name)
@@ -307,7 +296,7 @@ bool FervalineAudioProcessor::deleteProgram (int index)
 {
     auto program = getProgramList().getChild (index);
 
-    if (! program.isValid())
+    if (! isUserProgram (index))
         return false;
 
     auto file = getPresetFile (index);

@@ -83,9 +83,9 @@ public:
         when it cannot be made). */
     juce::File getPresetsFolder() const;
 
-    /** "Save": the current values into the program and its file (the file it was read from, or
-        a new one named after it). False, with an error line, when the file cannot be written;
-        the program holds the values all the same. */
+    /** "Save": the current values into the user preset and the file it was read from or
+        written to. False for a factory program; false, with an error line, when the file cannot
+        be written (the program holds the values all the same). */
     bool saveProgram (int index);
 
     /** "Save as": the current values as a user preset of that name, written to its file and
@@ -94,8 +94,8 @@ public:
         written, leaves the list as it was and gives false. */
     bool saveProgramAs (const juce::String& name);
 
-    /** "Delete": moves the preset's file to the trash and removes the program. When the trash
-        refuses, the program and the file stay and it gives false. */
+    /** "Delete": moves the user preset's file to the trash and removes the program. When the
+        trash refuses, the program and the file stay and it gives false; factory programs stay. */
     bool deleteProgram (int index);
 
     /** The file a user preset was read from or written to; none for factory programs. */

@@ -222,6 +222,13 @@ TEST_F (Presets, AFailedTrashKeepsTheProgramAndTheFile)
     services.answer = true;
     EXPECT_TRUE (effect.deleteProgram (1));
     EXPECT_EQ (effect.getNumPrograms(), 1);
+
+    // Factory programs have no file to save to or trash: they stay as they are.
+    EXPECT_FALSE (effect.saveProgram (0));
+    EXPECT_FALSE (effect.deleteProgram (0));
+    EXPECT_EQ (programNames (effect), juce::StringArray ({ "Default" }));
+    EXPECT_FALSE (folder().getChildFile ("Default.preset").exists());
+    EXPECT_EQ (services.trashed.size(), 2);
 }
 
 TEST_F (Presets, APresetsFolderThatCannotBeMadeChangesNothing)
@@ -235,8 +242,6 @@ TEST_F (Presets, APresetsFolderThatCannotBeMadeChangesNothing)
     EXPECT_EQ (effect.getCurrentProgram(), 0);
     EXPECT_TRUE (appDataFolder.getChildFile ("Fervaline").existsAsFile());
 
-    // Saving the factory program has nowhere to go either, and says so.
-    EXPECT_FALSE (effect.saveProgram (0));
     EXPECT_FALSE (effect.saveProgram (5));
     EXPECT_FALSE (effect.deleteProgram (5));
 }
