@@ -3,6 +3,10 @@
 #include "fervaline_ParameterValueSource.h"
 #include "fervaline_SuiteFolders.h"
 #include "fervaline_SuiteIdentifiers.h"
+#include "fervaline_SuiteServices.h"
+#include "fervaline_PresetFiles.h"
+
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 
 #include <cmath>
 
@@ -65,6 +69,7 @@ void FervalineAudioProcessor::setColourScheme (int scheme)
 void FervalineAudioProcessor::handleAsyncUpdate()
 {
     // The user's presets are read here, once the effect's own programs exist.
+    refreshUserPresets();
 }
 
 //==============================================================================
@@ -169,6 +174,175 @@ void FervalineAudioProcessor::addProgram (const juce::String& name, int version,
     }
 
     getProgramList().appendChild (program, nullptr);
+}
+
+//==============================================================================
+bool FervalineAudioProcessor::isUserProgram (int index) const
+{
+    return (bool) getProgramList().getChild (index)[SuiteIDs::userProgram];
+}
+
+juce::File FervalineAudioProcessor::getPresetsFolder() const
+{
+    auto folder = SuiteFolders::getPresetsFolder (getProcessorInfo().name);
+    folder.createDirectory();
+    return folder;
+}
+
+juce::File FervalineAudioProcessor::getPresetFile (int index) const
+{
+    auto program = getProgramList().getChild (index);
+
+    for (auto& [tree, file] : presetFiles)
+        if (tree == program)
+            return file;
+
+    return {};
+}
+
+void FervalineAudioProcessor::fillWithCurrentValues (juce::ValueTree& program)
+{
+    program.removeAllChildren (nullptr);
+
+    for (int i = 0; i < getParameters().size(); ++i)
+    {
+        const juce::String id (getParameterIDText (i));
+        auto* value = getParameterState().getRawParameterValue (id);
+
+        juce::ValueTree param (SuiteIDs::PARAM);
+        param.setProperty (SuiteIDs::id, id, nullptr);
+        param.setProperty (SuiteIDs::value, value != nullptr ? (double) value->load() : 0.0, nullptr);
+        program.appendChild (param, nullptr);
+    }
+}
+
+bool FervalineAudioProcessor::writeProgram (const juce::ValueTree& program, const juce::File& file)
+{
+    auto result = file == juce::File() ? juce::Result::fail ("there is no presets folder")
+                                       : PresetFiles::write (file, program);
+
+    if (result.failed())
+        fervaline_engine::logError ("The preset \"" + program[SuiteIDs::name].toString() + "\" could not be saved to "
+                                      + file.getFullPathName() + ": " + result.getErrorMessage());
+
+    return result.wasOk();
+}
+
+void FervalineAudioProcessor::rememberFile (const juce::ValueTree& program, const juce::File& file)
+{
+    forgetFile (program);
+    presetFiles.emplace_back (program, file);
+}
+
+void FervalineAudioProcessor::forgetFile (const juce::ValueTree& program)
+{
+    std::erase_if (presetFiles, [&] (auto& entry) { return entry.first == program; });
+}
+
+bool FervalineAudioProcessor::saveProgram (int index)
+{
+    // Only the user's presets have files of their own: a factory program saved under its name
+    // could overwrite a preset the user gave that name.
+    auto program = getProgramList().getChild (index);
+    auto file = getPresetFile (index);
+
+    if (! isUserProgram (index) || file == juce::File())
+        return false;
+
+    program.setProperty (SuiteIDs::programVersion, getProgramVersion(), nullptr);
+    fillWithCurrentValues (program);
+    return writeProgram (program, file);
+}
+
+bool FervalineAudioProcessor::saveProgramAs (const juce::String& name)
+{
+    // A name of nothing but characters a file name cannot hold would make a hidden ".preset".
+    if (name.trim().isEmpty() || PresetFiles::fileNameFor (name).dropLastCharacters (7).trim().isEmpty())
+        return false;
+
+    // Saving onto a preset of the same name replaces that one, in the list and on disk.
+    for (int i = 0; i < getNumPrograms(); ++i)
+    {
+        if (isUserProgram (i) && getProgramName (i) == name)
+        {
+            if (! saveProgram (i))
+                return false;
+
+            setCurrentProgram (i);
+            return true;
+        }
+    }
+
+    juce::ValueTree program (SuiteIDs::PROGRAM);
+    program.setProperty (SuiteIDs::userProgram, true, nullptr);
+    program.setProperty (SuiteIDs::pluginID, getPluginID(), nullptr);
+    program.setProperty (SuiteIDs::programVersion, getProgramVersion(), nullptr);
+    program.setProperty (SuiteIDs::name, name, nullptr);
+    fillWithCurrentValues (program);
+
+    auto folder = getPresetsFolder();
+    auto file = folder.isDirectory() ? PresetFiles::findFreeFile (folder, name) : juce::File();
+
+    if (! writeProgram (program, file))
+        return false;
+
+    getProgramList().appendChild (program, nullptr);
+    rememberFile (program, file);
+    setCurrentProgram (getNumPrograms() - 1);
+    return true;
+}
+
+bool FervalineAudioProcessor::deleteProgram (int index)
+{
+    auto program = getProgramList().getChild (index);
+
+    if (! isUserProgram (index))
+        return false;
+
+    auto file = getPresetFile (index);
+
+    if (file.existsAsFile() && ! SuiteServices::get().moveToTrash (file))
+    {
+        fervaline_engine::logError ("The preset file " + file.getFullPathName() + " could not be moved to the trash");
+        return false;
+    }
+
+    forgetFile (program);
+    getProgramList().removeChild (program, nullptr);
+    return true;
+}
+
+void FervalineAudioProcessor::refreshUserPresets()
+{
+    auto& list = getProgramList();
+
+    for (int i = list.getNumChildren(); --i >= 0;)
+    {
+        auto program = list.getChild (i);
+
+        if ((bool) program[SuiteIDs::userProgram])
+        {
+            forgetFile (program);
+            list.removeChild (i, nullptr);
+        }
+    }
+
+    auto folder = getPresetsFolder();
+
+    for (auto& file : PresetFiles::findAll (folder))
+    {
+        juce::String error;
+        auto program = PresetFiles::read (file, getPluginID(), error);
+
+        if (! program.isValid())
+        {
+            fervaline_engine::logError ("The preset file " + file.getFullPathName() + " was left out: " + error);
+            continue;
+        }
+
+        list.appendChild (program, nullptr);
+        rememberFile (program, file);
+    }
 }
 
 //==============================================================================

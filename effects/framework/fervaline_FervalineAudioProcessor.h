@@ -4,6 +4,7 @@
 #include "fervaline_ValueTreeAudioProcessor.h"
 
 #include <map>
+#include <vector>
 
 namespace fervaline
 {
@@ -75,6 +76,35 @@ public:
         values leave the rest of the parameters out of it). */
     void addProgram (const juce::String& name, int version, const juce::Array<float>& values);
 
+    /** True when the program is one of the user's presets (`userProgram`). */
+    bool isUserProgram (int index) const;
+
+    /** The folder of the effect's preset files, made when it is missing (it may still not exist
+        when it cannot be made). */
+    juce::File getPresetsFolder() const;
+
+    /** "Save": the current values into the user preset and the file it was read from or
+        written to. False for a factory program; false, with an error line, when the file cannot
+        be written (the program holds the values all the same). */
+    bool saveProgram (int index);
+
+    /** "Save as": the current values as a user preset of that name, written to its file and
+        made current. A user preset of the same name is replaced in place; a name whose file is
+        taken by another preset gets "name 2.preset". An empty name, or a file that cannot be
+        written, leaves the list as it was and gives false. */
+    bool saveProgramAs (const juce::String& name);
+
+    /** "Delete": moves the user preset's file to the trash and removes the program. When the
+        trash refuses, the program and the file stay and it gives false; factory programs stay. */
+    bool deleteProgram (int index);
+
+    /** The file a user preset was read from or written to; none for factory programs. */
+    juce::File getPresetFile (int index) const;
+
+    /** Reads the user's presets again: every user preset leaves the list, then every preset file
+        of the folder and its sub-folders joins it. The constructor asks for it asynchronously. */
+    void refreshUserPresets();
+
     //==============================================================================
     using AttachedSlider = std::pair<std::unique_ptr<juce::Slider>,
                                      std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>>;
@@ -107,6 +137,14 @@ private:
     //==============================================================================
     juce::PropertiesFile settings;
     std::map<int, bool> hasValueToTextByIndex, hasTextToValueByIndex;
+
+    /** The file of each program read from or saved to one (compared by tree identity). */
+    std::vector<std::pair<juce::ValueTree, juce::File>> presetFiles;
+
+    void fillWithCurrentValues (juce::ValueTree& program);
+    bool writeProgram (const juce::ValueTree& program, const juce::File&);
+    void rememberFile (const juce::ValueTree& program, const juce::File&);
+    void forgetFile (const juce::ValueTree& program);
 
     void handleAsyncUpdate() override;
 

@@ -75,6 +75,11 @@ void ValueTreeAudioProcessor::setCurrentProgram (int index)
 {
     auto program = programs.getChild (index);
 
+    // Values the parameters moved to since the state's last flush are put in the tree first: a
+    // program value equal to the stale one would otherwise change nothing, and the parameter
+    // would keep the value the user had set.
+    parameters.copyState();
+
     std::map<juce::String, juce::ValueTree> nodes;
 
     for (auto node : parameters.state)

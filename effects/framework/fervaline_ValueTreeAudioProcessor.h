@@ -89,6 +89,7 @@ public:
 
     /** The `PROGRAMS` tree: the factory programs, then the user's presets. */
     juce::ValueTree& getProgramList() noexcept                          { return programs; }
+    const juce::ValueTree& getProgramList() const noexcept              { return programs; }
 
     /** True when every `PARAM` of the tree holds finite numbers (or texts that are one) as its
         value and altValue. */
