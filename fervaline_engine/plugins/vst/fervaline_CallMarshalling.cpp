@@ -251,6 +251,10 @@ bool PluginCallSender::send (MasterCallOpcode opcode, FervalineArgs& args, std::
     if (! getMasterCallLayout ((juce::int32) opcode, layout))
         return false;
 
+    // Nobody would ever take a call from a segment no child has opened: it would wait for good.
+    if (manager.getUserCount().value_or (0) < 2)
+        return false;
+
     FervalineArgs posted;
     posted.opcode = (juce::int32) opcode;
     posted.flag = layout.flag;

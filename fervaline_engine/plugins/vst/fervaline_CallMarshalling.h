@@ -146,7 +146,8 @@ public:
     PluginCallSender (FervalineArgsSharedMemoryManager&, juce::int64 pluginID);
 
     /** Sets the opcode and flag, copies the opcode's argument bytes from the record into the one
-        posted and back; false when the call was not run (or the opcode has no layout). */
+        posted and back; false when the call was not run (no child attached, or the opcode has no
+        layout). */
     bool send (MasterCallOpcode, FervalineArgs&, std::optional<double> timeoutMs = {}) const;
 
     //==============================================================================

@@ -327,10 +327,16 @@ TEST (CallMarshalling, WithoutAChildOrPoolsSendersGiveTheirFallbacks)
     EXPECT_EQ (audio.getSample (0, 0), 0.75f);
     EXPECT_EQ (midi.getNumEvents(), 1);
 
-    // A master whose child never answers: a call that times out leaves the audio as it was.
+    // A master no child ever opened: calls without a time-out return at once, with their defaults.
     NoCalls handler;
     fe::MasterSharedMemoryManager master (handler);
     fe::PluginCallSender alone (master, 1);
+    EXPECT_EQ (alone.getName(), "");
+    EXPECT_EQ (alone.createPlugin (gain, 44100.0, 128), "Unable to create plugin");
+    EXPECT_EQ (alone.getLatencySamples(), 0);
+
+    // A child that is attached but never answers: the block's time-out leaves the audio as it was.
+    Manager silent (Role::slave, master.getSegmentName());
     alone.processBlock (audio, midi, 50.0);
     EXPECT_EQ (audio.getSample (0, 0), 0.75f);
     EXPECT_EQ (midi.getNumEvents(), 1);
