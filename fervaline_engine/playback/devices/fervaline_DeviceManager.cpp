@@ -12,6 +12,7 @@
 #include "../../utilities/fervaline_OutsideXml.h"
 #include "../../utilities/fervaline_ApplicationServices.h"
 #include "../../utilities/fervaline_ErrorLog.h"
+#include "../../plugins/vst/fervaline_PluginProcessManager.h"
 
 namespace fervaline_engine
 {
@@ -547,8 +548,12 @@ void DeviceManager::setInternalBufferMultiplier (int multiplier)
 
 void DeviceManager::updateNumCPUs()
 {
-    const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());
-    MixerAudioNode::updateNumCPUs (GlobalFunctions::getNumberOfCPUsToUse());
+    {
+        const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());
+        MixerAudioNode::updateNumCPUs (GlobalFunctions::getNumberOfCPUsToUse());
+    }
+
+    PluginProcessManager::stopCallThreads();
 }
 
 //==============================================================================

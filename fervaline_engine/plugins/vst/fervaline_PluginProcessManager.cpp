@@ -1,4 +1,8 @@
 #include "fervaline_PluginProcessManager.h"
+#include "fervaline_PluginLogFile.h"
+#include "fervaline_VSTPlugin.h"
+#include "../fervaline_PluginWindowState.h"
+#include "../../model/tracks/fervaline_Track.h"
 
 #include <atomic>
 
@@ -30,9 +34,138 @@ bool PluginProcessManager::exists() noexcept
     return managerExists.load();
 }
 
+//==============================================================================
+/** Brings the segment back once its time is up (deleting itself through the manager). */
+class PluginProcessManager::RestartTimer  : private juce::Timer
+{
+public:
+    explicit RestartTimer (PluginProcessManager& m)  : manager (m)     { startTimer (restartDelayMs); }
+    ~RestartTimer() override    { stopTimer(); }
+
+private:
+    PluginProcessManager& manager;
+
+    void timerCallback() override
+    {
+        stopTimer();
+        auto& m = manager;
+        m.restartTimer.reset();     // deletes this
+        m.createMasterProcess();
+    }
+};
+
+/** Holds a lost child's segment until no caller of this process waits on it any more, then
+    deletes it: the message thread never waits for the callers. */
+class PluginProcessManager::CrashedSegmentReaper  : private juce::Timer
+{
+public:
+    CrashedSegmentReaper (PluginProcessManager& m, std::unique_ptr<MasterSharedMemoryManager> s)
+        : manager (m), segment (std::move (s)), giveUpAt (juce::Time::getMillisecondCounter() + (juce::uint32) crashedCallsWaitMs)
+    {
+        segment->shutDown();
+        segment->releasePendingCalls();
+        startTimer (pollMs);
+    }
+
+    ~CrashedSegmentReaper() override     { stopTimer(); }
+
+private:
+    static constexpr int pollMs = 20;
+    PluginProcessManager& manager;
+    std::unique_ptr<MasterSharedMemoryManager> segment;
+    const juce::uint32 giveUpAt;
+
+    void timerCallback() override
+    {
+        if (segment->getNumCallsInProgress() > 0 && juce::Time::getMillisecondCounter() < giveUpAt)
+            return;
+
+        stopTimer();
+        manager.reapers.removeObject (this);
+    }
+};
+
+//==============================================================================
+PluginProcessManager::PluginProcessManager()
+{
+    showCrashReport = [] (const juce::String& title, const juce::String& message)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+    };
+
+    createMasterProcess();
+}
+
 PluginProcessManager::~PluginProcessManager()
 {
     managerExists = false;
+    restartTimer.reset();
+    reapers.clear();
+    sharedMemory.reset();       // stops the call threads before the entries they read go
+
+    const juce::ScopedLock sl (entryLock);
+    entries.clear();
+}
+
+void PluginProcessManager::stopCallThreads()
+{
+    if (! managerExists.load())
+        return;
+
+    Ptr manager;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (sharedLock);
+        manager = sharedManager.lock();
+    }
+
+    // A child still attached keeps its call threads: nothing would start them again for it.
+    if (manager != nullptr)
+        if (auto* s = manager->getSharedMemory(); s != nullptr && s->getUserCount().value_or (0) <= 1)
+            s->setNumCallThreads (0);
+}
+
+void PluginProcessManager::createMasterProcess()
+{
+    if (sharedMemory == nullptr)
+        sharedMemory = std::make_unique<MasterSharedMemoryManager> (static_cast<CallHandler&> (*this));
+}
+
+juce::String PluginProcessManager::getCrashReportNames() const
+{
+    juce::String names ("\r\n\r\n");
+    const juce::ScopedLock sl (entryLock);
+
+    for (auto id : PluginLogFile::getCrashedPluginIDs())
+    {
+        if (auto* e = findEntry (id); e != nullptr && e->owner != nullptr)
+        {
+            names << e->owner->getName();
+
+            if (auto* track = e->owner->findOwningTrack())
+                names << " (" << track->getName() << ")";
+
+            names << "\r\n";
+        }
+    }
+
+    return names;
+}
+
+void PluginProcessManager::handleChildCrash()
+{
+    if (sharedMemory == nullptr || restartTimer != nullptr)
+        return;
+
+    auto names = getCrashReportNames();
+    reapers.add (new CrashedSegmentReaper (*this, std::move (sharedMemory)));
+
+    if (showCrashReport != nullptr)
+        showCrashReport (TRANS ("Audio Engine Crashed"),
+                         TRANS ("The audio engine has crashed while playing the plugins listed below and will restart automatically shortly.")
+                           + names);
+
+    restartTimer = std::make_unique<RestartTimer> (*this);
 }
 
 //==============================================================================
@@ -48,6 +181,8 @@ void PluginProcessManager::createPlugin (const juce::PluginDescription&, int, ju
 
 void PluginProcessManager::removePlugin (juce::int64 pluginID)
 {
+    const juce::ScopedLock sl (entryLock);
+
     for (auto i = (int) entries.size(); --i >= 0;)
         if (entries[(size_t) i]->pluginID == pluginID)
             entries.erase (entries.begin() + i);
@@ -66,18 +201,21 @@ bool PluginProcessManager::isPluginInChildProcess (juce::int64) const
 //==============================================================================
 void PluginProcessManager::setPlayHead (juce::int64 pluginID, juce::AudioPlayHead* playHead)
 {
+    const juce::ScopedLock sl (entryLock);
     if (auto* e = findEntry (pluginID))
         e->playHead = playHead;
 }
 
 juce::AudioPlayHead* PluginProcessManager::getPlayHead (juce::int64 pluginID) const
 {
+    const juce::ScopedLock sl (entryLock);
     auto* e = findEntry (pluginID);
     return e != nullptr ? e->playHead : nullptr;
 }
 
 void PluginProcessManager::setExtraFunctions (juce::int64 pluginID, std::unique_ptr<ExtraVSTCallbacks> callbacks)
 {
+    const juce::ScopedLock sl (entryLock);
     auto* e = findEntry (pluginID);
 
     if (e == nullptr)
@@ -94,30 +232,35 @@ void PluginProcessManager::setExtraFunctions (juce::int64 pluginID, std::unique_
 
 ExtraVSTCallbacks* PluginProcessManager::getExtraFunctions (juce::int64 pluginID) const
 {
+    const juce::ScopedLock sl (entryLock);
     auto* e = findEntry (pluginID);
     return e != nullptr ? e->extraFunctions.get() : nullptr;
 }
 
 void PluginProcessManager::addListener (juce::int64 pluginID, PluginListener* listener)
 {
+    const juce::ScopedLock sl (entryLock);
     if (auto* e = findEntry (pluginID); e != nullptr && listener != nullptr)
         e->listeners.addIfNotAlreadyThere (listener);
 }
 
 void PluginProcessManager::removeListener (juce::int64 pluginID, PluginListener* listener)
 {
+    const juce::ScopedLock sl (entryLock);
     if (auto* e = findEntry (pluginID))
         e->listeners.removeFirstMatchingValue (listener);
 }
 
 int PluginProcessManager::getNumListeners (juce::int64 pluginID) const
 {
+    const juce::ScopedLock sl (entryLock);
     auto* e = findEntry (pluginID);
     return e != nullptr ? e->listeners.size() : 0;
 }
 
 void PluginProcessManager::parameterChanged (juce::int64 pluginID, int parameterIndex, float value)
 {
+    const juce::ScopedLock sl (entryLock);
     auto* e = findEntry (pluginID);
 
     if (e == nullptr)
@@ -129,8 +272,158 @@ void PluginProcessManager::parameterChanged (juce::int64 pluginID, int parameter
 }
 
 //==============================================================================
+bool PluginProcessManager::getPlayHeadPosition (juce::int64 pluginID, SharedMemoryManager::PoolBlock& block)
+{
+    const juce::ScopedLock sl (entryLock);
+    auto* e = findEntry (pluginID);
+
+    if (e == nullptr || e->playHead == nullptr)
+        return false;
+
+    using Info = juce::AudioPlayHead::PositionInfo;
+    static_assert (std::is_trivially_copyable_v<Info>);
+    block.setSize ((juce::uint32) sizeof (Info));
+
+    if (block.getData() == nullptr || block.capacity < sizeof (Info))
+        return false;
+
+    auto position = e->playHead->getPosition();
+
+    if (! position.hasValue())
+        return false;
+
+    std::memcpy (block.getData(), &*position, sizeof (Info));
+    return true;
+}
+
+juce::int64 PluginProcessManager::getTempoAt (juce::int64 pluginID, juce::int64 time)
+{
+    const juce::ScopedLock sl (entryLock);
+    auto* e = findEntry (pluginID);
+    return e != nullptr && e->extraFunctions != nullptr ? e->extraFunctions->getTempoAt (time) : 0;
+}
+
+int PluginProcessManager::getAutomationState (juce::int64 pluginID)
+{
+    const juce::ScopedLock sl (entryLock);
+    auto* e = findEntry (pluginID);
+    return e != nullptr && e->extraFunctions != nullptr ? e->extraFunctions->getAutomationState() : 0;
+}
+
+PluginWindowState* PluginProcessManager::findWindowState (juce::int64 pluginID) const
+{
+    const juce::ScopedLock sl (entryLock);
+
+    if (auto* e = findEntry (pluginID))
+        if (auto* vst = dynamic_cast<VSTPlugin*> (e->owner))
+            return &vst->getWindowState();
+
+    return nullptr;
+}
+
+juce::Rectangle<int> PluginProcessManager::getWindowBounds (juce::int64 pluginID)
+{
+    const juce::ScopedLock sl (entryLock);
+    auto* state = findWindowState (pluginID);
+    return state != nullptr ? state->rememberedBounds : juce::Rectangle<int>();
+}
+
+void PluginProcessManager::withWindowStateLater (juce::int64 pluginID, std::function<void (PluginWindowState&)> f)
+{
+    // The manager and the plug-in may both be gone by then: look both up again.
+    std::weak_ptr<PluginProcessManager> weakManager;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (sharedLock);
+        weakManager = sharedManager;
+    }
+
+    juce::MessageManager::callAsync ([weakManager, pluginID, f = std::move (f)]
+    {
+        if (auto manager = weakManager.lock())
+            if (auto* state = manager->findWindowState (pluginID))
+                f (*state);
+    });
+}
+
+juce::Rectangle<int> PluginProcessManager::keepOnDisplays (juce::Rectangle<int> bounds)
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    auto* display = displays.getDisplayForRect (bounds);
+
+    if (display == nullptr)
+        display = displays.getPrimaryDisplay();
+
+    if (display == nullptr)
+        return bounds;
+
+    auto area = display->userArea;
+    bounds.setSize (juce::jlimit (0, area.getWidth(), bounds.getWidth()),
+                    juce::jlimit (0, area.getHeight(), bounds.getHeight()));
+    return bounds.constrainedWithin (area);
+}
+
+void PluginProcessManager::setWindowBounds (juce::int64 pluginID, juce::Rectangle<int> bounds)
+{
+    withWindowStateLater (pluginID, [bounds] (PluginWindowState& state)
+    {
+        state.rememberedBounds = keepOnDisplays (bounds);
+    });
+}
+
+void PluginProcessManager::closeWindow (juce::int64 pluginID)
+{
+    withWindowStateLater (pluginID, [] (PluginWindowState& state)
+    {
+        if (state.isWindowShowing())
+        {
+            state.closedByUser = true;
+            state.closeWindow();
+            state.stopTimer();
+        }
+    });
+}
+
+bool PluginProcessManager::keyPressed (juce::int64 pluginID, int keyCode, int, juce::juce_wchar)
+{
+    // The child's keys reach only its own window: no command of the program runs from them.
+    if (keyCode != juce::KeyPress::escapeKey)
+        return false;
+
+    closeWindow (pluginID);
+    return true;
+}
+
+bool PluginProcessManager::keyStateChanged (bool)
+{
+    return false;
+}
+
+bool PluginProcessManager::isEditShowing (juce::int64)
+{
+    return true;
+}
+
+void PluginProcessManager::setWindowLocked (juce::int64 pluginID, bool locked)
+{
+    const juce::ScopedLock sl (entryLock);
+
+    if (auto* state = findWindowState (pluginID))
+        state->windowLocked = locked;
+}
+
+bool PluginProcessManager::isWindowLocked (juce::int64 pluginID)
+{
+    const juce::ScopedLock sl (entryLock);
+    auto* state = findWindowState (pluginID);
+    return state != nullptr && state->windowLocked;
+}
+
+//==============================================================================
 PluginProcessManager::Entry* PluginProcessManager::findEntry (juce::int64 pluginID) const
 {
+    const juce::ScopedLock sl (entryLock);
+
     for (auto& e : entries)
         if (e->pluginID == pluginID)
             return e.get();
@@ -143,6 +436,7 @@ PluginProcessManager::Entry& PluginProcessManager::getOrCreateEntry (juce::int64
     if (auto* e = findEntry (pluginID))
         return *e;
 
+    const juce::ScopedLock sl (entryLock);
     auto& e = entries.emplace_back (std::make_unique<Entry>());
     e->pluginID = pluginID;
     e->owner = &owner;

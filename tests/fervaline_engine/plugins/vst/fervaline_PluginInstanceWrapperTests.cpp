@@ -3,6 +3,7 @@
 #include "fervaline_TestPluginBundles.h"
 #include "fervaline_engine/plugins/vst/fervaline_AsyncPluginDeleter.h"
 #include "fervaline_engine/plugins/vst/fervaline_PluginInstanceWrapper.h"
+#include "fervaline_engine/plugins/vst/fervaline_PluginLogFile.h"
 #include "fervaline_engine/plugins/vst/fervaline_PluginProcessManager.h"
 #include "fervaline_engine/playback/fervaline_TransportControl.h"
 #include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"
@@ -391,6 +392,115 @@ TEST_F (PluginProcessManagerTest, AnUnknownIdAnswersDefaultsAndDeletesCallbacksG
 
     manager.reset();
     EXPECT_FALSE (fe::PluginProcessManager::exists());
+}
+
+/** The hosting child's side of the child-to-host calls, in this process: posts on the call
+    thread's flag, so the master's call threads answer without the message loop. */
+struct ChildCaller
+{
+    explicit ChildCaller (const juce::String& segmentName)  : child (fe::SharedMemoryManager::Role::slave, segmentName) {}
+
+    fe::FervalineArgs call (fe::SlaveCallOpcode opcode, juce::int64 id, std::function<void (fe::FervalineArgs&)> fill = {})
+    {
+        fe::FervalineArgs r;
+        r.opcode = (juce::int32) opcode;
+        r.flag = fe::FervalineArgs::runOnCallThread;
+        r.setPluginID (id);
+
+        if (fill)
+            fill (r);
+
+        ok = child.postToCallQueue (r, 10000.0);
+        return r;
+    }
+
+    fe::FervalineArgsSharedMemoryManager child;
+    bool ok = false;
+};
+
+TEST_F (PluginProcessManagerTest, TheChildsCallsAnswerForKnownIdsAndGiveDefaultsOtherwise)
+{
+    auto manager = fe::PluginProcessManager::getShared();
+    ASSERT_NE (manager->getSharedMemory(), nullptr);
+    ChildCaller caller (manager->getSharedMemory()->getSegmentName());
+    using Op = fe::SlaveCallOpcode;
+
+    juce::String error;
+    fe::PluginInstanceWrapper first (*owner, false, TestPluginBundles::describe (TestPluginBundles::gain()), 44100.0, 512, error);
+    auto otherOwner = CountingFilter::create (*edit, "vst");
+    fe::PluginInstanceWrapper second (*otherOwner, false, TestPluginBundles::describe (TestPluginBundles::gain()), 44100.0, 512, error);
+    const auto id = first.getPluginID();
+    int deletions = 0;
+    manager->setExtraFunctions (id, std::make_unique<Callbacks> (deletions));
+
+    EXPECT_EQ (caller.call (Op::getTempoAt, id).get<juce::int64> (16), 1200000);
+    EXPECT_TRUE (caller.ok);
+    EXPECT_EQ (caller.call (Op::getAutomationState, id).get<juce::int32> (8), 2);
+    EXPECT_EQ (caller.call (Op::getTempoAt, id + 1000).get<juce::int64> (16), 0) << "unknown id";
+
+    // Escape closes the window and is taken; no other key of the child's runs a command.
+    auto escape = caller.call (Op::keyPressed, id, [] (auto& r) { r.template set<juce::int32> (8, juce::KeyPress::escapeKey); });
+    EXPECT_EQ (escape.get<juce::uint8> (20), 1);
+    auto space = caller.call (Op::keyPressed, id, [] (auto& r) { r.template set<juce::int32> (8, ' '); });
+    EXPECT_EQ (space.get<juce::uint8> (20), 0);
+
+    EXPECT_EQ (caller.call (Op::isEditShowing, id + 1000).get<juce::uint8> (8), 1);
+    EXPECT_EQ (caller.call (Op::isWindowLocked, id + 1000).get<juce::uint8> (8), 0);
+
+    // The play head's block: none past index 31; a found one without a play head answers false.
+    for (int index : { 32, 1000, -1 })
+        EXPECT_EQ (caller.call (Op::getPlayHeadPosition, id, [index] (auto& r) { r.template set<juce::int32> (8, index); r.template set<juce::int32> (12, 0); })
+                       .get<juce::int32> (12), 0) << index;
+
+    // Off-screen bounds from the child land on a display.
+    auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr) << "the tests' display";
+    auto displayArea = display->userArea;
+    auto kept = fe::PluginProcessManager::keepOnDisplays ({ -50000, 90000, 400, 300 });
+    EXPECT_TRUE (displayArea.contains (kept)) << kept.toString();
+    EXPECT_EQ (kept.getWidth(), 400);
+    EXPECT_EQ (fe::PluginProcessManager::keepOnDisplays (displayArea.withSizeKeepingCentre (100, 80)), displayArea.withSizeKeepingCentre (100, 80));
+
+    ASSERT_EQ (manager->getNumEntries(), 2);
+    manager->removePlugin (second.getPluginID());
+    EXPECT_EQ (manager->getNumEntries(), 1);
+    EXPECT_TRUE (manager->hasEntry (id));
+}
+
+TEST_F (PluginProcessManagerTest, ALostChildIsReportedWithItsLoggedPluginsAndRestartedOnce)
+{
+    auto manager = fe::PluginProcessManager::getShared();
+    juce::StringArray reports;
+    manager->showCrashReport = [&reports] (const juce::String& title, const juce::String& message) { reports.add (title + "|" + message); };
+
+    juce::String error;
+    fe::PluginInstanceWrapper wrapper (*owner, false, TestPluginBundles::describe (TestPluginBundles::gain()), 44100.0, 512, error);
+    auto log = fe::PluginLogFile::getPluginLogFile (true);
+    log.getParentDirectory().createDirectory();
+    log.deleteFile();
+
+    EXPECT_EQ (manager->getCrashReportNames(), "\r\n\r\n") << "an empty log names nobody";
+
+    ASSERT_TRUE (log.replaceWithText ("999999\n" + juce::String (wrapper.getPluginID()) + "\n"));
+    EXPECT_EQ (manager->getCrashReportNames(), "\r\n\r\n" + owner->getName() + "\r\n") << "a logged id without an entry is skipped";
+
+    auto* before = manager->getSharedMemory();
+    ASSERT_NE (before, nullptr);
+    manager->handleChildCrash();
+    manager->handleChildCrash();    // the second within 3 s changes nothing
+
+    EXPECT_EQ (manager->getSharedMemory(), nullptr);
+    EXPECT_TRUE (manager->isRestartPending());
+    ASSERT_EQ (reports.size(), 1);
+    EXPECT_TRUE (reports[0].startsWith ("Audio Engine Crashed|The audio engine has crashed while playing the plugins listed below"));
+    EXPECT_TRUE (reports[0].endsWith ("\r\n\r\n" + owner->getName() + "\r\n"));
+
+    EXPECT_TRUE (pumpUntil ([&] { return manager->getSharedMemory() != nullptr; }, 20000));
+    EXPECT_FALSE (manager->isRestartPending());
+    EXPECT_TRUE (manager->hasEntry (wrapper.getPluginID())) << "entries outlive the crash";
+    EXPECT_EQ (reports.size(), 1);
+
+    log.deleteFile();
 }
 
 } // namespace fervaline_test
