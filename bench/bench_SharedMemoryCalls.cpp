@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include "../tests/support/fervaline_SilentCallHandler.h"
 
 // One call's round trip through the segment's queue (post, a call thread of the other side runs
 // it, the caller wakes), against the plainest hand-over there is: one waiting thread handed a
@@ -15,21 +16,6 @@ namespace fe = fervaline_engine;
 
 namespace
 {
-    struct NoHandler  : public fe::MasterSharedMemoryManager::CallHandler
-    {
-        void parameterChanged (juce::int64, int, float) override {}
-        bool getPlayHeadPosition (juce::int64, fe::SharedMemoryManager::PoolBlock&) override    { return false; }
-        juce::int64 getTempoAt (juce::int64, juce::int64) override                              { return 0; }
-        int getAutomationState (juce::int64) override                                           { return 0; }
-        juce::Rectangle<int> getWindowBounds (juce::int64) override                             { return {}; }
-        void setWindowBounds (juce::int64, juce::Rectangle<int>) override {}
-        void closeWindow (juce::int64) override {}
-        bool keyPressed (juce::int64, int, int, juce::juce_wchar) override                      { return false; }
-        bool keyStateChanged (bool) override                                                    { return false; }
-        bool isEditShowing (juce::int64) override                                               { return false; }
-        void setWindowLocked (juce::int64, bool) override {}
-        bool isWindowLocked (juce::int64) override                                              { return false; }
-    };
 
     struct AnsweringChild  : public fe::FervalineArgsSharedMemoryManager
     {
@@ -50,7 +36,7 @@ namespace
 
 static void callThroughSharedMemory (benchmark::State& state)
 {
-    NoHandler handler;
+    fervaline_test::SilentCallHandler handler;
     fe::MasterSharedMemoryManager master (handler);
     AnsweringChild child (master.getSegmentName());
     juce::int64 id = 0;

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include "../support/fervaline_SilentCallHandler.h"
 
 namespace fe = fervaline_engine;
 
@@ -150,25 +151,10 @@ namespace
         return 0;
     }
 
-    struct NoHandler  : public fe::MasterSharedMemoryManager::CallHandler
-    {
-        void parameterChanged (juce::int64, int, float) override {}
-        bool getPlayHeadPosition (juce::int64, fe::SharedMemoryManager::PoolBlock&) override    { return false; }
-        juce::int64 getTempoAt (juce::int64, juce::int64) override                              { return 0; }
-        int getAutomationState (juce::int64) override                                           { return 0; }
-        juce::Rectangle<int> getWindowBounds (juce::int64) override                             { return {}; }
-        void setWindowBounds (juce::int64, juce::Rectangle<int>) override {}
-        void closeWindow (juce::int64) override {}
-        bool keyPressed (juce::int64, int, int, juce::juce_wchar) override                      { return false; }
-        bool keyStateChanged (bool) override                                                    { return false; }
-        bool isEditShowing (juce::int64) override                                               { return false; }
-        void setWindowLocked (juce::int64, bool) override {}
-        bool isWindowLocked (juce::int64) override                                              { return false; }
-    };
 
     int master()
     {
-        NoHandler handler;
+        fervaline_test::SilentCallHandler handler;
         fe::MasterSharedMemoryManager m (handler);
 
         if (! printAttachment (m))

@@ -3,6 +3,7 @@
 #include <support/fervaline_TestSupport.h>
 
 #include <cstring>
+#include <support/fervaline_SilentCallHandler.h>
 
 namespace fe = fervaline_engine;
 
@@ -12,21 +13,6 @@ using Role = fe::SharedMemoryManager::Role;
 using Manager = fe::FervalineArgsSharedMemoryManager;
 using Op = fe::MasterCallOpcode;
 
-struct NoCalls  : public fe::MasterSharedMemoryManager::CallHandler
-{
-    void parameterChanged (juce::int64, int, float) override {}
-    bool getPlayHeadPosition (juce::int64, fe::SharedMemoryManager::PoolBlock&) override   { return false; }
-    juce::int64 getTempoAt (juce::int64, juce::int64) override  { return 0; }
-    int getAutomationState (juce::int64) override               { return 0; }
-    juce::Rectangle<int> getWindowBounds (juce::int64) override { return {}; }
-    void setWindowBounds (juce::int64, juce::Rectangle<int>) override {}
-    void closeWindow (juce::int64) override {}
-    bool keyPressed (juce::int64, int, int, juce::juce_wchar) override  { return false; }
-    bool keyStateChanged (bool) override                        { return false; }
-    bool isEditShowing (juce::int64) override                   { return false; }
-    void setWindowLocked (juce::int64, bool) override {}
-    bool isWindowLocked (juce::int64) override                  { return false; }
-};
 
 /** A child in this process that answers as a plug-in would, through the receiving side's readers:
     its gain halves audio and echoes MIDI one sample later. */
@@ -120,7 +106,7 @@ struct FakeChild  : public Manager
 
 struct MasterAndChild
 {
-    NoCalls handler;
+    fervaline_test::SilentCallHandler handler;
     fe::MasterSharedMemoryManager master { handler };
     FakeChild child { master.getSegmentName() };
     fe::PluginCallSender sender { master, 7 };
@@ -139,7 +125,7 @@ fe::SharedMemoryManager::PoolBlock* takeBlock (fe::SharedMemoryManager::MemoryBl
 //==============================================================================
 TEST (CallMarshalling, TextAndXmlBlocksRoundTripAndReadsStopAtTheBlocksBound)
 {
-    NoCalls handler;
+    fervaline_test::SilentCallHandler handler;
     fe::MasterSharedMemoryManager master (handler);
     auto& pool = *master.getMemoryPool();
 
@@ -195,7 +181,7 @@ TEST (CallMarshalling, TextAndXmlBlocksRoundTripAndReadsStopAtTheBlocksBound)
 
 TEST (CallMarshalling, AudioBlocksMapOnlyHeadersThatFitTheBlock)
 {
-    NoCalls handler;
+    fervaline_test::SilentCallHandler handler;
     fe::MasterSharedMemoryManager master (handler);
     auto& pool = *master.getAudioPool();
 
@@ -328,7 +314,7 @@ TEST (CallMarshalling, WithoutAChildOrPoolsSendersGiveTheirFallbacks)
     EXPECT_EQ (midi.getNumEvents(), 1);
 
     // A master no child ever opened: calls without a time-out return at once, with their defaults.
-    NoCalls handler;
+    fervaline_test::SilentCallHandler handler;
     fe::MasterSharedMemoryManager master (handler);
     fe::PluginCallSender alone (master, 1);
     EXPECT_EQ (alone.getName(), "");
