@@ -36,6 +36,7 @@
 #include <fervaline_engine/audio_files/formats/fervaline_LAMEInstaller.h>
 #include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
 #include <fervaline_engine/control_surfaces/types/fervaline_MackieMCU.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_NovationAutomap.h>
 #include <fervaline_engine/model/clips/fervaline_EditRenderJob.h>
 #include <fervaline_engine/model/edit/fervaline_EditDeleter.h>
 #include <fervaline_engine/model/export/fervaline_FloatingPointState.h>
@@ -296,6 +297,7 @@ void FervalineApp::startUp (const juce::String& commandLine)
     showStage ("Initialising Controllers");
     auto* surfaces = ExternalControllerManager::getInstance();
     surfaces->setMackieTypes (MackieMCU::createTypes (*surfaces));
+    surfaces->setAutomapType ([surfaces] { return std::make_unique<NovationAutomap> (*surfaces); });
     surfaces->initialise();
     Edit::EditDeleter::getInstance();
     EditRenderJob::registerRenderJobMaker();

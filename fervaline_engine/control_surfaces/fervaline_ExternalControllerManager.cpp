@@ -96,6 +96,9 @@ void ExternalControllerManager::createBuiltInControllers()
 
     // The other hardware types (C4, Tranzport, AlphaTrack, ReMOTE SL, Automap) follow here, in
     // that order, as each comes into the program.
+
+    if (createAutomap != nullptr)
+        controllers.add (std::make_unique<ExternalController> (createAutomap()));
 }
 
 void ExternalControllerManager::shutdown()

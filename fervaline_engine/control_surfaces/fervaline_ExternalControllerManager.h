@@ -183,6 +183,9 @@ public:
 
     void setMackieTypes (MackieTypes t)                     { mackieTypes = std::move (t); }
 
+    /** Makes the Automap surface (NovationAutomap's, installed at start-up); none without it. */
+    void setAutomapType (std::function<std::unique_ptr<ControlSurface>()> f)   { createAutomap = std::move (f); }
+
     /** The chain position of the MCU (unit 0) and of each extender (units 1 .. xtCount) from
         an "xtIndices" text: a unit's position is the index of its token once tokens that are
         no number or greater than xtCount are dropped; -1 when absent. */
@@ -266,6 +269,13 @@ public:
 
         /** A plug-in was added after its Edit loaded, or changed. */
         virtual void filterChanged (AudioFilter*) {}
+
+        /** The plug-in is being deleted. */
+        virtual void removePluginMapping (AudioFilter*) {}
+
+        /** The Edit has initialised, and is writing its live state before a save. */
+        virtual void load (Edit&) {}
+        virtual void save (Edit&) {}
     };
 
     ParameterChangeSurface* getParameterChangeSurface() const noexcept  { return parameterChangeSurface; }
@@ -290,6 +300,7 @@ private:
     LearningController* activeCustomController = nullptr;
     ParameterChangeSurface* parameterChangeSurface = nullptr;
     MackieTypes mackieTypes;
+    std::function<std::unique_ptr<ControlSurface>()> createAutomap;
 
     juce::uint32 now() const;
     void refreshAllNow();
