@@ -9,12 +9,14 @@
 #include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
 #include <fervaline_engine/control_surfaces/types/fervaline_MackieMCU.h>
 #include <fervaline_engine/control_surfaces/types/fervaline_MackieXT.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_NovationAutomap.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 
 using namespace fervaline_engine;
 
 namespace
 {
+    const PropertyId mapVst ("Map VST plugins"), mapNative ("Map native plugins");
     const PropertyId inputDevice ("Input Device"), outputDevice ("Output Device"), enable ("Enable"), extenders ("Extenders"),
                      colourSelection ("Colour Selection"), colour ("Colour");
 
@@ -32,6 +34,7 @@ void ControlSurfaceSelectableClass::registerWith (SelectableClass::Registrations
 {
     // The MCU's own panel first: the first registration that answers wins.
     registrations.add<MackieMCUSelectableClass, MackieMCU>();
+    registrations.add<NovationAutomapSelectableClass, NovationAutomap>();
     registrations.add<ControlSurfaceSelectableClass, ControlSurface>();
 }
 
@@ -208,3 +211,41 @@ void MackieMCUSelectableClass::setProperty (const SetPropertyRequest& r)
         if (auto n = readRowNumber (r.value, 0.0, 3.0))
             manager->setXTCount (juce::roundToInt (*n));
 }
+
+//==============================================================================
+PropertyCompSet NovationAutomapSelectableClass::createPropertySet (const SelectableList& selection)
+{
+    auto set = ControlSurfaceSelectableClass::createPropertySet (selection);
+
+    if (firstSurface (selection) != nullptr)
+    {
+        set.addButtonPropertyWithTarget (mapVst, {}, 3, 16, 0, 8, 1, nullptr, 0.4f, nullptr);
+        set.addButtonPropertyWithTarget (mapNative, {}, 3, 16, 1, 8, 1, nullptr, 0.4f, nullptr);
+    }
+
+    return set;
+}
+
+juce::var NovationAutomapSelectableClass::getProperty (const GetPropertyRequest& r)
+{
+    if (auto* automap = dynamic_cast<NovationAutomap*> (firstSurface (r.selection)))
+    {
+        if (r.id == mapVst)     return automap->getMapVstPlugins();
+        if (r.id == mapNative)  return automap->getMapNativePlugins();
+    }
+
+    return ControlSurfaceSelectableClass::getProperty (r);
+}
+
+void NovationAutomapSelectableClass::setProperty (const SetPropertyRequest& r)
+{
+    auto* automap = dynamic_cast<NovationAutomap*> (firstSurface (r.selection));
+
+    if (automap != nullptr && r.id == mapVst)
+        automap->setMapVstPlugins (r.value);
+    else if (automap != nullptr && r.id == mapNative)
+        automap->setMapNativePlugins (r.value);
+    else
+        ControlSurfaceSelectableClass::setProperty (r);
+}
+

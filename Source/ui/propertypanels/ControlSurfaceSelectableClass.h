@@ -44,3 +44,13 @@ public:
     juce::var getProperty (const GetPropertyRequest&) override;
     void setProperty (const SetPropertyRequest&) override;
 };
+
+//==============================================================================
+/** The mapping-server surface's panel: the surface's rows and which plug-ins get a mapping. */
+class NovationAutomapSelectableClass  : public ControlSurfaceSelectableClass
+{
+public:
+    PropertyCompSet createPropertySet (const fervaline_engine::SelectableList&) override;
+    juce::var getProperty (const GetPropertyRequest&) override;
+    void setProperty (const SetPropertyRequest&) override;
+};
