@@ -37,7 +37,7 @@ namespace
     juce::File fakeLibrary()
     {
         return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory()
-                 .getSibling ("tests").getChildFile ("fakes/fervaline_fake_automap.so");
+                 .getSiblingFile ("tests").getChildFile ("fakes/fervaline_fake_automap.so");
     }
 
     juce::String editXml()

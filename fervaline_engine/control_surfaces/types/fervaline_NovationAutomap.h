@@ -17,6 +17,7 @@ namespace fervaline_engine
 
 class NovationAutomap;
 class AutomatableParameter;
+class InputDeviceInstance;
 
 //==============================================================================
 /**
