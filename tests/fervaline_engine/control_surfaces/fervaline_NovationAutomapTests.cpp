@@ -125,9 +125,13 @@ TEST_F (NovationAutomapTest, TheHostPublishesTheMixerAndNoPluginsByDefault)
     ASSERT_NE (surface.getHostMapping(), nullptr);
     EXPECT_TRUE (surface.getPluginMappings().empty());
     auto ops = fake.operationsOf (hostConnection());
-    ASSERT_EQ (ops.size(), 3);
+    // Created, focused and loaded; the controller's first refresh follows with the switches of
+    // each track (the first mute entry: 1: Mute, 2: Mute, fldr1: Mute) and the transport.
+    ASSERT_GE (ops.size(), 3);
     EXPECT_EQ (ops[0] + "," + ops[1], "op0,op19");
     EXPECT_TRUE (ops[2].startsWith ("op7 {"));      // the load with the Edit's GUID
+    EXPECT_TRUE (ops.contains ("op2 2 0") && ops.contains ("op2 7 0") && ops.contains ("op2 13 0")) << ops.joinIntoString (",");
+    EXPECT_TRUE (ops.contains ("op3 0 0.00"));
 
     auto names = paramNames (host());
     ASSERT_EQ (names.size(), 15);
