@@ -12,6 +12,7 @@
 #include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
 #include <fervaline_engine/control_surfaces/types/fervaline_MackieMCU.h>
 #include <fervaline_engine/control_surfaces/types/fervaline_MackieXT.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_NovationAutomap.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 #include <fervaline_engine/playback/devices/fervaline_MidiOutputDevice.h>
 #include <fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h>
@@ -224,6 +225,26 @@ TEST_F (ControlSurfacePanelTest, OnlyASurfaceTheUserMadeIsDeletedAndOnlyAfterOk)
     classFor (pads).deleteSelected ({ &pads }, false);
     EXPECT_EQ (manager->getControllers().size(), before - 1);
     EXPECT_FALSE (manager->getAllControllerNames().contains ("Pads"));
+}
+
+TEST_F (ControlSurfacePanelTest, TheAutomapPanelPicksWhichPluginsAreMappedAndTheChoiceIsKept)
+{
+    auto* c = manager->addController (std::make_unique<NovationAutomap> (*manager));
+    auto& automap = *c->getSurface();
+    EXPECT_EQ (layoutOf (automap), "Enable@0,0,8,1 Colour Selection@0,1,8,1 Colour@8,1,5,1 Map VST plugins@16,0,8,1 "
+                                   "Map native plugins@16,1,8,1");
+    EXPECT_FALSE ((bool) get (automap, "Map VST plugins"));
+    EXPECT_FALSE ((bool) get (automap, "Map native plugins"));
+
+    set (automap, "Map native plugins", true);
+    EXPECT_TRUE ((bool) get (automap, "Map native plugins"));
+    EXPECT_FALSE ((bool) get (automap, "Map VST plugins"));
+
+    // The flags are written when the surface goes and read by the next one.
+    manager->deleteController (c);
+    auto& again = *manager->addController (std::make_unique<NovationAutomap> (*manager))->getSurface();
+    EXPECT_TRUE ((bool) get (again, "Map native plugins"));
+    EXPECT_FALSE ((bool) get (again, "Map VST plugins"));
 }
 
 } // namespace fervaline_test
