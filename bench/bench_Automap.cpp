@@ -7,8 +7,8 @@
 // surface with the fake client library (tests/fakes) and a current Edit, so the host mapping
 // queues every change; disabled: the same blocks with no surface. "ratio" is enabled over
 // disabled per block; "audio_thread_allocations" counts the heap allocations of the blocks'
-// thread while the enabled blocks run (the goal is none). The message loop drains the queue
-// between runs, as its 50 ms tick does.
+// thread while the enabled blocks run (the goal is none). The blocks run on a thread of their own;
+// the message loop drains the surface's queue between runs, as its 50 ms timer does.
 
 #include "fervaline_BenchMain.h"
 #include "fervaline_BenchScratchEdit.h"
@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <thread>
 
 using namespace fervaline_engine;
 
@@ -51,29 +52,38 @@ namespace
         return xml + "</EDIT>";
     }
 
+    /** The blocks run on a thread of their own, as the audio thread is not the message thread. */
     double runBlocks (const juce::Array<AutomatableParameter*>& params, NovationAutomap* surface, long& allocs)
     {
-        allocations = 0;
-        countingOnThisThread = true;
-        const auto start = std::chrono::steady_clock::now();
+        double seconds = 0.0;
 
-        for (int b = 0; b < numBlocks; ++b)
+        std::thread audio ([&]
         {
-            const float v = (float) (b % 100) / 100.0f;
+            allocations = 0;
+            countingOnThisThread = true;
+            const auto start = std::chrono::steady_clock::now();
 
-            for (auto* p : params)
+            for (int b = 0; b < numBlocks; ++b)
             {
-                p->applyNewValue (p->valueRange.getStart() + v * p->valueRange.getLength(), true);
+                const float v = (float) (b % 100) / 100.0f;
 
-                if (surface != nullptr)
-                    surface->paramChanged (p);
+                for (auto* p : params)
+                {
+                    p->applyNewValue (p->valueRange.getStart() + v * p->valueRange.getLength(), true);
+
+                    if (surface != nullptr)
+                        surface->paramChanged (p);
+                }
             }
-        }
 
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        countingOnThisThread = false;
-        allocs = allocations.load();
-        return took.count();
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            countingOnThisThread = false;
+            allocs = allocations.load();
+            seconds = took.count();
+        });
+
+        audio.join();
+        return seconds;
     }
 
     void automapAudioThread (benchmark::State& state)
@@ -122,7 +132,7 @@ namespace
         {
             disabled = juce::jmin (disabled, runBlocks (params, nullptr, disabledAllocs));
             enabled = juce::jmin (enabled, runBlocks (params, surface, enabledAllocs));
-            surface->getHostMapping()->flushPendingChanges();
+            fervaline_bench::pumpUntil ([] { return false; }, 120);    // the 50 ms drains pass the queue on
         }
 
         state.counters["parameters"] = params.size();

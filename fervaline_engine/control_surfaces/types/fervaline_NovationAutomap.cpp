@@ -528,6 +528,11 @@ bool PluginAutoMap::isPluginAlive() const
     return Selectable::isSelectableValid (plugin, pluginGeneration);
 }
 
+bool PluginAutoMap::ownsParameter (const AutomatableParameter* p) const
+{
+    return isPluginAlive() && plugin->indexOfAutomatableParameter (p) >= 0;
+}
+
 AudioFilter* PluginAutoMap::getLivePlugin() const
 {
     return isPluginAlive() ? plugin : nullptr;
@@ -656,6 +661,15 @@ void PluginAutoMap::SetCurrentPreset (int index)
 }
 
 //==============================================================================
+struct NovationAutomap::DrainTimer  : public juce::Timer
+{
+    explicit DrainTimer (NovationAutomap& o) : owner (o)    { startTimer (tickPeriodMs); }
+    ~DrainTimer() override                                  { stopTimer(); }
+    void timerCallback() override                           { owner.forwardOffThreadChanges(); }
+
+    NovationAutomap& owner;
+};
+
 NovationAutomap::NovationAutomap (ExternalControllerManager& m) : QuietControlSurface (m)
 {
     deviceDescription = description;
@@ -687,6 +701,7 @@ NovationAutomap::NovationAutomap (ExternalControllerManager& m) : QuietControlSu
         }
     }
 
+    drainTimer = std::make_unique<DrainTimer> (*this);
     manager.setParameterChangeSurface (this);
 }
 
@@ -839,12 +854,38 @@ void NovationAutomap::faderBankChanged (int, const juce::StringArray&)
 //==============================================================================
 void NovationAutomap::paramChanged (AutomatableParameter* p)
 {
+    if (p == nullptr)
+        return;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        forwardToMappings (p);
+    else
+        offThreadChanges.push (p);
+}
+
+void NovationAutomap::forwardOffThreadChanges()
+{
+    if (! offThreadChanges.pending.exchange (false, std::memory_order_acq_rel))
+        return;
+
+    if (offThreadChanges.drain ([this] (AutomatableParameter* p) { forwardToMappings (p); }))
+    {
+        if (hostMapping != nullptr)
+            hostMapping->sendAllParamChanges();
+
+        for (auto& m : pluginMappings)
+            m->sendAllParamChanges();
+    }
+}
+
+void NovationAutomap::forwardToMappings (AutomatableParameter* p)
+{
     if (hostMapping != nullptr)
         hostMapping->paramChanged (p);
 
-    // Comparing the owner is enough: a mapping whose plug-in went has nothing at that address.
+    // Compared, never followed: a change from another thread may name a parameter gone since.
     for (auto& m : pluginMappings)
-        if (static_cast<AutomatableEditElement*> (m->getPlugin()) == &p->owner)
+        if (m->ownsParameter (p))
             m->paramChanged (p);
 }
 

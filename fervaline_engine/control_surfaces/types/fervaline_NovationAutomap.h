@@ -233,6 +233,7 @@ public:
 
     /** False once the plug-in has left the live objects. */
     bool isPluginAlive() const;
+    bool ownsParameter (const AutomatableParameter*) const;
 
     void sendParamChange (AutomatableParameter*) override;
     void sendAllParamChanges() override;
@@ -297,6 +298,7 @@ public:
     bool showingPluginParams() override             { return true; }
 
     //==============================================================================
+    /** Any thread; no locks or allocation off the message thread. */
     void paramChanged (AutomatableParameter*) override;
     void filterChanged (AudioFilter*) override;
     void removePluginMapping (AudioFilter*) override;
@@ -341,6 +343,14 @@ private:
     void deleteMappings();
     void saveGuidSettings();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    // Changes from other threads (automation playback) wait here: the mappings come and go on
+    // the message thread, so only it walks them.
+    AutomapChangeQueue offThreadChanges;
+    struct DrainTimer;
+    std::unique_ptr<DrainTimer> drainTimer;
+    void forwardOffThreadChanges();
+    void forwardToMappings (AutomatableParameter*);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NovationAutomap)
 };
