@@ -131,8 +131,6 @@ std::unique_ptr<AutomapClientLibrary> AutomapClientLibrary::open (const juce::St
     if (! lib->library.open (path))
         return {};
 
-    juce::Logger::writeToLog ("Automap client library loaded: " + path);
-
     auto getVersion = (Automap::GetVersionFunction) lib->library.getFunction ("DLLGetVersion");
     const int version = getVersion != nullptr ? getVersion() : 0;
 
@@ -157,6 +155,7 @@ std::unique_ptr<AutomapClientLibrary> AutomapClientLibrary::open (const juce::St
         return {};
     }
 
+    juce::Logger::writeToLog ("Automap client library loaded: " + path);
     error = none;
     return lib;
 }

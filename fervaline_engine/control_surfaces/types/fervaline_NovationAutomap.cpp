@@ -730,7 +730,7 @@ void NovationAutomap::saveGuidSettings()
 //==============================================================================
 Automap::Connection* NovationAutomap::createConnection (Automap::Client& client)
 {
-    int error = AutomapClientLibrary::cannotLoad;
+    int error = AutomapClientLibrary::cannotLoad;   // the code is for a debugger: the log line is the same for all
 
     if (! libraryTried)
     {
@@ -746,7 +746,7 @@ Automap::Connection* NovationAutomap::createConnection (Automap::Client& client)
     if (c == nullptr && ! failureLogged)
     {
         failureLogged = true;
-        juce::Logger::writeToLog ("*** ERROR: Automap connection failed (" + juce::String (error) + ")");
+        juce::Logger::writeToLog ("*** ERROR: Automap connection failed");
     }
 
     return c;

@@ -257,6 +257,35 @@ TEST_F (NovationAutomapTest, ATrackDeletedBetweenRebuildsAnswersSafely)
     EXPECT_TRUE (host().GetParamInfo (0, &info));
 }
 
+TEST (AutomapText, AnswersAreCutAtCharacterBoundariesToFitThirtyTwoBytes)
+{
+    const juce::String thirty = juce::String::repeatedString ("a", 30);
+
+    struct Case { juce::String text; int bytes; };
+    const Case cases[] = {
+        { thirty + "b",                                 31 },
+        { thirty + "bc",                                31 },     // cut before the character that does not fit
+        { thirty + juce::String::fromUTF8 ("\xc3\xa9"), 30 },    // a two-byte character is left out whole
+        { juce::String::repeatedString ("a", 29) + juce::String::fromUTF8 ("\xc3\xa9"), 31 },
+        { juce::String::fromUTF8 ("\xe2\x82\xac") + "x", 4 },
+        { {},                                           0 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        char buffer[33];
+        std::memset (buffer, 'Z', sizeof (buffer));
+        AutomapText::write (buffer, c.text);
+        EXPECT_EQ ((int) std::strlen (buffer), c.bytes);
+        EXPECT_EQ (buffer[32], 'Z');
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (buffer, 32));
+        EXPECT_TRUE (c.text.startsWith (juce::String::fromUTF8 (buffer)));
+    }
+
+    AutomapText::write (nullptr, "nothing to write into");
+}
+
 TEST_F (NovationAutomapTest, TheEditGuidComesFromTheAutomapNode)
 {
     openSurfaceEdit (twoTracksAndAFolder());
@@ -326,9 +355,7 @@ TEST_F (NovationAutomapTest, AnUnusableLibraryLogsOneErrorAndLeavesTheSurfaceIne
 
         EXPECT_EQ (fake.numClients(), before);
         EXPECT_FALSE (surface->getHostMapping()->hasConnection());
-        EXPECT_EQ (logger.lines.joinIntoString ("|").indexOf ("*** ERROR: Automap connection failed"),
-                   logger.lines.joinIntoString ("|").lastIndexOf ("*** ERROR: Automap connection failed"));
-        EXPECT_TRUE (logger.lines.joinIntoString ("|").contains ("*** ERROR: Automap connection failed"));
+        EXPECT_EQ (logger.lines.joinIntoString ("|"), "*** ERROR: Automap connection failed");
         EXPECT_EQ (juce::String (fake.log()), "");
         manager->deleteController (controller);
     }
