@@ -398,6 +398,21 @@ TEST_F (NovationAutomapTest, NativePluginsGetMappingsThatGoWithThem)
     EXPECT_TRUE (AutomapText::areEqual (client.GetGuid(), guid));
     EXPECT_TRUE (GlobalFunctions::getSettingValue (SettingKeys::automapGuids2).toString().contains (AutomapText::toString (guid)));
 
+    // Selecting the plug-in gives its client the focus; selecting something else then gives it
+    // back to the host, once.
+    const int pluginConnection = fake.numClients() - 2;
+    fake.reset (10, 0);
+    selection->selectOnly (plugin);
+    EXPECT_TRUE (pumpUntil ([&] { return fake.operationsOf (pluginConnection).contains ("op19"); }));
+    EXPECT_FALSE (fake.operationsOf (hostConnection()).contains ("op19"));
+
+    selection->selectOnly (audioTrack (0));
+    EXPECT_TRUE (pumpUntil ([&] { return fake.operationsOf (hostConnection()).contains ("op19"); }));
+    fake.reset (10, 0);
+    selection->selectOnly (audioTrack (1));
+    pumpFor (100);      // fixed: no second hand-back may come
+    EXPECT_FALSE (fake.operationsOf (hostConnection()).contains ("op19"));
+
     plugin->removeFromParent();
     EXPECT_TRUE (pumpUntil ([&] { return surface.getPluginMappings().empty(); }));
 }
