@@ -3,6 +3,7 @@
 // written (inotify), against `cp -r` of the same folder (ratio). Each item made and saved on its own
 // would write the whole project file 2,000 times.
 
+#include "fervaline_BenchFileWrites.h"
 #include "fervaline_BenchListedProject.h"
 #include "fervaline_BenchMain.h"
 
@@ -11,9 +12,6 @@
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h>
-
-#include <sys/inotify.h>
-#include <unistd.h>
 
 using namespace fervaline_engine;
 
@@ -49,32 +47,6 @@ namespace
 
         return folder;
     }
-
-    /** Counts whole writes of one file: written in place or renamed over. */
-    struct FileWrites
-    {
-        explicit FileWrites (const juce::File& f)  : name (f.getFileName()), fd (inotify_init1 (IN_NONBLOCK))
-        {
-            inotify_add_watch (fd, f.getParentDirectory().getFullPathName().toRawUTF8(), IN_MOVED_TO | IN_CLOSE_WRITE);
-        }
-
-        ~FileWrites()   { close (fd); }
-
-        int count()
-        {
-            alignas (inotify_event) char buffer[8192];
-
-            for (ssize_t n; (n = read (fd, buffer, sizeof (buffer))) > 0;)
-                for (char* p = buffer; p < buffer + n; p += sizeof (inotify_event) + reinterpret_cast<inotify_event*> (p)->len)
-                    if (auto* e = reinterpret_cast<inotify_event*> (p); e->len > 0 && name == juce::String::fromUTF8 (e->name))
-                        ++writes;
-
-            return writes;
-        }
-
-        juce::String name;
-        int fd, writes = 0;
-    };
 }
 
 static void BM_FolderImportOf2000Wavs (benchmark::State& state)
@@ -96,7 +68,7 @@ static void BM_FolderImportOf2000Wavs (benchmark::State& state)
     for (auto _ : state)
     {
         auto project = fervaline_bench::makeListedProject (scratch().getChildFile ("projects"), "Import" + juce::String (run++));
-        FileWrites counter (project->getFile());
+        fervaline_bench::FileWrites counter (project->getFile());
 
         auto start = juce::Time::getMillisecondCounterHiRes();
         services.addFileAnswer (source);

@@ -6,6 +6,8 @@
 #include <fervaline_engine/project/fervaline_Project.h>
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 
+#include <limits>
+
 namespace fe = fervaline_engine;
 
 namespace
@@ -18,6 +20,12 @@ namespace
 bool HDRProjectFile::import (const juce::File& file, fe::Edit& edit)
 {
     juce::MemoryBlock bytes;
+
+    if (file.getSize() > maxRecorderFileSize)
+    {
+        fe::logError ("A recorder project is larger than any recorder writes: " + file.getFullPathName());
+        return false;
+    }
 
     if (! file.loadFileAsData (bytes))
         return false;
@@ -80,7 +88,8 @@ int HDRProjectFile::findChunk (const char* tag, int& length) const
 {
     const auto end = (juce::int64) data.getSize();
 
-    for (juce::int64 pos = 0; pos < end;)
+    // A header is only read where all its 8 bytes lie inside the data.
+    for (juce::int64 pos = 0; pos + 8 <= end;)
     {
         const auto chunkLength = readInt32 ((int) pos + 4);
 
@@ -108,6 +117,17 @@ int HDRProjectFile::findChunk (const char* tag, int& length) const
 //==============================================================================
 bool HDRProjectFile::process()
 {
+    // The whole file is read, and the tracks counted, before the Edit changes at all.
+    if (! parse() || countEditTracksNeeded() > maxRecorderTracks)
+        return false;
+
+    addTracks();
+    addClips();
+    return true;
+}
+
+bool HDRProjectFile::parse()
+{
     int length = 0;
     auto digc = findChunk ("digc", length);
 
@@ -120,11 +140,13 @@ bool HDRProjectFile::process()
     if (sampleRate <= 0)
         return false;
 
-    struct ChunkList { const char* tag; int countOffset; bool (HDRProjectFile::*readRecord) (int&); };
+    struct ChunkList { const char* tag; int countOffset, maxCount; bool (HDRProjectFile::*readRecord) (int&); };
 
-    const ChunkList lists[] = { { "trkl", 0, &HDRProjectFile::processTrack },
-                                { "srcl", 4, &HDRProjectFile::processSource },
-                                { "plyl", 0, &HDRProjectFile::processAudioEvent } };
+    // Each recorder track takes at least one Edit track, so a longer track list can never import:
+    // it is refused before its records are read rather than after thousands of them.
+    const ChunkList lists[] = { { "trkl", 0, maxRecorderTracks, &HDRProjectFile::processTrack },
+                                { "srcl", 4, std::numeric_limits<int>::max(), &HDRProjectFile::processSource },
+                                { "plyl", 0, std::numeric_limits<int>::max(), &HDRProjectFile::processAudioEvent } };
 
     for (auto& list : lists)
     {
@@ -134,6 +156,10 @@ bool HDRProjectFile::process()
             return false;
 
         const auto count = readInt32 (chunk + list.countOffset);
+
+        if (count > list.maxCount)
+            return false;
+
         int pos = chunk + list.countOffset + 4;
 
         for (int i = 0; i < count; ++i)
@@ -141,8 +167,6 @@ bool HDRProjectFile::process()
                 return false;
     }
 
-    addTracks();
-    addClips();
     return true;
 }
 
@@ -227,7 +251,7 @@ namespace
     }
 }
 
-void HDRProjectFile::addTracks()
+int HDRProjectFile::countEditTracksNeeded()
 {
     for (auto* e : events)
         if (auto* v = findVirtualTrack (tracks, *e))
@@ -245,6 +269,12 @@ void HDRProjectFile::addTracks()
         needed += juce::jmax (1, used);
     }
 
+    return needed;
+}
+
+void HDRProjectFile::addTracks()
+{
+    const auto needed = countEditTracksNeeded();
     edit.ensureNumberOfAudioTracks (needed);
     const auto audioTracks = fe::collectAudioTracks (edit);
     int index = 0;
@@ -290,6 +320,6 @@ void HDRProjectFile::addClips()
     for (auto* e : events)
         if (auto* v = findVirtualTrack (tracks, *e))
             if (auto* track = audioTracks[v->editTrackIndex])
-                insertRecorderClip (*track, folder, folder.getChildFile (e->sourceFileName),
+                insertRecorderClip (*track, folder, findRecorderFile (folder, e->sourceFileName),
                                     e->name, e->start, e->length, e->offset);
 }

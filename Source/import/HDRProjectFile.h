@@ -28,6 +28,10 @@ public:
         chunk is missing or a record runs past the data. */
     bool process();
 
+    /** Reads the four chunks into the records, changing nothing; false when a chunk is missing,
+        the rate is not above 0 or a record runs past the data. */
+    bool parse();
+
     //==============================================================================
     struct VirtualTrack
     {
@@ -64,6 +68,7 @@ private:
     bool processTrack (int& pos);
     bool processSource (int& pos);
     bool processAudioEvent (int& pos);
+    int countEditTracksNeeded();     // marks the used virtual tracks too
     void addTracks();
     void addClips();
 

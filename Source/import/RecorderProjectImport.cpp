@@ -1,6 +1,6 @@
 #include "RecorderProjectImport.h"
 #include "HDRProjectFile.h"
-#include "RADARFile.h"
+#include "TextRecorderProjectFile.h"
 #include "ui/edit/StripWindow.h"
 #include "ui/edit/TrackComponentHolder.h"
 #include "ui/mainwindow/EditTab.h"
@@ -26,6 +26,15 @@ namespace
                             const juce::String& patterns, Importer importer)
     {
         auto& services = fe::ApplicationServices::get();
+
+        // Asked before the chooser: every file of the recorder becomes an item of the Edit's project.
+        if (edit.findOwningProject() == nullptr)
+        {
+            services.showMessageBox (fe::ApplicationServices::BoxType::warning, title,
+                                     TRANS ("This Edit belongs to no project, so nothing can be imported into it"));
+            return;
+        }
+
         auto file = services.browseForFile (title, fe::GlobalFunctions::getLastPath (lastPathKind), patterns, false);
 
         if (! file.existsAsFile())
@@ -45,9 +54,10 @@ void importHDRProject (fe::Edit& edit)
     runRecorderImport (edit, TRANS ("Import a hard-disk recorder project (.prj)"), "hdrImport", "*.prj", &HDRProjectFile::import);
 }
 
-void importRADARProject (fe::Edit& edit)
+void importTextRecorderProject (fe::Edit& edit)
 {
-    runRecorderImport (edit, TRANS ("Import a multitrack recorder project"), "radarImport", "*", &importRADARFile);
+    runRecorderImport (edit, TRANS ("Import a multitrack recorder project"), "textRecorderImport", "*",
+                       &TextRecorderProjectFile::import);
 }
 
 void zoomToShowImportedEdit (fe::Edit& edit)
@@ -65,12 +75,27 @@ void zoomToShowImportedEdit (fe::Edit& edit)
         view.fitTracksToHeight (window->getTrackStack().getHeight());
 }
 
+juce::File findRecorderFile (const juce::File& recorderFolder, const juce::String& fileName)
+{
+    // A leading "~" would make the toolkit read the name as a home folder.
+    if (fileName.isEmpty() || fileName.containsAnyOf ("/\\") || fileName.contains ("..") || fileName.startsWithChar ('~'))
+    {
+        fe::logError ("A recorder project names a file that is refused: " + fileName.quoted());
+        return {};
+    }
+
+    return recorderFolder.getChildFile (fileName);
+}
+
 bool insertRecorderClip (fe::AudioTrack& track, const juce::File& recorderFolder, const juce::File& audioFile,
                          const juce::String& clipName, double start, double length, double offset)
 {
     auto& edit = track.edit;
 
-    if (! audioFile.isAChildOf (recorderFolder))
+    if (audioFile == juce::File())
+        return false;       // refused by findRecorderFile, which said why
+
+    if (audioFile.getParentDirectory() != recorderFolder)
     {
         fe::logError ("A recorder project names a file outside its folder: " + audioFile.getFullPathName());
         return false;

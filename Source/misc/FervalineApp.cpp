@@ -35,7 +35,11 @@
 #include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
 #include <fervaline_engine/audio_files/formats/fervaline_LAMEInstaller.h>
 #include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_MackieC4.h>
 #include <fervaline_engine/control_surfaces/types/fervaline_MackieMCU.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_NovationRemoteSl.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_Tranzport.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_AlphaTrack.h>
 #include <fervaline_engine/control_surfaces/types/fervaline_NovationAutomap.h>
 #include <fervaline_engine/model/clips/fervaline_EditRenderJob.h>
 #include <fervaline_engine/model/edit/fervaline_EditDeleter.h>
@@ -52,6 +56,7 @@
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 #include <fervaline_engine/utilities/fervaline_DeadMansPedal.h>
+#include <fervaline_engine/plugins/rewire/fervaline_ReWireFilter.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_HostingChildProcess.h>
 #include <fervaline_engine/plugins/vst/fervaline_PluginScanSlaveProcess.h>
@@ -286,18 +291,21 @@ void FervalineApp::startUp (const juce::String& commandLine)
         devices->initialise();
     }
 
-    // ReWire has no library on this system; its start would sit between the two resets, which
-    // undo what such a library may leave in the x87 unit.
-    juce::Logger::writeToLog ("Initialising ReWire...");
-    resetX87Unit();
+    // The resets undo what the ReWire library may leave in the x87 unit.
     showStage ("Initialising ReWire");
+    resetX87Unit();
+    ReWireFilter::initialiseReWireSystem();
     resetX87Unit();
 
     juce::Logger::writeToLog ("Initialising controllers...");
     showStage ("Initialising Controllers");
     auto* surfaces = ExternalControllerManager::getInstance();
     surfaces->setMackieTypes (MackieMCU::createTypes (*surfaces));
-    surfaces->setAutomapType ([surfaces] { return std::make_unique<NovationAutomap> (*surfaces); });
+    surfaces->addBuiltInType ([surfaces] { return std::make_unique<MackieC4> (*surfaces); });
+    surfaces->addBuiltInType ([surfaces] { return std::make_unique<TranzportControlSurface> (*surfaces); });
+    surfaces->addBuiltInType ([surfaces] { return std::make_unique<AlphaTrackControlSurface> (*surfaces); });
+    surfaces->addBuiltInType ([surfaces] { return std::make_unique<NovationRemoteSl> (*surfaces); });
+    surfaces->addBuiltInType ([surfaces] { return std::make_unique<NovationAutomap> (*surfaces); });
     surfaces->initialise();
     Edit::EditDeleter::getInstance();
     EditRenderJob::registerRenderJobMaker();

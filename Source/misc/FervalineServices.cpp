@@ -208,6 +208,32 @@ juce::StringArray FervalineServices::getKeyPressesForCommand (const juce::String
     return descriptions;
 }
 
+bool FervalineServices::invokeCommandForKeyPress (const juce::KeyPress& key)
+{
+    if (auto* commands = FervalineCommandManager::getInstance())
+    {
+        if (auto id = commands->getKeyMappings()->findCommandForKeyPress (key))
+        {
+            // A mapped key is taken even when its command cannot run now.
+            commands->invokeDirectly (id, false);
+            return true;
+        }
+    }
+
+    return false;
+}
+
+bool FervalineServices::sendKeyPressToFocusedComponent (const juce::KeyPress& key)
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (focused == nullptr)
+        return false;
+
+    focused->keyPressed (key);
+    return true;
+}
+
 int FervalineServices::showYesNoCancelBox (const juce::String& title, const juce::String& message,
                                            const juce::String& yesText, const juce::String& noText,
                                            const juce::String& cancelText)

@@ -120,6 +120,12 @@ public:
         manager's current mappings. */
     juce::StringArray getKeyPressesForCommand (const juce::String& commandName) override;
 
+    /** The command the command manager's current mappings assign to the key, invoked at once. */
+    bool invokeCommandForKeyPress (const juce::KeyPress&) override;
+
+    /** keyPressed of the component the toolkit names as having the keyboard focus. */
+    bool sendKeyPressToFocusedComponent (const juce::KeyPress&) override;
+
     //==============================================================================
     // The windows, their tabs and Edits, answered by the window manager's windows.
     bool showEditTab() override;

@@ -1,22 +1,16 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <fervaline_engine/utilities/fervaline_SystemHandler.h>
 
 //==============================================================================
 /*
-    Opens a file, a folder or a web address with the desktop's handler for it (the file browser,
-    the PDF viewer, the web browser): "xdg-open" started with the target as its one argument, no
-    shell in between, so that no character of a name or address can become a command. The child
-    is reaped when it ends. Message thread (any thread works).
+    Opens files, folders and web addresses with the desktop's handler: the engine's
+    openWithSystemHandler and revealWithSystemHandler (fervaline_SystemHandler.h), and web
+    addresses once WebAccess has vetted them.
 */
 
-/** Opens a file or folder; false (logged) when it does not exist, is a program (files with an
-    execute permission are never opened: the handler might run them), or xdg-open cannot start. */
-bool openWithSystemHandler (const juce::File& fileOrFolder);
-
-/** Shows a file in the desktop's file browser: opens its folder (a folder itself). The toolkit's
-    revealToUser hands the path to a shell. */
-bool revealWithSystemHandler (const juce::File& fileOrFolder);
+using fervaline_engine::openWithSystemHandler;
+using fervaline_engine::revealWithSystemHandler;
 
 /** Opens a web address that WebAccess::vetURL accepts; false (logged) otherwise. */
 bool openWithSystemHandler (const juce::URL& address);

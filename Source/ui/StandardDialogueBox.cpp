@@ -18,7 +18,7 @@ StandardDialogueBox::InternalSelectable::~InternalSelectable()
 
 //==============================================================================
 StandardDialogueBox::StandardDialogueBox (const juce::String& name, int columns, int rows, int width)
-    : juce::DialogWindow (name, juce::Colours::white.overlaidWith (containerBackground), true, true),
+    : juce::DialogWindow (name, juce::Colours::white.overlaidWith (containerBackground), true, false),
       numRows (rows), numColumns (columns), columnWidth (width),
       internalSelectable (std::make_unique<InternalSelectable> (*this))
 {
@@ -75,6 +75,11 @@ void StandardDialogueBox::launch()
         setCentrePosition (parent->getLocalBounds().getCentre());
     else if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         setCentrePosition (display->userArea.getCentre());
+
+    // On the desktop only now that it has its size: a window manager that saw it first as an
+    // empty window kept it at its smallest (128 x 128) with the rows squeezed into that.
+    if (! isOnDesktop())
+        addToDesktop (getDesktopWindowStyleFlags());
 
     toFront (true);
 

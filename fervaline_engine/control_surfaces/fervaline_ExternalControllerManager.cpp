@@ -94,11 +94,10 @@ void ExternalControllerManager::createBuiltInControllers()
             controllers.add (std::make_unique<ExternalController> (mackieTypes.createExtender (i)));
     }
 
-    // The other hardware types (C4, Tranzport, AlphaTrack, ReMOTE SL, Automap) follow here, in
-    // that order, as each comes into the program.
-
-    if (createAutomap != nullptr)
-        controllers.add (std::make_unique<ExternalController> (createAutomap()));
+    // The other hardware types (C4, Tranzport, AlphaTrack, ReMOTE SL, Automap), in that order.
+    for (auto& makeSurface : builtInTypes)
+        if (auto surface = makeSurface())
+            controllers.add (std::make_unique<ExternalController> (std::move (surface)));
 }
 
 void ExternalControllerManager::shutdown()

@@ -9,6 +9,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <vector>
 
 namespace fervaline_engine
 {
@@ -183,8 +184,13 @@ public:
 
     void setMackieTypes (MackieTypes t)                     { mackieTypes = std::move (t); }
 
-    /** Makes the Automap surface (NovationAutomap's, installed at start-up); none without it. */
-    void setAutomapType (std::function<std::unique_ptr<ControlSurface>()> f)   { createAutomap = std::move (f); }
+    /** Makes one of the built-in device types that follow the Mackie row. */
+    using SurfaceMaker = std::function<std::unique_ptr<ControlSurface>()>;
+
+    /** Appends a device type to those initialise makes after the Mackie row, in the order
+        added (the application adds them at start-up, in the program's order of devices);
+        tests without them keep a list free of hardware types. */
+    void addBuiltInType (SurfaceMaker maker)                { builtInTypes.push_back (std::move (maker)); }
 
     /** The chain position of the MCU (unit 0) and of each extender (units 1 .. xtCount) from
         an "xtIndices" text: a unit's position is the index of its token once tokens that are
@@ -300,7 +306,7 @@ private:
     LearningController* activeCustomController = nullptr;
     ParameterChangeSurface* parameterChangeSurface = nullptr;
     MackieTypes mackieTypes;
-    std::function<std::unique_ptr<ControlSurface>()> createAutomap;
+    std::vector<SurfaceMaker> builtInTypes;
 
     juce::uint32 now() const;
     void refreshAllNow();

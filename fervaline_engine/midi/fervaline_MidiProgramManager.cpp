@@ -157,7 +157,7 @@ MidiProgramManager::MidiProgramManager()
     }
 
     sets.add (new ProgramSet())->name = TRANS ("Custom");
-    saveAll();
+    saveSets();
 }
 
 MidiProgramManager::~MidiProgramManager()
@@ -302,7 +302,7 @@ void MidiProgramManager::setZeroBased (int setIndex, bool zeroBased)
 void MidiProgramManager::addNewProgramSet (const juce::String& name)
 {
     sets.add (new ProgramSet())->name = name;
-    saveAll();
+    saveSets();
 }
 
 void MidiProgramManager::addNewProgramSet (const juce::String& name, const juce::XmlElement& setToLoad)
@@ -310,7 +310,7 @@ void MidiProgramManager::addNewProgramSet (const juce::String& name, const juce:
     auto* set = sets.add (new ProgramSet());
     set->loadFrom (setToLoad);
     set->name = name;
-    saveAll();
+    saveSets();
 }
 
 void MidiProgramManager::deleteProgramSet (int setIndex)
@@ -318,10 +318,10 @@ void MidiProgramManager::deleteProgramSet (int setIndex)
     if (getSet (setIndex) != nullptr)
         sets.remove (setIndex - 1);
 
-    saveAll();
+    saveSets();
 }
 
-void MidiProgramManager::saveAll() const
+void MidiProgramManager::saveSets() const
 {
     juce::XmlElement xml (SettingKeys::midiProgramManager.name);    // named after its setting
     xml.setAttribute ("createdRootGroup", "1");
@@ -459,7 +459,7 @@ bool MidiProgramManager::importProgramSet (int setIndex, const juce::File& file)
         logError ("The file is not a readable set of program names: " + file.getFullPathName());
     }
 
-    saveAll();
+    saveSets();
     return read;
 }
 

@@ -88,7 +88,7 @@ public:
     static juce::String getGeneralMidiPercussionName (int note);
 
     //==============================================================================
-    // Edits of a stored set; they wait for saveAll.
+    // Edits of a stored set; they wait for saveSets.
     void setProgramName (int setIndex, int bank, int program, const juce::String& name);
     void clearProgramName (int setIndex, int bank, int program);
     void setBankName (int setIndex, int bank, const juce::String& name);
@@ -102,7 +102,7 @@ public:
     void deleteProgramSet (int setIndex);
 
     /** Stores every set in the user setting. */
-    void saveAll() const;
+    void saveSets() const;
 
     //==============================================================================
     /** "patchnames.zip" in the engine's temporary folder, written from the embedded archive when

@@ -10,6 +10,7 @@ namespace juce
 {
     class PopupMenu;    // menus are built by the application; the engine only hands them over
     class Component;    // bubbles may point at a window's component, which the engine only passes on
+    class KeyPress;     // the key presses control surfaces make go to the application's windows
 }
 
 namespace fervaline_engine
@@ -115,6 +116,15 @@ public:
         "stopSafeRecord"), as the toolkit's key descriptions ("ctrl + shift + S"); empty when none
         is assigned. The base assigns none. Message thread. */
     virtual juce::StringArray getKeyPressesForCommand (const juce::String& commandName);
+
+    /** Runs at once the command that the application's key mappings assign to the key press;
+        false when none is assigned. Control surfaces press keys of their own codes this way.
+        The base assigns none. Message thread. */
+    virtual bool invokeCommandForKeyPress (const juce::KeyPress&)         { return false; }
+
+    /** Hands the key press to the keyPressed of the component that has the keyboard focus;
+        false when no component has it. The base has none. Message thread. */
+    virtual bool sendKeyPressToFocusedComponent (const juce::KeyPress&)   { return false; }
 
     /** Opens the window that keeps a safe recording running until the stop key is pressed;
         closeSafeRecordWindow closes it (nothing when none is open). Message thread. Services

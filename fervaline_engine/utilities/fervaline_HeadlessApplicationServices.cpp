@@ -439,6 +439,48 @@ Edit* HeadlessApplicationServices::getActiveEdit()
     return activeEdit;
 }
 
+void HeadlessApplicationServices::setKeyMapped (int keyCode, bool isMapped)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (isMapped)
+        mappedKeyCodes.addIfNotAlreadyThere (keyCode);
+    else
+        mappedKeyCodes.removeFirstMatchingValue (keyCode);
+}
+
+void HeadlessApplicationServices::setHasFocusedComponent (bool hasOne)
+{
+    const juce::ScopedLock sl (lock);
+    focusedComponent = hasOne;
+}
+
+bool HeadlessApplicationServices::invokeCommandForKeyPress (const juce::KeyPress& key)
+{
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (! mappedKeyCodes.contains (key.getKeyCode()))
+            return false;
+    }
+
+    record ("keyCommand", {}, juce::String::toHexString (key.getKeyCode()));
+    return true;
+}
+
+bool HeadlessApplicationServices::sendKeyPressToFocusedComponent (const juce::KeyPress& key)
+{
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (! focusedComponent)
+            return false;
+    }
+
+    record ("focusedKey", {}, juce::String::toHexString (key.getKeyCode()));
+    return true;
+}
+
 void HeadlessApplicationServices::setHasActiveMainWindow (bool hasOne)
 {
     const juce::ScopedLock sl (lock);

@@ -30,7 +30,7 @@ public:
     /** One notice or dialog as it was shown. */
     struct ShownItem
     {
-        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "log", "okCancel", "okCancelToggle", "tickBox", "yesNoCancel", "yesNoCancelToggles", "menu", "file", "files", "folder", "progress", "textEntry", "choice", "mappingsEditor", "command"
+        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "log", "okCancel", "okCancelToggle", "tickBox", "yesNoCancel", "yesNoCancelToggles", "menu", "file", "files", "folder", "progress", "textEntry", "choice", "mappingsEditor", "command", "keyCommand", "focusedKey"
         juce::String title;
         juce::String text;
     };
@@ -163,6 +163,15 @@ public:
     void resetAllOverloadIndicators() override              { record ("command", {}, "resetAllOverloadIndicators"); }
     void stopAllFilePreviews() override                     { record ("command", {}, "stopAllFilePreviews"); }
 
+    /** Key presses: a key code set mapped runs its command, recorded as "keyCommand"; with a
+        focused component set, a key press handed to it is recorded as "focusedKey". The text
+        of either is the key code in hex. Neither at first. */
+    void setKeyMapped (int keyCode, bool isMapped);
+    void setHasFocusedComponent (bool);
+
+    bool invokeCommandForKeyPress (const juce::KeyPress&) override;
+    bool sendKeyPressToFocusedComponent (const juce::KeyPress&) override;
+
     /** Makes the plug-ins only the application knows (a test that plays previews installs the
         application's own creator); none by default. */
     std::function<juce::ReferenceCountedObjectPtr<AudioFilter> (const FilterCreationInfo&)> fallbackFilterCreator;
@@ -184,6 +193,8 @@ private:
     MenuModel lastMenu;
     Edit* activeEdit = nullptr;
     bool mouseButtonDown = false, initialising = false, childProcess = false, mainWindow = false;
+    juce::Array<int> mappedKeyCodes;
+    bool focusedComponent = false;
     bool bigInputMeters = false, commandKeyDown = false, shiftKeyDown = false;
     ThreadPoolJobWithProgress* runningJob = nullptr;     // guarded by lock
     SelectionManager* activeSelectionManager = nullptr;

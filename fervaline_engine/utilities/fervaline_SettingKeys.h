@@ -64,6 +64,7 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (engine, lameWebsite,                     "lameWebsite",                      juce::String()) \
     X (engine, audioEditor,                     "audioEditor",                      juce::String()) \
     X (engine, rexLibrary,                      "rexLibrary",                       juce::String()) \
+    X (engine, reWireLibrary,                   "reWireLibrary",                    juce::String()) \
     X (engine, knownPluginList,                 "knownPluginList",                  juce::String()) \
     X (engine, projectList,                     "projectList",                      juce::String()) \
     X (engine, projects,                        "projects",                         juce::String())  /* the list's older key, read once */ \

@@ -25,6 +25,8 @@ stream at 25 fps, built with mido, from that code for that long.
 puts at that time: a synchronous server that a loaded machine holds back falls behind the clock
 for good (its cycles run late and the dummy driver does not catch up: 0.37 s in 3 s was seen), so
 a test that judges by the clock, such as a loop's passes, has them come when it expects.
+--answer "REQUEST=REPLY" (hex) sends REPLY at the start of the next cycle after each REQUEST that
+reaches "in", as a device answers an identity request.
 --until FILE keeps the peer listening until FILE appears, in place of --seconds: a test that
 writes it once it has stopped sending is heard whole, however long a loaded machine takes to set
 it up or to play (a peer nothing ends goes after UNTIL_GIVE_UP_SECONDS).
@@ -50,6 +52,7 @@ parser.add_argument("--start-file", default="")
 parser.add_argument("--at-clock", action="store_true")
 parser.add_argument("--resend-until", default="")
 parser.add_argument("--until", default="")
+parser.add_argument("--answer", nargs="*", default=[])
 args = parser.parse_args()
 
 
@@ -124,6 +127,12 @@ def read_start_clock(path, default):
         return default
 
 
+answers = {}
+for item in args.answer:
+    request, reply = item.split("=")
+    answers[bytes.fromhex(request)] = bytes.fromhex(reply)
+answer_queue = []
+
 inport = client.midi_inports.register("in")
 outport = client.midi_outports.register("out")
 received = []
@@ -135,9 +144,14 @@ sending = False
 @client.set_process_callback
 def process(frames):
     base = client.last_frame_time
-    for offset, data in inport.incoming_midi_events():
-        received.append((base + offset, bytes(data)))
+    incoming = [(offset, bytes(data)) for offset, data in inport.incoming_midi_events()]
+    for offset, data in incoming:
+        received.append((base + offset, data))
     outport.clear_buffer()
+    # The answers to last cycle's requests lead this cycle's output, at its first frame.
+    while answer_queue:
+        outport.write_midi_event(0, answer_queue.pop(0))
+    answer_queue.extend(answers[data] for offset, data in incoming if data in answers)
     if sending and pending:
         outport.write_midi_event(0, pending.pop(0))
     if sending and timed and start_frame is not None:

@@ -147,14 +147,18 @@ void StripWindow::TreeWatcher::valueTreePropertyChanged (juce::ValueTree& tree, 
     else if (type == IDs::EDIT)
     {
         // The time displays and the video source live in the Edit tab; without one only the
-        // window itself redraws its times. (The tab has no video window yet, so a new
-        // "mediaId" has nothing to refresh.)
+        // window itself redraws its times.
         if (property == IDs::timecodeFormat || property == IDs::fps)
         {
             if (auto* tab = owner.findParentComponentOfClass<EditTab>())
                 tab->refreshTransportDisplays();
 
             repaintFrameNow();
+        }
+        else if (property == IDs::mediaId)
+        {
+            if (auto* tab = owner.findParentComponentOfClass<EditTab>())
+                tab->updateVideoWindow();
         }
     }
 }

@@ -1,4 +1,7 @@
 #include "VideoWindow.h"
+#include "DragStepYield.h"
+#include "GStreamerMoviePlayer.h"
+#include "VideoOnTopCommand.h"
 #include "../ColourVariables.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -24,8 +27,26 @@ namespace
             scale = (double) GlobalFunctions::getSettingValue (SettingKeys::videoScale);
             onTop = (bool) GlobalFunctions::getSettingValue (SettingKeys::videoOnTop);
 
-            if (! (scale > 0.0))
-                scale = 1.0;
+            // Mended: a scale from the file outside the menu's sizes, and a place that no screen
+            // shows any more (a monitor unplugged), would leave the window out of reach.
+            scale = std::isfinite (scale) ? juce::jlimit (0.25, 4.0, scale) : 1.0;
+            bringOntoAScreen();
+        }
+
+        void bringOntoAScreen()
+        {
+            const auto& displays = juce::Desktop::getInstance().getDisplays();
+            const juce::Point<int> corner (x, y);
+
+            for (auto& d : displays.displays)
+                if (d.totalArea.contains (corner))
+                    return;
+
+            if (auto* main = displays.getPrimaryDisplay())
+            {
+                x = main->userArea.getX() + 100;
+                y = main->userArea.getY() + 100;
+            }
         }
 
         void write() const
@@ -58,7 +79,30 @@ namespace
 
         return false;
     }
+
+    /** A window larger than the screen it is on is shrunk to fit it, keeping its shape. */
+    juce::Rectangle<int> heldToScreen (juce::Rectangle<int> r)
+    {
+        const auto& displays = juce::Desktop::getInstance().getDisplays();
+        const auto* display = displays.getDisplayForPoint (r.getPosition());
+
+        if (display == nullptr || r.isEmpty())
+            return r;
+
+        const auto area = display->userArea;
+
+        if (r.getWidth() > area.getWidth() || r.getHeight() > area.getHeight())
+        {
+            const auto k = juce::jmin (area.getWidth() / (double) r.getWidth(), area.getHeight() / (double) r.getHeight());
+            r.setSize (juce::jmax (1, juce::roundToInt (r.getWidth() * k)), juce::jmax (1, juce::roundToInt (r.getHeight() * k)));
+        }
+
+        return r;
+    }
 }
+
+bool VideoWindow::isKeptOnTop()             { return placement.onTop; }
+void VideoWindow::setKeptOnTop (bool onTop) { placement.onTop = onTop; }
 
 //==============================================================================
 VideoWindow::VideoWindow()
@@ -68,14 +112,10 @@ VideoWindow::VideoWindow()
     setOpaque (true);
     setAlwaysOnTop (placement.onTop);
 
-    if (createPlayer)
-        player = createPlayer();
-
-    if (player != nullptr)
-    {
-        addChildComponent (player->getComponent());
-        player->getComponent().addMouseListener (this, true);
-    }
+    player = createPlayer ? createPlayer() : std::make_unique<GStreamerMoviePlayer>();
+    movie = std::make_unique<MovieComponent> (*player);
+    addChildComponent (*movie);
+    movie->addMouseListener (this, true);
 
     resizeToFit();
     addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar | juce::ComponentPeer::windowHasDropShadow);
@@ -83,9 +123,12 @@ VideoWindow::VideoWindow()
 
 VideoWindow::~VideoWindow()
 {
-    if (player != nullptr)
-        player->getComponent().removeMouseListener (this);
+    movie->removeMouseListener (this);
 
+    // Its streaming threads end before the component they draw into goes.
+    player->close();
+    movie = nullptr;
+    player = nullptr;
     placement.write();
 }
 
@@ -96,7 +139,7 @@ void VideoWindow::setFile (const juce::File& newFile, EditViewState* view)
     viewState = view;
     pastEnd = false;
 
-    if (player != nullptr && player->load (newFile))
+    if (player->load (newFile).wasOk() && player->getDuration() > 0.0)
     {
         movieLength = player->getDuration();
         setMovieShown (true);
@@ -104,8 +147,8 @@ void VideoWindow::setFile (const juce::File& newFile, EditViewState* view)
 
         if (viewState != nullptr)
         {
-            player->setPosition (viewState->cursorPosition.get());
-            player->setVolume (viewState->edit.videoMuted.get() ? 0.0f : 1.0f);
+            updatePlayPosition (viewState->cursorPosition.get());
+            setMovieVolume (viewState->edit.videoMuted.get() ? 0.0f : 1.0f);
         }
 
         setName (newFile.getFileName());
@@ -123,8 +166,8 @@ void VideoWindow::setFile (const juce::File& newFile, EditViewState* view)
 
 void VideoWindow::updatePlayPosition (double t)
 {
-    if (movieLength > 0.0 && player != nullptr)
-        player->setPosition (t < 0.0 ? 0.0 : juce::jmin (t, movieLength - 0.00001));
+    if (movieLength > 0.0)
+        player->seek (t < 0.0 ? 0.0 : juce::jmin (t, movieLength - 0.00001));
 }
 
 void VideoWindow::setPosition (double t, bool jumped)
@@ -174,13 +217,12 @@ void VideoWindow::stop()
 void VideoWindow::setMovieVolume (float v)
 {
     if (isMovieLoaded())
-        player->setVolume (juce::jlimit (0.0f, 1.0f, v));
+        player->setVolumeLevel (MoviePlayer::levelForVolume (v));
 }
 
 void VideoWindow::setMovieShown (bool shown)
 {
-    if (player != nullptr)
-        player->getComponent().setVisible (shown && isMovieLoaded() && ! pastEnd);
+    movie->setVisible (shown && isMovieLoaded() && ! pastEnd);
 }
 
 void VideoWindow::resizeToFit()
@@ -192,8 +234,8 @@ void VideoWindow::resizeToFit()
     }
 
     auto size = player->getMovieSize();
-    setBounds (placement.x, placement.y, juce::roundToInt (size.getWidth() * placement.scale),
-               juce::roundToInt (size.getHeight() * placement.scale));
+    setBounds (heldToScreen ({ placement.x, placement.y, juce::roundToInt (size.getWidth() * placement.scale),
+                               juce::roundToInt (size.getHeight() * placement.scale) }));
 }
 
 //==============================================================================
@@ -230,17 +272,14 @@ void VideoWindow::handleMenuResult (int result)
             return;
 
         case keepOnTop:
-            placement.onTop = ! placement.onTop;
-            setAlwaysOnTop (placement.onTop);
+            // Every tab's window is made again, on top or not: later, as this one goes too.
+            VideoOnTopCommand::toggleLater();
             return;
 
         case muteAudio:
+            // The Edit tab's watcher sets the movie's volume from the new value.
             if (viewState != nullptr)
-            {
-                auto& edit = viewState->edit;
-                edit.videoMuted = ! edit.videoMuted.get();
-                setMovieVolume (edit.videoMuted.get() ? 0.0f : 1.0f);
-            }
+                viewState->edit.videoMuted = ! viewState->edit.videoMuted.get();
             return;
 
         case quarterSize: case halfSize: case normalSize: case doubleSize: case quadrupleSize:
@@ -272,7 +311,7 @@ void VideoWindow::resized()
     constrainer.setSizeLimits (getWidth(), getHeight(), getWidth(), getHeight());
 
     if (isMovieLoaded() && ! pastEnd)
-        player->getComponent().setBounds (getLocalBounds());
+        movie->setBounds (getLocalBounds());
 }
 
 void VideoWindow::mouseDown (const juce::MouseEvent& e)
@@ -299,4 +338,5 @@ void VideoWindow::mouseDrag (const juce::MouseEvent& e)
     dragger.dragComponent (this, e.getEventRelativeTo (this), &constrainer);
     placement.x = getX();
     placement.y = getY();
+    yieldAfterDragStep();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MovieComponent.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -17,9 +19,10 @@ namespace fervaline_engine
     click to hide, to stay on top, five sizes and muting. Its place, scale and on-top switch are
     shared by every video window ("videoX", "videoY", "videoScale", "videoOnTop").
 
-    The movie plays through a Player. The program has no movie back end yet (the platform's
-    player was not chosen), so createPlayer makes none and every file shows "No movie open";
-    tests install a player of their own.
+    The movie plays through a MoviePlayer (GStreamer's unless createPlayer says otherwise) and is
+    drawn by a MovieComponent filling the window. A stored place off every screen is brought onto
+    the main one, the scale is held to 0.25 .. 4, and a movie larger than the screen is shown
+    smaller, so that the window can always be reached.
 
     Owned by its Edit tab, which creates it while the view's "videoActive" is on and the Edit
     names a movie. Message thread only.
@@ -31,26 +34,12 @@ public:
     ~VideoWindow() override;
 
     //==============================================================================
-    /** What plays the movie: a component the window shows, plus the transport of the movie. */
-    struct Player
-    {
-        virtual ~Player() = default;
+    /** Makes the players of new windows; null makes the program's (GStreamerMoviePlayer). */
+    static inline std::function<std::unique_ptr<MoviePlayer>()> createPlayer;
 
-        virtual juce::Component& getComponent() = 0;
-        virtual bool load (const juce::File&) = 0;
-        virtual void play() = 0;
-        virtual void stop() = 0;
-        virtual void setPosition (double seconds) = 0;
-        virtual double getPosition() const = 0;
-        virtual double getDuration() const = 0;
-        virtual juce::Rectangle<int> getMovieSize() const = 0;
-
-        /** 0 silent .. 1 full. */
-        virtual void setVolume (float) = 0;
-    };
-
-    /** Makes the players of new windows; null makes none (the default). */
-    static inline std::function<std::unique_ptr<Player>()> createPlayer;
+    /** The on-top switch every video window shares ("videoOnTop"); windows made later follow it. */
+    static bool isKeptOnTop();
+    static void setKeptOnTop (bool);
 
     //==============================================================================
     /** Loads the movie; with a view state the movie starts at its cursor and is muted as its
@@ -107,8 +96,13 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
 
+    /** The player, for tests. */
+    MoviePlayer& getPlayer() const noexcept         { return *player; }
+    MovieComponent& getMovieComponent() const noexcept { return *movie; }
+
 private:
-    std::unique_ptr<Player> player;
+    std::unique_ptr<MoviePlayer> player;
+    std::unique_ptr<MovieComponent> movie;
     fervaline_engine::EditViewState* viewState = nullptr;
     juce::File file;
     juce::ComponentBoundsConstrainer constrainer;

@@ -7,7 +7,7 @@
 #include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 #include <fervaline_engine/playback/fervaline_TransportControl.h>
-#include <fervaline_engine/plugins/rewire/fervaline_ReWireSystem.h>
+#include <fervaline_engine/plugins/rewire/fervaline_ReWireFilter.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/selection/fervaline_Clipboard.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
@@ -69,7 +69,7 @@ void WindowManager::ScopedApplicationInitialiser::closeReWire()
 {
     using namespace fervaline_engine;
 
-    while (! ReWireSystem::tryToCloseAllDanglingDevices())
+    while (! ReWireFilter::tryToCloseAllDanglingDevices())
     {
         auto tryAgain = ApplicationServices::get().showOkCancelBox (TRANS ("Fervaline"),
                                                                     TRANS ("The ReWire system couldn't be shut down because a ReWire device is still in use.")

@@ -448,7 +448,7 @@ std::unique_ptr<PluginWindowConnection::Master> createVSTPluginConnection (Plugi
 std::unique_ptr<PluginWindowConnection::Master> VSTWindowOpener::createWindow (PluginWindowState& state)
 {
     if (auto* rack = dynamic_cast<RackFilterType::WindowState*> (&state))
-        return RackEditorClasses::createRackWindowConnection (*rack);
+        return RackEditorClasses::RackEditorWindow::create (*rack);
 
     return createVSTPluginConnection (state);
 }

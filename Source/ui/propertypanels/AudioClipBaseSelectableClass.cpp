@@ -1,5 +1,6 @@
 #include "AudioClipBaseSelectableClass.h"
 #include "../edit/WarpTimePreviewComponent.h"
+#include "../workspace/MediaPreviewComponent.h"
 #include "ButtonPropertyComp.h"
 #include "ChannelChooserComponent.h"
 #include "ClipPanelMenus.h"
@@ -315,6 +316,7 @@ PropertyCompSet AudioClipBaseSelectableClass::createPropertySet (const Selectabl
     else
     {
         const int r = isWave ? 7 : 6;
+        set.addComponent (new MediaPreviewComponent (*clip, selection), 8, 0, 24, r);
         set.addButton ("Loop Start/End<p>", TRANS ("Automatically sets the loop start and end points"), 3, 8, r, 8, 1);
         set.addButton ("Beat Points<p>", TRANS ("Searches the source file for beat points") + "$loopbeatpoints$", 3, 16, r, 8, 1);
         set.addButton ("Add to Library", TRANS ("Adds the current file to the loop library") + "$loopaddtolibrary$", 3, 24, r, 8, 1);

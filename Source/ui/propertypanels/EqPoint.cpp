@@ -75,7 +75,7 @@ juce::String EqPoint::getStatusText() const
              + TRANS ("Gain") + " = " + juce::String (gain, 2) + "dB\nq = " + juce::String (q, 2);
 }
 
-void EqPoint::updateStatusText()
+void EqPoint::updateInfoText()
 {
     editor.setStatusText (getStatusText());
 }
@@ -126,7 +126,7 @@ void EqPoint::mouseMove (const juce::MouseEvent& e)
 void EqPoint::mouseEnter (const juce::MouseEvent&)
 {
     hovered = true;
-    updateStatusText();
+    updateInfoText();
     repaint();
 }
 
@@ -134,7 +134,7 @@ void EqPoint::mouseExit (const juce::MouseEvent&)
 {
     hovered = false;
     centreGrabbed = false;
-    updateStatusText();
+    updateInfoText();
     repaint();
 }
 
@@ -148,7 +148,7 @@ void EqPoint::mouseDown (const juce::MouseEvent& e)
 void EqPoint::mouseUp (const juce::MouseEvent&)
 {
     dragging = false;
-    updateStatusText();
+    updateInfoText();
     repaint();
 }
 
@@ -167,7 +167,7 @@ void EqPoint::mouseDrag (const juce::MouseEvent& e)
         turnRing (e);
 
     editor.refresh();
-    updateStatusText();
+    updateInfoText();
 }
 
 void EqPoint::dragCentre (const juce::MouseEvent& e)

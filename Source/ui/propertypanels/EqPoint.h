@@ -75,7 +75,7 @@ private:
     bool centreGrabbed = false, hovered = false, dragging = false;
 
     juce::Point<float> getCentre() const noexcept   { return { size * 0.5f, size * 0.5f }; }
-    void updateStatusText();
+    void updateInfoText();
     void dragCentre (const juce::MouseEvent&);
     void turnRing (const juce::MouseEvent&);
 

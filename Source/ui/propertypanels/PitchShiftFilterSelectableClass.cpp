@@ -75,7 +75,7 @@ void PitchShiftFilterSelectableClass::setProperty (const SetPropertyRequest& req
     }
     else if (request.id == settingsRow)
     {
-        showElastiqueProOptionsMenu (shifters);
+        showPitchShifterElastiqueOptionsMenu (shifters);
     }
     else if (request.id == typeRow)
     {
@@ -95,19 +95,23 @@ void PitchShiftFilterSelectableClass::setProperty (const SetPropertyRequest& req
         shifters.getFirst()->edit.startUndoTransactionTimer();
 }
 
-void PitchShiftFilterSelectableClass::showElastiqueProOptionsMenu (const juce::Array<PitchShiftFilter*>& shifters)
+void PitchShiftFilterSelectableClass::showPitchShifterElastiqueOptionsMenu (const juce::Array<PitchShiftFilter*>& shifters)
 {
     if (shifters.isEmpty())
         return;
 
-    const auto choice = ApplicationServices::get().showMenu (
-        AudioClipBaseSelectableClass::createTimeStretchOptionsMenu (shifters.getFirst()->elastiqueOptions.get()));
+    const auto firstOptions = shifters.getFirst()->elastiqueOptions.get();
+    const auto choice = ApplicationServices::get().showMenu (AudioClipBaseSelectableClass::createTimeStretchOptionsMenu (firstOptions));
 
     if (choice == 0)
         return;
 
+    // The menu showed the first shifter's options: all of them end up with what it chose, so
+    // that a mixed selection does not flip each one its own way.
+    const auto chosen = AudioClipBaseSelectableClass::applyTimeStretchOptionsChoice (choice, firstOptions);
+
     // The menu may have run a while: only shifters still in a list take the choice.
     for (auto* f : shifters)
-        if (Selectable::isSelectableValid (f) && f->state.getParent().isValid())
-            f->elastiqueOptions = AudioClipBaseSelectableClass::applyTimeStretchOptionsChoice (choice, f->elastiqueOptions.get());
+        if (Selectable::isSelectableValid (f) && f->state.getParent().isValid() && f->elastiqueOptions.get() != chosen)
+            f->elastiqueOptions = chosen;
 }

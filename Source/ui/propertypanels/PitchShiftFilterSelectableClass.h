@@ -19,7 +19,7 @@ public:
     void setProperty (const SetPropertyRequest&) override;
     juce::var getProperty (const GetPropertyRequest&) override;
 
-    /** The Pro stretcher's options menu for the first shifter; the choice is written into the
-        options of every one. */
-    static void showElastiqueProOptionsMenu (const juce::Array<fervaline_engine::PitchShiftFilter*>&);
+    /** The Pro stretcher's options menu of the first shifter's options; what the choice makes of
+        them is stored in every shifter that differs. Nothing for an empty list. */
+    static void showPitchShifterElastiqueOptionsMenu (const juce::Array<fervaline_engine::PitchShiftFilter*>&);
 };

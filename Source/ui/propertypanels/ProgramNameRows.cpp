@@ -194,7 +194,10 @@ void ProgramNameListBoxRowComponent::labelChanged()
     name = text;
 
     if (auto* m = programs())
+    {
         m->setProgramName (setIndex, bankIndex, programIndex, text);
+        state.programNamesChanged();
+    }
 }
 
 void ProgramNameListBoxRowComponent::commitEdit()

@@ -20,6 +20,9 @@ public:
 
     /** The bank row's combo box, the one whose changes count. */
     virtual void setBankComboBox (juce::ComboBox*) {}
+
+    /** A row stored a program name. */
+    virtual void programNamesChanged() {}
 };
 
 //==============================================================================

@@ -12,6 +12,7 @@
 #include "../workspace/FileImport.h"
 #include "../workspace/MediaFileOperations.h"
 #include "../workspace/MediaListComponent.h"
+#include "../workspace/MediaPreviewComponent.h"
 #include "../workspace/ProjectListComponent.h"
 #include "../../misc/OpenWithSystemHandler.h"
 
@@ -111,6 +112,9 @@ PropertyCompSet ProjectItemSelectableClass::createPropertySet (const SelectableL
 
     if (! isEdit && ! present)
         set.addButton ("Find Missing File", TRANS ("Searches for the file that this clip refers to"), 3, 0, 6, 8, 1);
+
+    if (! isEdit && type != "video")
+        set.addComponent (new MediaPreviewComponent (item, selection), 8, 3, 24, 5);
 
     if (isEdit && present)
     {
@@ -487,13 +491,21 @@ void ProjectItemSelectableClass::addClipboardEntriesFor (AddClipboardEntryParams
             continue;
 
         // Without a length (a file not yet read) a pasted clip still gets one it can be seen at.
-        const auto length = item->getLength() > 0.0 ? item->getLength() : 5.0;
+        auto length = item->getLength() > 0.0 ? item->getLength() : 5.0;
 
         auto* clip = clipSet->createNewChildElement ("CLIP");
         clip->setAttribute ("name", item->getName());
         clip->setAttribute ("type", type);
         clip->setAttribute ("source", item->getID().toString());
         clip->setAttribute ("category", item->getCategory());
+
+        // A range selected in the item's preview row is what goes (and the row lets it go).
+        if (double start = 0.0, end = 0.0; takePreviewSelection (start, end, item->getID()))
+        {
+            clip->setAttribute ("offset", juce::String (start, 20));
+            length = end - start;
+        }
+
         clip->setAttribute ("length", juce::String (length, 20));
     }
 

@@ -12,10 +12,12 @@ namespace fervaline_engine
     The selectable class of project items (rows of the media list). One selected item gets the
     rows of its type: name, project, file, description, the delete buttons, and per type the
     external editor menu ("wave"), "View Movie" ("video"), the Edit buttons ("edit") or "Find
-    Missing File" when the file is gone; several selected items get only the two delete buttons.
+    Missing File" when the file is gone, and the media preview row (MediaPreviewComponent) for
+    every type but Edits and videos; several selected items get only the two delete buttons.
 
     Copying puts the "wave", "midi" and "edit" items on the clipboard as one "CLIPSET" with a
-    "CLIP" per item ("name", "type", "source" = the item's ID, "category", "length"), which an
+    "CLIP" per item ("name", "type", "source" = the item's ID, "category", "length"; with a
+    range selected in the item's preview row, "offset" and "length" are that range), which an
     Edit pastes as clips and the media list pastes as items. Deleting asks first whether the
     source files go too (to the trash). Registered at start-up (registerWith). Message thread.
 */

@@ -3,6 +3,7 @@
 #include "FilterPresetComponent.h"
 #include "SelectedObjects.h"
 #include "ui/plugins/PluginWindowBase.h"
+#include "ui/rack/RackPinNaming.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/plugins/fervaline_RackFilterTypeList.h>
@@ -17,11 +18,6 @@ namespace
                      deleteInputRow ("Delete Input Channel<p>"), newOutputRow ("New Output Channel"),
                      renameOutputRow ("Rename Output Channel<p>"), deleteOutputRow ("Delete Output Channel<p>"),
                      deleteRackRow ("Delete Rack");
-
-    bool askChannelName (const juce::String& title, juce::String& name)
-    {
-        return ApplicationServices::get().showTextEntryBox (title, TRANS ("Enter a name for the channel"), TRANS ("Name"), name);
-    }
 
     /** The rack's audio pins as menu items, id = pin number (the MIDI pin 0 is never offered). */
     int showPinMenu (const RackFilterType& rack, bool inputs)
@@ -111,15 +107,7 @@ void RackFilterTypeSelectableClass::setProperty (const SetPropertyRequest& reque
         }
         else if (id == newInputRow || id == newOutputRow)
         {
-            juce::String name;
-
-            if (askChannelName (TRANS (id == newInputRow ? "New Input Channel" : "New Output Channel"), name))
-            {
-                if (id == newInputRow)
-                    rack->addInput (-1, name);
-                else
-                    rack->addOutput (-1, name);
-            }
+            RackEditorClasses::showCreateChannelDialog (*rack, id == newInputRow);
         }
         else if (id == renameInputRow || id == deleteInputRow || id == renameOutputRow || id == deleteOutputRow)
         {
@@ -140,25 +128,9 @@ void RackFilterTypeSelectableClass::channelChosen (RackFilterType& rack, bool in
     rack.edit.startUndoTransactionTimer();
 
     if (rename)
-    {
-        auto name = names[pin];
-
-        if (askChannelName (TRANS (inputs ? "Rename Input Channel" : "Rename Output Channel"), name))
-        {
-            if (inputs)
-                rack.renameInput (pin, name);
-            else
-                rack.renameOutput (pin, name);
-        }
-    }
-    else if (inputs)
-    {
-        rack.removeInputPin (pin);
-    }
+        RackEditorClasses::showRenameChannelDialog (rack, inputs, pin);
     else
-    {
-        rack.removeOutputPin (pin);
-    }
+        RackEditorClasses::removeRackPin (inputs, rack, pin);
 }
 
 //==============================================================================

@@ -109,9 +109,22 @@ void ReWireFilterSelectableClass::setProperty (const SetPropertyRequest& request
 
     if (id == chooseDeviceRow)
     {
-        // The system lists no devices on this platform.
-        if (ReWireSystem::getInstanceWithoutCreating() != nullptr)
-            ApplicationServices::get().showBubbleMessage (TRANS ("Can't find any ReWire devices!"));
+        // Without a system the status row has said why.
+        if (auto* system = ReWireSystem::getInstanceWithoutCreating(); system != nullptr && ! plugins.isEmpty())
+        {
+            const auto names = system->getDeviceNames();
+
+            if (names.isEmpty())
+                return ApplicationServices::get().showBubbleMessage (TRANS ("Can't find any ReWire devices!"));
+
+            juce::PopupMenu menu;
+
+            for (int i = 0; i < names.size(); ++i)
+                menu.addItem (i + 1, names[i], true, names[i] == plugins.getFirst()->deviceName.get());
+
+            if (const auto chosen = ApplicationServices::get().showMenu (menu); chosen > 0)
+                chooseReWireDevice (getSelectedReWireFilters (request.selection), names, chosen);
+        }
     }
     else if (id == leftChannelRow || id == rightChannelRow)
     {

@@ -10,8 +10,8 @@
     note that says where to switch it on; otherwise, for one selected plug-in, its device's
     status, the device chooser, and a note when the chosen device did not open.
 
-    No ReWire library exists on this platform, so no device opens and the channel and MIDI rows
-    of an open device never show; the chooser does nothing without an open ReWire system.
+    The chooser offers the devices the ReWire system lists, and says so when it lists none;
+    without an open system the status row gives the reason and nothing else is offered.
 
     Registered for ReWireFilter; keeps no state; message thread.
 */

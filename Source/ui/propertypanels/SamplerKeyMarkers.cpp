@@ -1,5 +1,6 @@
 #include "SamplerKeyMarkers.h"
 #include "PropertyComp.h"
+#include "SamplerComponent.h"
 
 #include "ui/ColourVariables.h"
 
@@ -12,18 +13,21 @@ namespace
     {
         const auto w = keyboard.getWidth();
 
-        if (w <= 0 || marker.getParentComponent() == nullptr)
+        if (w <= 0 || dynamic_cast<SamplerComponent*> (marker.getParentComponent()) == nullptr)
             return -1;
 
         const auto x = e.getEventRelativeTo (marker.getParentComponent()).getPosition().x;
         return juce::jlimit (0, 127, (x - keyboard.getX()) * 128 / w);
     }
 
-    juce::BigInteger onlyKey (int key)
+    /** Highlights the one key, repainting only when the highlight changes. */
+    void showOnlyKey (SamplerKeyboardComp& keyboard, int key)
     {
         juce::BigInteger keys;
         keys.setBit (key);
-        return keys;
+
+        if (keyboard.getShownKeys() != keys)
+            keyboard.setShownKeys (keys);
     }
 
     /** The selected sound while both it and the sampler exist, else -1. */
@@ -100,10 +104,15 @@ void RangeSelectionComp::mouseDrag (const juce::MouseEvent& e)
     auto* s = sampler.get();
     const auto index = validSound (s, getSelectedSound);
 
-    if (key < 0 || index < 0 || keptKey < 0)
+    if (key < 0)
         return;
 
-    keyboard.setShownKeys (onlyKey (key));
+    // Without a sound to edit the highlight still follows the mouse.
+    showOnlyKey (keyboard, key);
+
+    if (index < 0 || keptKey < 0)
+        return;
+
     PropertyComp::startUndoTimerForUserChange (*this);
 
     // The sampler stores the lower of the two as the minimum, so an end dragged past the other
@@ -169,10 +178,14 @@ void RootNoteComp::mouseDrag (const juce::MouseEvent& e)
     auto* s = sampler.get();
     const auto index = validSound (s, getSelectedSound);
 
-    if (key < 0 || index < 0)
+    if (key < 0)
         return;
 
-    keyboard.setShownKeys (onlyKey (key));
+    showOnlyKey (keyboard, key);
+
+    if (index < 0)
+        return;
+
     PropertyComp::startUndoTimerForUserChange (*this);
     s->setSoundKeyRange (index, key, s->getMinKey (index), s->getMaxKey (index));
 }

@@ -1,4 +1,5 @@
 #include "StringPropComp.h"
+#include "PropertyFonts.h"
 #include "PropertyComp.h"
 #include "../RenderingHelpers.h"
 #include "../ColourVariables.h"
@@ -84,7 +85,7 @@ void StringPropComp::focusLost (FocusChangeType cause)
 
 void StringPropComp::resized()
 {
-    setFont (getFontForRowHeight (getHeight()));
+    setFont (getFontForEditorHeight (*this));
     applyFontToAllText (getFont());
     juce::TextEditor::resized();
 }

@@ -1,6 +1,6 @@
 #include "TextComp.h"
 #include "PropertyComp.h"
-#include "../RenderingHelpers.h"
+#include "PropertyFonts.h"
 
 TextComp::TextComp (PropertyComp& r, juce::Colour textColour, float height)
     : row (r), colour (textColour), fontHeight (height < 0.0f ? -1.0f : juce::jlimit (0.1f, 10000.0f, height))
@@ -13,9 +13,7 @@ juce::Font TextComp::getFont() const
     if (fontHeight > 0.0f)
         return juce::Font (fontHeight);
 
-    // The font of one grid row, however many rows the text spans.
-    const auto rowsHigh = juce::jmax (1, getParentComponent() == &row ? row.gridHeight : 1);
-    return getFontForRowHeight ((int) juce::jlimit (6, 25, getHeight() / rowsHigh));
+    return getFontForTextComp (*this);
 }
 
 void TextComp::refresh()

@@ -686,7 +686,7 @@ ConnectionNodule* TrackConnectorComp::getSourceNodule()
 
 ConnectionNodule* TrackConnectorComp::getDestinationNodule()
 {
-    const int pin = getRackPinForTrackChannel (rack, channelProperty, instanceID);
+    const int pin = getRackFilterChannel (rack, instanceID, channelProperty);
 
     if (pin < 0)
         return nullptr;
@@ -729,7 +729,7 @@ void TrackConnectorComp::endDragged (bool destinationEnd, ConnectionNodule* newP
     {
         // The instance end moved to another box's pin: that instance and channel take the pin.
         newInstanceID = newPin->filterID;
-        newProperty = getTrackChannelProperty (newPin->pin, ! newPin->isInput);
+        newProperty = getRackChannelPropertyName (newPin->pin, ! newPin->isInput);
     }
 
     if (newInstanceID != instanceID || newProperty != channelProperty)
@@ -747,7 +747,7 @@ void TrackConnectorComp::connectNodules (ConnectionNodule& from, ConnectionNodul
     if (auto* instance = findRackFilterUsingRack (rack, instancePin.filterID))
     {
         rack.edit.startUndoTransactionTimer();
-        setRackChannel (rackPin.pin, *instance, getTrackChannelProperty (instancePin.pin, ! instancePin.isInput));
+        setRackChannel (rackPin.pin, *instance, getRackChannelPropertyName (instancePin.pin, ! instancePin.isInput));
     }
 }
 

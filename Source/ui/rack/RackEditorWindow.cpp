@@ -156,7 +156,7 @@ void RackEditorWindow::buttonClicked (juce::Button* b)
 }
 
 //==============================================================================
-std::unique_ptr<PluginWindowConnection::Master> createRackWindowConnection (RackFilterType::WindowState& state)
+std::unique_ptr<PluginWindowConnection::Master> RackEditorWindow::create (RackFilterType::WindowState& state)
 {
     FERVALINE_CRASH_TRACER
 

@@ -42,6 +42,11 @@ public:
 
     RackEditorContentComp* getRackContent() const;
 
+    /** The window of a rack's window state, in the connection that owns it and that the state
+        keeps as its window: deleting the connection deletes the window. The state's remembered
+        bounds are used when they are on screen, else the default place and size. */
+    static std::unique_ptr<fervaline_engine::PluginWindowConnection::Master> create (fervaline_engine::RackFilterType::WindowState&);
+
     static inline const fervaline_engine::UserSetting detailPanelVisibleSetting { "rackDetailPanelVisible", true };
     static inline const fervaline_engine::UserSetting ioPanelsVisibleSetting { "rackIOPanelsVisible", true };
 
@@ -63,9 +68,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackEditorWindow)
 };
-
-/** The window of a rack's window state, in its connection; the state's remembered bounds are
-    used when they are on screen, else the default place and size. */
-std::unique_ptr<fervaline_engine::PluginWindowConnection::Master> createRackWindowConnection (fervaline_engine::RackFilterType::WindowState&);
 
 } // namespace RackEditorClasses

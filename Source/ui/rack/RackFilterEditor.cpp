@@ -1,4 +1,5 @@
 #include "RackFilterEditor.h"
+#include "RackPinNaming.h"
 #include "ui/ColourVariables.h"
 #include "ui/plugins/FilterDragSource.h"
 #include "ui/plugins/PluginWindowBase.h"
@@ -433,8 +434,10 @@ void RackFilterEditor::buttonClicked (juce::Button* b)
 
 void RackFilterEditor::showChannelMenu (bool inputs, bool outputs)
 {
-    auto labelsMenu = [] (const juce::StringArray& labels, int firstID)
+    // Pin 0 is the MIDI pin, never renamed or deleted: item firstID + k is pin k + 1.
+    auto labelsMenu = [] (juce::StringArray labels, int firstID)
     {
+        labels.remove (0);
         juce::PopupMenu m;
         addItemsToMenuSorted (labels, m, firstID);
         return m;
@@ -466,65 +469,17 @@ void RackFilterEditor::showChannelMenu (bool inputs, bool outputs)
 
 void RackFilterEditor::channelMenuItemChosen (int result)
 {
-    // A name of blanks only is kept as "Unnamed"; a cancelled box changes nothing.
-    auto askName = [] (const juce::String& title, const juce::String& message, juce::String name) -> juce::String
-    {
-        if (! ApplicationServices::get().showTextEntryBox (title, message, TRANS ("Name"), name))
-            return {};
-
-        name = name.trim();
-        return name.isEmpty() ? TRANS ("Unnamed") : name;
-    };
-
-    auto askNewName = [&]
-    {
-        return askName (TRANS ("Create New Channel"), TRANS ("Please enter a name for the channel:"), {});
-    };
-
-    auto askRename = [&] (const juce::String& title, const juce::String& current)
-    {
-        return askName (title, TRANS ("Please enter a new name for the channel:"), current);
-    };
-
     // Label k stands for pin k + 1: the MIDI pin is never offered.
     if (result == 1 || result == 2)
-    {
-        const auto name = askNewName();
-
-        if (name.isNotEmpty())
-        {
-            rack.edit.startUndoTransactionTimer();
-
-            if (result == 1)
-                rack.addInput (-1, name);
-            else
-                rack.addOutput (-1, name);
-        }
-    }
+        showCreateChannelDialog (rack, result == 1);
     else if (result >= 1000 && result < 2000)
-    {
-        const int pin = result - 999;
-        const auto name = askRename (TRANS ("Rename Input Channel"), rack.getInputNames()[pin]);
-
-        if (name.isNotEmpty())
-            rack.renameInput (pin, name);
-    }
+        showRenameChannelDialog (rack, true, result - 999);
     else if (result >= 3000 && result < 4000)
-    {
-        const int pin = result - 2999;
-        const auto name = askRename (TRANS ("Rename Output Channel"), rack.getOutputNames()[pin]);
-
-        if (name.isNotEmpty())
-            rack.renameOutput (pin, name);
-    }
+        showRenameChannelDialog (rack, false, result - 2999);
     else if (result >= 2000 && result < 3000)
-    {
-        rack.removeInputPin (result - 1999);
-    }
+        removeRackPin (true, rack, result - 1999);
     else if (result >= 4000)
-    {
-        rack.removeOutputPin (result - 3999);
-    }
+        removeRackPin (false, rack, result - 3999);
 }
 
 void RackFilterEditor::paint (juce::Graphics& g)

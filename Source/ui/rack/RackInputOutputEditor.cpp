@@ -53,7 +53,7 @@ void RackInputOutputEditor::refresh()
         for (int c = 0; c < 2; ++c)
         {
             const auto slot = 2 * k + c;
-            const auto property = getTrackChannelProperty (c, inputSide);
+            const auto property = getRackChannelPropertyName (c, inputSide);
             const int p = getRackChannel (*instances[k], property);
             auto* existing = trackConnectors[slot];
 

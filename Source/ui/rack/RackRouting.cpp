@@ -21,7 +21,7 @@ namespace
     }
 }
 
-juce::Identifier getTrackChannelProperty (int channel, bool toRack)
+juce::Identifier getRackChannelPropertyName (int channel, bool toRack)
 {
     if (channel == 0)  return toRack ? IDs::leftTo : IDs::leftFrom;
     if (channel == 1)  return toRack ? IDs::rightTo : IDs::rightFrom;
@@ -54,7 +54,7 @@ RackFilter* findRackFilterUsingRack (const RackFilterType& rack, ProjectItemID i
     return nullptr;
 }
 
-int getRackPinForTrackChannel (const RackFilterType& rack, const juce::Identifier& property, ProjectItemID id)
+int getRackFilterChannel (const RackFilterType& rack, ProjectItemID id, const juce::Identifier& property)
 {
     if (auto* f = findRackFilterUsingRack (rack, id))
         return getRackChannel (*f, property);

@@ -17,7 +17,7 @@ namespace RackEditorClasses
     output pin that comes back). -1 is no pin. */
 
 /** Channel 0 "leftTo" / "leftFrom", channel 1 "rightTo" / "rightFrom", else an empty name. */
-juce::Identifier getTrackChannelProperty (int channel, bool toRack);
+juce::Identifier getRackChannelPropertyName (int channel, bool toRack);
 
 /** The value of one of the four properties; -1 for any other name. */
 int getRackChannel (const fervaline_engine::RackFilter&, const juce::Identifier& property);
@@ -30,7 +30,7 @@ void setRackChannel (int pin, fervaline_engine::RackFilter&, const juce::Identif
 fervaline_engine::RackFilter* findRackFilterUsingRack (const fervaline_engine::RackFilterType&, fervaline_engine::ProjectItemID);
 
 /** The pin that routing property of that rack plug-in names; -1 without the plug-in. */
-int getRackPinForTrackChannel (const fervaline_engine::RackFilterType&, const juce::Identifier& property,
-                               fervaline_engine::ProjectItemID);
+int getRackFilterChannel (const fervaline_engine::RackFilterType&, fervaline_engine::ProjectItemID,
+                          const juce::Identifier& property);
 
 } // namespace RackEditorClasses

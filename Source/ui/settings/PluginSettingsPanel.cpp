@@ -14,6 +14,7 @@
 
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
+#include <fervaline_engine/plugins/rewire/fervaline_ReWireFilter.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
@@ -342,7 +343,7 @@ void PluginSettingsPanel::setReWireEnabled (bool enabled)
         return;
     }
 
-    GlobalFunctions::setSettingValue (SettingKeys::reWireEnabled, enabled);
+    ReWireFilter::setReWireEnabled (enabled);
     services.showBubbleMessage (TRANS ("For these changes to take effect, it's necessary to quit and restart Fervaline"));
 }
 

@@ -419,7 +419,7 @@ void importIntoProject (Project& project, ImportResults& results, bool offerFold
         case folderID:   importDirectoryIntoProject (project, results); break;
         case archiveID:  importArchiveIntoProject (project); break;
         case hardDiskRecorderID:      if (auto* edit = services().getActiveEdit()) importHDRProject (*edit); break;
-        case multitrackRecorderID:    if (auto* edit = services().getActiveEdit()) importRADARProject (*edit); break;
+        case multitrackRecorderID:    if (auto* edit = services().getActiveEdit()) importTextRecorderProject (*edit); break;
         default:         break;
     }
 }

@@ -95,7 +95,6 @@ MediaListComponent::MediaListComponent (SelectionManager& manager)
     header.restoreFromString (GlobalFunctions::getSettingValue (SettingKeys::projectListColumns).toString());
     header.addListener (this);
     addAndMakeVisible (header);
-    addChildComponent (previewView);
 
     for (auto* tree : { &singleTree, &editsTree, &assetsTree, &exportsTree })
     {
@@ -236,7 +235,6 @@ void MediaListComponent::clear()
 
     titleLabel.setText ({}, juce::dontSendNotification);
     updateItemCountLabel();
-    showInPreview (nullptr);
     setShownProject (nullptr);
     repaint();
 }
@@ -329,10 +327,6 @@ void MediaListComponent::resized()
 
     auto body = r.reduced (8);
 
-    if (previewView.getItem() != nullptr)
-        previewView.setBounds (body.removeFromBottom (52).withTrimmedTop (4));
-
-    previewView.setVisible (previewView.getItem() != nullptr);
     body.setSize (juce::jmax (0, body.getWidth()), juce::jmax (0, body.getHeight()));
 
     if (detailed)
@@ -493,27 +487,11 @@ void MediaListComponent::timerCallback()
 
     auto* manager = ProjectManager::getInstanceWithoutCreating();
 
-    fervaline_engine::ProjectItem::Ptr previewed;
-
     for (auto* tree : trees)
         for (int i = 0; i < tree->getNumSelectedItems(); ++i)
             if (auto* row = dynamic_cast<MediaItem*> (tree->getSelectedItem (i)))
                 if (auto item = manager != nullptr ? manager->getProjectItem (row->getID()) : nullptr)
-                {
                     selectionManager.select (item.get(), n > 1);
-                    previewed = item;
-                }
-
-    showInPreview (n == 1 ? previewed : nullptr);
-}
-
-void MediaListComponent::showInPreview (fervaline_engine::ProjectItem::Ptr item)
-{
-    const bool wasShown = previewView.getItem() != nullptr;
-    previewView.setItem (item);
-
-    if (wasShown != (previewView.getItem() != nullptr))
-        resized();
 }
 
 void MediaListComponent::deselectInOtherTrees (RootItem* root)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "DragSources.h"
-#include "MediaPreviewView.h"
 #include "../../misc/TreeViewWhichIgnoresFileDrag.h"
 
 #include <fervaline_engine/project/fervaline_Project.h>
@@ -96,7 +95,6 @@ public:
     juce::TreeView& getSingleTree() noexcept                        { return singleTree; }
 
     /** The strip under the rows that auditions the one selected audio item. */
-    MediaPreviewView& getPreviewView() noexcept                     { return previewView; }
 
     //==============================================================================
     /** Clears the selection of the trees in use but the one of this root. */
@@ -152,12 +150,10 @@ private:
     fervaline_engine::SelectionManager& selectionManager;
     fervaline_engine::Project::Ptr project;
     juce::Label titleLabel, countLabel;
-    MediaPreviewView previewView;
     juce::Font itemFont;
     bool updatingSelection = false;
 
     void setShownProject (fervaline_engine::Project::Ptr);
-    void showInPreview (fervaline_engine::ProjectItem::Ptr);
     juce::Colour getTreeBackground() const;
 
     void timerCallback() override;

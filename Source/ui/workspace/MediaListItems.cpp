@@ -1,4 +1,5 @@
 #include "MediaListItems.h"
+#include "MediaPreviewComponent.h"
 #include "../ColourVariables.h"
 #include "../FervalineLookAndFeelMethods.h"
 #include "../PredefinedGraphics.h"
@@ -290,9 +291,11 @@ void MediaListComponent::MediaItem::paintItem (juce::Graphics& g, int width, int
         g.fillPath (icon, icon.getTransformToScaleToFit (juce::Rectangle<int> (-30, 0, 2 * m, m).reduced (3).toFloat(), true));
     }
 
-    // Until Edit rows have their own row component, they draw their texts as every row does,
-    // in their first 18 pixels.
-    const int textHeight = detailed && getTypeName() == "edit" ? m : height;
+    // An Edit row of the detailed view draws its texts in its row component.
+    if (detailed && getTypeName() == "edit")
+        return;
+
+    const int textHeight = height;
     auto colour = getMediaItemTextColour (projectItem.get(), selected);
     auto& header = list.getHeader();
     const int n = header.getNumColumns (true);
@@ -336,13 +339,11 @@ void MediaListComponent::MediaItem::itemDoubleClicked (const juce::MouseEvent&)
 
     auto type = item->getType();
 
-    // Audio plays in the preview strip under the rows.
-    if (type != "edit")
+    // Audio and MIDI play in the item panel's preview row.
+    if (type == "wave" || type == "midi")
     {
-        list.showInPreview (item);
-
-        if (auto* overlay = list.getPreviewView().getOverlay())
-            overlay->startPreview();
+        if (auto& rows = MediaPreviewComponent::getActivePreviews(); ! rows.empty())
+            rows.front()->startPlaying();
 
         return;
     }

@@ -77,15 +77,20 @@ private:
 };
 
 //==============================================================================
-/** One project item's row: a type icon in the margin and one text per visible column. */
+/** One project item's row: a type icon in the margin and one text per visible column (in the
+    detailed view, Edit rows and exported audio rows carry a row component instead). */
 class MediaListComponent::MediaItem  : public juce::TreeViewItem
 {
 public:
+    class EditRowComponent;
+    class ExportedRowComponent;
+
     MediaItem (MediaListComponent&, bool forDetailedView, fervaline_engine::ProjectItemID);
 
     fervaline_engine::ProjectItemID getID() const noexcept              { return itemID; }
     fervaline_engine::ProjectItem::Ptr getProjectItem() const noexcept  { return projectItem; }
     bool isForDetailedView() const noexcept                             { return detailed; }
+    MediaListComponent& getList() const noexcept                        { return list; }
 
     /** Reads the file's times and size again (an Edit's creation time from its file's outer element). */
     void refreshFileInfo();
@@ -102,6 +107,10 @@ public:
     bool mightContainSubItems() override        { return false; }
     juce::String getUniqueName() const override { return itemID.toString(); }
     int getItemHeight() const override;
+
+    /** Edit rows of the detailed view get an EditRowComponent; exported audio rows an
+        ExportedRowComponent while online mastering is offered; others none. */
+    std::unique_ptr<juce::Component> createItemComponent() override;
     void paintItem (juce::Graphics&, int width, int height) override;
     void itemDoubleClicked (const juce::MouseEvent&) override;
     void itemSelectionChanged (bool isNowSelected) override;

@@ -1097,8 +1097,7 @@ void MackieMCU::toggleMasterPlugins()
 
 void MackieMCU::sendUserKey (int keyCode)
 {
-    if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
-        focused->keyPressed (juce::KeyPress (keyCode, juce::ModifierKeys(), 0));
+    ApplicationServices::get().sendKeyPressToFocusedComponent (juce::KeyPress (keyCode, juce::ModifierKeys(), 0));
 }
 
 } // namespace fervaline_engine

@@ -479,7 +479,16 @@ juce::String Edit::getName() const
 juce::File Edit::getFile() const
 {
     if (editFile != juce::File())
+    {
+        // Renaming the Edit's item can move its file under the open Edit: the file is then where
+        // the item says, and a save to the old place would be lost to the item.
+        if (! editFile.exists())
+            if (auto item = findItem (projectItemID))
+                if (auto moved = item->getSourceFile(); moved.existsAsFile())
+                    return moved;
+
         return editFile;
+    }
 
     if (auto item = findItem (projectItemID))
         return item->getSourceFile();

@@ -172,6 +172,9 @@ public:
     //==============================================================================
     juce::String getName() const;
     juce::String getDescription() override;
+
+    /** The file the Edit saves to: the one it was opened from, or its item's file once a rename
+        of the item has moved it. */
     juce::File getFile() const;
 
     /** The Edit's project item, and the project named by the high half of its id; null when

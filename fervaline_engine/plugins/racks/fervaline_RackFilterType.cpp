@@ -455,6 +455,13 @@ void RackFilterType::valueTreePropertyChanged (juce::ValueTree& v, const juce::I
 
     triggerUpdate();
 
+    // The instances' panels name the pins their tracks are routed to (an undo renames too).
+    if (property == IDs::name && isPinTree (v) && v.getParent() == state)
+    {
+        const juce::ScopedLock sl (rackLock);
+        markInstancesChanged();
+    }
+
     if (v == state && property == IDs::name)
     {
         name.forceUpdateOfCachedValue();

@@ -3,6 +3,8 @@
 #include "../../model/edit/fervaline_Edit.h"
 #include "../../playback/fervaline_TransportControl.h"
 #include "../../selection/fervaline_SelectionManager.h"
+#include "../../utilities/fervaline_ApplicationServices.h"
+#include "../../utilities/fervaline_DeadMansPedal.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../utilities/fervaline_Identifiers.h"
 
@@ -18,9 +20,22 @@ ReWireFilter::ReWireFilter (const FilterCreationInfo& info)
     channelR.referTo (state, IDs::channelR, um);
     bus.referTo (state, IDs::bus, um, 0);
     channel.referTo (state, IDs::channel, um, 0);
+
+    if (isReWireEnabled (true))
+        ReWireSystem::getInstance();
 }
 
-ReWireFilter::~ReWireFilter() = default;
+ReWireFilter::~ReWireFilter()
+{
+    // The device stays open for the run; only this plug-in lets it go.
+    if (device != nullptr)
+        device->removeUser();
+}
+
+juce::String ReWireFilter::getName() const
+{
+    return device != nullptr ? deviceName.get() : TRANS ("ReWire Device");
+}
 
 bool ReWireFilter::isReWireEnabled (bool useCached)
 {
@@ -33,11 +48,67 @@ bool ReWireFilter::isReWireEnabled (bool useCached)
     return enabledThisRun;
 }
 
-juce::String ReWireFilter::openDevice (const juce::String&)
+void ReWireFilter::setReWireEnabled (bool enabled)
 {
-    // The system never offers a device here, so there is nothing to stop, hold or report
-    // beyond this.
-    return TRANS ("ReWire is disabled");
+    GlobalFunctions::setSettingValue (SettingKeys::reWireEnabled, enabled);
+}
+
+void ReWireFilter::initialiseReWireSystem()
+{
+    if (! isReWireEnabled (true))
+        return;
+
+    GlobalFunctions::setSettingValue (SettingKeys::reWireEnabled, false);
+    setDeadMansPedalMessage (TRANS ("The ReWire system failed to start up correctly last time Fervaline ran - it has now been disabled (see the settings panel to re-enable it)"));
+    ReWireSystem::getInstance();
+    clearDeadMansPedal();
+    GlobalFunctions::setSettingValue (SettingKeys::reWireEnabled, true);
+}
+
+bool ReWireFilter::tryToCloseAllDanglingDevices()
+{
+    return ReWireSystem::closeAndDeleteInstance();
+}
+
+juce::String ReWireFilter::openDevice (const juce::String& name)
+{
+    juce::String error (TRANS ("ReWire is disabled"));
+    auto* system = isReWireEnabled (true) ? ReWireSystem::getInstanceWithoutCreating() : nullptr;
+
+    if (system == nullptr)
+        return error;
+
+    error = system->getLastError().isEmpty() ? juce::String() : TRANS (system->getLastError());
+
+    if (device == nullptr || name != device->getName())
+    {
+        edit.getTransport().stop (false, true, true, false);
+
+        if (auto* opened = system->openDevice (name, error))
+        {
+            if (device != nullptr)
+                device->removeUser();
+
+            device = opened;
+            deviceName = name;
+
+            const auto& names = opened->getChannelNames();
+
+            if (! names.contains (channelL.get()))
+                channelL = names[0];
+
+            if (! names.contains (channelR.get()))
+                channelR = names.size() > 1 ? names[1] : names[0];
+        }
+    }
+
+    if (name.isNotEmpty() && error.isNotEmpty())
+        ApplicationServices::get().showBubbleMessage (TRANS ("ReWire error - Couldn't open device") + ": " + error);
+
+    buildChannelNameLists();
+    markChanged();
+    SelectionManager::refreshAllSelectionManagers();
+    return error;
 }
 
 bool ReWireFilter::buildChannelNameLists()

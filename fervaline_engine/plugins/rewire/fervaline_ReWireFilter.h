@@ -2,16 +2,19 @@
 
 #include "../fervaline_AudioFilter.h"
 
+namespace fervaline_engine { class ReWireDevice; }
+
 namespace fervaline_engine
 {
 
 //==============================================================================
 /**
     The ReWire plug-in (type "ReWire"): names a device, the two device channels it plays and
-    the MIDI bus and channel it sends to. No ReWire library exists on this platform, so no
-    device ever opens: opening answers "ReWire is disabled", the name lists stay empty and the
-    plug-in passes its input on. Its node keeps what it came with, so an Edit made elsewhere
-    loses nothing.
+    the MIDI bus and channel it sends to, and holds that device of the ReWire system while it
+    is open. Without a device it passes its input on. Its node keeps what it came with, so an
+    Edit made elsewhere loses nothing.
+
+    Also home to ReWire's start-up step and its on/off setting.
 
     Registered last among the built-ins; message thread.
 */
@@ -27,9 +30,21 @@ public:
         a change only takes effect at the next start. */
     static bool isReWireEnabled (bool useCached);
 
+    /** Writes the setting; the cached answer stays, so it takes effect at the next start. */
+    static void setReWireEnabled (bool);
+
+    /** The start-up step: when enabled, creates the ReWire system under the crash guard, with
+        "ReWireEnabled" off while it runs, so that a crash in the library leaves ReWire off for
+        the next start. */
+    static void initialiseReWireSystem();
+
+    /** Shut-down: true when there is no system or it closed and was deleted; false while a
+        device's program still holds it. */
+    static bool tryToCloseAllDanglingDevices();
+
     //==============================================================================
-    /** Opens the named device; the error text ("ReWire is disabled" while there is no open
-        ReWire system), empty on success. */
+    /** Opens the named device and holds it; the error text, empty on success: "ReWire is
+        disabled" without a system, else the reason, also shown as a bubble. */
     juce::String openDevice (const juce::String& name);
 
     /** Rebuilds the bus and MIDI channel name lists from the device; true when one changed.
@@ -44,10 +59,11 @@ public:
     void setLeftChannel (const juce::String&);
     void setRightChannel (const juce::String&);
 
-    bool hasDevice() const noexcept                             { return false; }
+    bool hasDevice() const noexcept                             { return device != nullptr; }
+    ReWireDevice* getDevice() const noexcept                    { return device; }
 
     //==============================================================================
-    juce::String getName() const override                       { return TRANS ("ReWire Device"); }
+    juce::String getName() const override;
     juce::String getPluginType() const override                 { return getPluginName(); }
     juce::String getDescription() override                      { return TRANS ("ReWire Filter"); }
 
@@ -69,6 +85,8 @@ public:
     bool panelRunning = false;
 
 private:
+    ReWireDevice* device = nullptr;
+
     void setChannelName (juce::CachedValue<juce::String>&, const juce::String&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReWireFilter)

@@ -1,73 +1,83 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "fervaline_ReWireDevice.h"
 
-#include <functional>
-#include <memory>
+#include <juce_events/juce_events.h>
 
 namespace fervaline_engine
 {
 
 //==============================================================================
 /**
-    The host side of ReWire: opens the ReWire library once per run and closes it again at
-    shut-down. No ReWire library exists on this platform, so the loader finds none ("library not
-    found") unless a test installs a library of its own; the devices join when a ReWire plug-in
-    can ask for one.
+    The host side of ReWire: opens the ReWire library once per run, lists its devices and opens
+    a device the first time a ReWire plug-in asks for it by name. The library is loaded only
+    from the engine setting "reWireLibrary" (see ReWireLibrary); without one, opening fails with
+    "ReWire DLL not found" and the system stays in being, not open, with that as its last error.
 
-    Closing can be refused while another application still uses a device: the application then
-    asks the user whether to try again.
+    Created at most once per run; closed and deleted at shut-down, where closing can be refused
+    while another program still holds a device.
 
-    Message thread.
+    Message thread, apart from getInstance.
 */
-class ReWireSystem
+class ReWireSystem  : private juce::Timer,
+                      public juce::DeletedAtShutdown
 {
 public:
-    /** What the system asks of the ReWire library. */
-    struct Library
-    {
-        virtual ~Library() = default;
+    /** The instance, created on the first call; null while one is being created or after the
+        run's one was deleted. */
+    static ReWireSystem* getInstance();
 
-        /** 1 when the library is open, else the library's error code. */
-        virtual int open() = 0;
-
-        /** False while a device is still in use elsewhere. */
-        virtual bool isCloseOK() = 0;
-
-        /** 1 when closed. */
-        virtual int close() = 0;
-    };
-
-    /** The library's error code for "no library installed". */
-    static constexpr int libraryNotFound = 100;
-
-    /** Finds and loads the library, or sets the error code and returns null. */
-    using LibraryLoader = std::function<std::unique_ptr<Library> (int& errorCode)>;
-
-    /** Replaces the platform's loader (which finds none); null puts it back. */
-    static void setLibraryLoader (LibraryLoader);
-
-    /** Start-up: when "ReWireEnabled" is set, loads and opens the library; a library that is
-        missing or fails to open is logged and the system stays closed. */
-    static void initialiseReWireSystem();
-
-    /** Shut-down: true when there is no open system or it closed (and is gone); false while
-        the library refuses, and the system stays. */
-    static bool tryToCloseAllDanglingDevices();
-
-    /** The open system, or null. */
+    /** The instance when there is one; never creates. */
     static ReWireSystem* getInstanceWithoutCreating() noexcept;
 
-    /** Why no system is open (empty while one is): the setting is off, no library was found,
-        or the library failed to load or open. */
+    ~ReWireSystem() override;
+
+    //==============================================================================
+    /** The device of that name with its user count raised, or null with error set (to
+        "Unknown device" when nothing else said why). */
+    ReWireDevice* openDevice (const juce::String& name, juce::String& error);
+
+    bool isOpen() const noexcept                                { return open; }
+    const juce::StringArray& getDeviceNames() const noexcept    { return deviceNames; }
+    const juce::String& getLastError() const noexcept           { return lastError; }
+    ReWireLibrary* getLibrary() const noexcept                  { return library.get(); }
+
+    /** Quits the devices' programs and closes the devices and the library; false (after a
+        200 ms idle loop) while one refuses. */
+    bool tryToCloseAllOpenDevices();
+
+    /** Closes the library when it allows; false while it refuses or is not open. */
+    bool closeSystem();
+
+    //==============================================================================
+    /** The library's text for the code. */
+    static juce::String getErrorText (int code);
+
+    /** Logs "*** ERROR: " and the code's text, unless the code is 1. */
+    static void logError (int code);
+
+    /** Shut-down: with no system true; else true once every device and the library closed and
+        the system is deleted, false (the system kept) while one refuses. */
+    static bool closeAndDeleteInstance();
+
+    /** Why no open system is there (empty while one is): the setting is off, it was never
+        started, or its last error. */
     static juce::String getUnavailableReason();
 
-    ~ReWireSystem();
+    /** Deletes the instance and lets the next getInstance create one again. */
+    static void resetForTests();
 
 private:
-    explicit ReWireSystem (std::unique_ptr<Library>);
+    ReWireSystem();
 
-    std::unique_ptr<Library> library;
+    ReWireDevice* createDevice (int index, const juce::String& name, juce::String& error);
+    void timerCallback() override;
+    void failed (int code);
+
+    std::unique_ptr<ReWireLibrary> library;
+    juce::StringArray deviceNames;
+    juce::OwnedArray<ReWireDevice> devices;     // parallel to the names, null until opened
+    juce::String lastError;
     bool open = false;
 
     JUCE_DECLARE_NON_COPYABLE (ReWireSystem)

@@ -13,27 +13,6 @@ using namespace fervaline_engine;
 /** A python3-jack-client peer plays a Mackie Control unit on the MCU's port pair. */
 class MackieSurfaceJackTest  : public SurfaceJackTest
 {
-protected:
-    struct Event { juce::int64 frame; juce::String hex; };
-
-    /** The peer's "<frame> <hex>" lines, after it ended. */
-    static std::vector<Event> receivedEvents (const juce::String& output)
-    {
-        juce::StringArray lines;
-        lines.addLines (output);
-        std::vector<Event> events;
-
-        for (auto& l : lines)
-        {
-            auto frame = l.upToFirstOccurrenceOf (" ", false, false);
-            auto hex = l.fromFirstOccurrenceOf (" ", false, false);
-
-            if (frame.isNotEmpty() && frame.containsOnly ("0123456789") && hex.isNotEmpty() && hex.containsOnly ("0123456789abcdef"))
-                events.push_back ({ frame.getLargeIntValue(), hex });
-        }
-
-        return events;
-    }
 };
 
 TEST_F (MackieSurfaceJackTest, TheUnitComesOnlineSeesItsBannerAndItsFaderMovesTheFirstTrack)

@@ -89,6 +89,27 @@ protected:
         return nullptr;
     }
 
+    struct Event { juce::int64 frame; juce::String hex; };
+
+    /** The peer's "<frame> <hex>" lines, after it ended. */
+    static std::vector<Event> receivedEvents (const juce::String& output)
+    {
+        juce::StringArray lines;
+        lines.addLines (output);
+        std::vector<Event> events;
+
+        for (auto& l : lines)
+        {
+            auto frame = l.upToFirstOccurrenceOf (" ", false, false);
+            auto hex = l.fromFirstOccurrenceOf (" ", false, false);
+
+            if (frame.isNotEmpty() && frame.containsOnly ("0123456789") && hex.isNotEmpty() && hex.containsOnly ("0123456789abcdef"))
+                events.push_back ({ frame.getLargeIntValue(), hex });
+        }
+
+        return events;
+    }
+
     static void openPort (PhysicalMidiInputDevice& device)
     {
         // A peer that has just appeared can refuse the connection for a moment.

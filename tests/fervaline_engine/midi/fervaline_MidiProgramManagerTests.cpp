@@ -170,7 +170,7 @@ TEST_F (MidiProgramManagerTest, SetsSurviveARestartAndOldSettingsGetACustomSet)
     auto mine = manager().getProgramSetIndex ("Mine");
     manager().setProgramName (mine, 1, 7, "Seven");
     manager().setZeroBased (mine, true);
-    manager().saveAll();
+    manager().saveSets();
 
     MidiProgramManager::resetForTests();
     EXPECT_EQ (manager().getProgramSetNames().joinIntoString ("|"), "General MIDI|Custom|Mine");

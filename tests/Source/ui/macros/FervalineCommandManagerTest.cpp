@@ -1,6 +1,7 @@
 #include "support/fervaline_ServicesTest.h"
 #include "support/fervaline_LogCapture.h"
 
+#include "misc/FervalineServices.h"
 #include "misc/UserSettings.h"
 #include "ui/macros/BuiltInCommandTable.h"
 #include "ui/macros/FervalineCommandManager.h"
@@ -395,3 +396,34 @@ TEST_F (FervalineCommandManagerTest, ImportedUserSettingsBringTheirKeyChanges)
     ASSERT_TRUE (UserSettings::getInstance()->importFrom (file));
     EXPECT_EQ (m.getShortcutText (ID::record), "");
 }
+
+// What a control surface's key press reaches: the command mapped to its code runs at once;
+// an unmapped code and a key with nothing focused are refused, so the surface goes on.
+TEST_F (FervalineCommandManagerTest, ASurfaceKeyRunsTheCommandMappedToItsCode)
+{
+    struct CountingTarget  : public juce::ApplicationCommandTarget
+    {
+        enum { id = 0x7e570001 };
+        int runs = 0;
+
+        juce::ApplicationCommandTarget* getNextCommandTarget() override                 { return nullptr; }
+        void getAllCommands (juce::Array<juce::CommandID>& ids) override                { ids.add (id); }
+        void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo& info) override  { info.setInfo ("Counted", {}, "Test", 0); }
+        bool perform (const InvocationInfo& info) override                              { runs += info.commandID == id ? 1 : 0; return true; }
+    };
+
+    auto& m = makeManager();
+    CountingTarget target;
+    m.registerAllCommandsForTarget (&target);
+    m.setFirstCommandTarget (&target);
+    m.getKeyMappings()->addKeyPress (CountingTarget::id, juce::KeyPress (0x123003, juce::ModifierKeys(), 0));
+
+    FervalineServices services;
+    EXPECT_TRUE (services.invokeCommandForKeyPress (juce::KeyPress (0x123003, juce::ModifierKeys(), 0)));
+    EXPECT_EQ (target.runs, 1);
+    EXPECT_FALSE (services.invokeCommandForKeyPress (juce::KeyPress (0x123004, juce::ModifierKeys(), 0)));
+    EXPECT_EQ (target.runs, 1);
+    EXPECT_FALSE (services.sendKeyPressToFocusedComponent (juce::KeyPress (0x123011, juce::ModifierKeys(), 0)));
+    m.setFirstCommandTarget (nullptr);
+}
+

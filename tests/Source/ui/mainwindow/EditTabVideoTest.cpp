@@ -1,9 +1,11 @@
 #include "ui/mainwindow/EditTab.h"
 #include "ui/edit/VideoWindow.h"
 #include "MainWindowTest.h"
+#include "../support/FakeMoviePlayer.h"
 
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
 #include <gtest/gtest.h>
 
@@ -15,25 +17,6 @@ namespace
     {
         LoadedTab (MainWindow& w, ProjectItem::Ptr item, std::unique_ptr<Edit> e)
             : EditTab (w, std::move (item), std::move (e)) {}
-    };
-
-    /** Counts what the tab passes on; loads every file. */
-    struct CountingPlayer  : public VideoWindow::Player
-    {
-        juce::Component& getComponent() override            { return component; }
-        bool load (const juce::File&) override              { return true; }
-        void play() override                                { ++plays; }
-        void stop() override                                { ++stops; }
-        void setPosition (double t) override                { seeks.add (t); }
-        double getPosition() const override                 { return 0.0; }
-        double getDuration() const override                 { return 60.0; }
-        juce::Rectangle<int> getMovieSize() const override  { return { 320, 240 }; }
-        void setVolume (float v) override                   { volume = v; }
-
-        juce::Component component;
-        juce::Array<double> seeks;
-        int plays = 0, stops = 0;
-        float volume = -1.0f;
     };
 
     /** A shown Edit tab whose Edit names a movie file of its project. */
@@ -49,7 +32,9 @@ namespace
 
             VideoWindow::createPlayer = [this]
             {
-                auto p = std::make_unique<CountingPlayer>();
+                auto p = std::make_unique<fervaline_test::FakeMoviePlayer>();
+                p->suffix = {};
+                p->duration = 60.0;
                 player = p.get();
                 return p;
             };
@@ -87,7 +72,7 @@ namespace
 
         Project::Ptr project;
         LoadedTab* tab = nullptr;
-        CountingPlayer* player = nullptr;
+        fervaline_test::FakeMoviePlayer* player = nullptr;
         juce::File movie;
     };
 }
@@ -103,10 +88,10 @@ TEST_F (EditTabVideoTest, TheVideoWindowFollowsTheSwitchTheMovieTheMuteAndTheTra
     ASSERT_TRUE (settles (true)) << "no video window";
     EXPECT_EQ (tab->getVideoWindow()->getFile(), movie);
     EXPECT_TRUE (tab->getVideoWindow()->isVisible());
-    EXPECT_EQ (player->volume, 1.0f);
+    EXPECT_EQ (player->level, 0) << "full volume";
 
     tab->getEdit()->videoMuted = true;
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return player->volume == 0.0f; }, 5000)) << "the mute did not reach the movie";
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return player->level == MoviePlayer::silentLevel; }, 5000)) << "the mute did not reach the movie";
 
     tab->getEdit()->videoOffset = 2.0;
     player->seeks.clear();
@@ -136,4 +121,51 @@ TEST_F (EditTabVideoTest, AMissingMovieGivesNoWindow)
     movie.replaceWithText ("back");
     tab->updateVideoWindow();
     EXPECT_NE (tab->getVideoWindow(), nullptr);
+}
+
+// The window's mute writes only the Edit's flag; the tab's next update sets the movie's volume.
+// "Keep window on top" makes the tab's window again, on top, and keeps the switch for later.
+TEST_F (EditTabVideoTest, TheWindowsMuteReachesTheMovieThroughTheTabAndOnTopRemakesTheWindow)
+{
+    view().videoActive = true;
+    ASSERT_TRUE (settles (true));
+    auto* first = tab->getVideoWindow();
+    const auto callsBefore = player->volumeCalls;
+
+    first->handleMenuResult (VideoWindow::muteAudio);
+    EXPECT_TRUE (tab->getEdit()->videoMuted.get());
+    EXPECT_EQ (player->volumeCalls, callsBefore) << "the window set the volume itself";
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return player->level == MoviePlayer::silentLevel; }, 5000));
+
+    ASSERT_FALSE (first->isAlwaysOnTop());
+    const juce::Component::SafePointer<VideoWindow> old (first);
+    first->handleMenuResult (VideoWindow::keepOnTop);
+    EXPECT_EQ (tab->getVideoWindow(), first) << "the window went inside its own menu's call";
+
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return old == nullptr; }, 5000)) << "the window was not made again";
+    ASSERT_NE (tab->getVideoWindow(), nullptr);
+    EXPECT_TRUE (tab->getVideoWindow()->isAlwaysOnTop());
+    EXPECT_EQ (tab->getVideoWindow()->getFile(), movie);
+    EXPECT_EQ (player->level, MoviePlayer::silentLevel) << "the new window's movie is muted as the Edit says";
+    EXPECT_TRUE ((bool) GlobalFunctions::getSettingValue (SettingKeys::videoOnTop));
+
+    // Back off again.
+    tab->getVideoWindow()->handleMenuResult (VideoWindow::keepOnTop);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return tab->getVideoWindow() != nullptr && ! tab->getVideoWindow()->isAlwaysOnTop(); }, 5000));
+}
+
+// A new "mediaId" of the Edit makes the tab look at its movie again: a window hidden while the
+// switch stays on shows again.
+TEST_F (EditTabVideoTest, ANewMediaIdRefreshesTheVideoWindow)
+{
+    view().videoActive = true;
+    ASSERT_TRUE (settles (true));
+
+    tab->hideVideoWindow();
+    fervaline_test::pumpFor (200);     // fixed: nothing is to happen before the change
+    ASSERT_FALSE (tab->getVideoWindow()->isVisible()) << "the window came back without a change (the control)";
+
+    tab->getEdit()->state.setProperty (IDs::mediaId, "1234/5678", nullptr);
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return tab->getVideoWindow()->isVisible(); }, 5000))
+        << "the new mediaId did not reach the video window";
 }

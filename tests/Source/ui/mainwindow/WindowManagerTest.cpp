@@ -14,6 +14,7 @@
 #include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 #include <fervaline_engine/plugins/rewire/fervaline_ReWireSystem.h>
+#include "support/fervaline_FakeReWire.h"
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
@@ -345,23 +346,6 @@ TEST_F (WindowManagerTest, ARefusedSaveCancelsTheWholeCloseButTheLayoutIsSaved)
 //==============================================================================
 namespace
 {
-    /** A ReWire library that refuses to close a given number of times, logging each request. */
-    struct RefusingLibrary  : public ReWireSystem::Library
-    {
-        explicit RefusingLibrary (int refusals) : refusalsLeft (refusals) {}
-
-        int open() override         { return 1; }
-        int close() override        { juce::Logger::writeToLog ("fake ReWire closed"); return 1; }
-
-        bool isCloseOK() override
-        {
-            juce::Logger::writeToLog ("fake ReWire asked to close");
-            return refusalsLeft-- <= 0;
-        }
-
-        int refusalsLeft;
-    };
-
     int indexOfLine (const juce::StringArray& lines, const juce::String& text, int start = 0)
     {
         for (int i = start; i < lines.size(); ++i)
@@ -380,9 +364,11 @@ TEST_F (WindowManagerTest, TheCloseDownRunsInOrderAndAsksWhileReWireRefuses)
     for (auto [answerAfterFirstRefusal, boxesExpected] : { std::pair (1, 2), std::pair (0, 1) })
     {
         SCOPED_TRACE (answerAfterFirstRefusal == 1 ? "try again twice" : "quit anyway");
-        ReWireSystem::setLibraryLoader ([] (int&) { return std::make_unique<RefusingLibrary> (2); });
-        ReWireSystem::initialiseReWireSystem();
-        ASSERT_NE (ReWireSystem::getInstanceWithoutCreating(), nullptr);
+        // A library that refuses to close twice.
+        fervaline_test::FakeReWire fake;
+        fake.setCloseRefusals (2);
+        ASSERT_NE (ReWireSystem::getInstance(), nullptr);
+        ASSERT_TRUE (ReWireSystem::getInstance()->isOpen());
 
         ExternalControllerManager::getInstance();
         services.clearShownItems();
@@ -396,7 +382,7 @@ TEST_F (WindowManagerTest, TheCloseDownRunsInOrderAndAsksWhileReWireRefuses)
         auto saving = indexOfLine (lines, "Saving..");
         auto controllers = indexOfLine (lines, "Closing controllers..");
         auto devices = indexOfLine (lines, "Closing devices..");
-        auto firstAsk = indexOfLine (lines, "fake ReWire asked to close");
+        auto firstAsk = indexOfLine (lines, "ReWire - closing system");
         EXPECT_GE (saving, 0);
         EXPECT_GT (controllers, saving);
         EXPECT_GT (devices, controllers);
@@ -413,10 +399,6 @@ TEST_F (WindowManagerTest, TheCloseDownRunsInOrderAndAsksWhileReWireRefuses)
         EXPECT_EQ (ReWireSystem::getInstanceWithoutCreating() == nullptr, answerAfterFirstRefusal == 1)
             << "quitting anyway leaves it open";
 
-        // A system left open is closed for the next case.
-        ReWireSystem::setLibraryLoader ({});
-
-        if (ReWireSystem::getInstanceWithoutCreating() != nullptr)
-            while (! ReWireSystem::tryToCloseAllDanglingDevices()) {}
+        // A system left open goes with the fake's scope.
     }
 }

@@ -7,6 +7,8 @@
 #include "ui/PreviewVolumeFilter.h"
 #include "ui/StripPreview.h"
 #include "ui/workspace/MediaListComponent.h"
+#include "ui/workspace/MediaPreviewComponent.h"
+#include "ui/propertypanels/ProjectItemSelectableClass.h"
 #include "ui/workspace/MediaPreviewOverlayComponent.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -31,6 +33,7 @@ namespace
                 return;
 
             services.fallbackFilterCreator = PreviewVolumeFilter::createFor;
+            ProjectItemSelectableClass::registerWith (selectableClasses);
             auto* projects = ProjectManager::getInstance();
             project = projects->addProjectToFolder (makeUnlistedProject ("Sounds"), true, -1, projects->getActiveProjectsFolder());
             ASSERT_NE (project, nullptr);
@@ -53,6 +56,7 @@ namespace
 
         Project::Ptr project;
         ProjectItem::Ptr tone;
+        SelectableClass::Registrations selectableClasses;     // as the application's start-up makes them
     };
 }
 
@@ -132,30 +136,45 @@ TEST_F (MediaPreviewOverlayTest, TheMarkerAndTheHighlightBandAreDrawnWhereTheirT
     EXPECT_TRUE (probe.isUntouchedAt (250, 20));
 }
 
-TEST_F (MediaPreviewOverlayTest, TheMediaListAuditionsTheOneSelectedAudioItem)
+TEST_F (MediaPreviewOverlayTest, SelectingAnAudioItemShowsItsPreviewRowInTheTabsPanelAndItsButtonPlays)
 {
     auto& media = *content->getProjectTab()->getMediaList();
     content->showWorkspace();
     ASSERT_TRUE (projectList().selectProject (*project));
     window->setVisible (true);
 
-    auto& preview = media.getPreviewView();
-    EXPECT_FALSE (preview.isVisible());
+    // The preview row of the item the tab's panel shows, if any.
+    auto findRow = [&]() -> MediaPreviewComponent*
+    {
+        std::function<MediaPreviewComponent* (juce::Component&)> find = [&] (juce::Component& c) -> MediaPreviewComponent*
+        {
+            if (auto* row = dynamic_cast<MediaPreviewComponent*> (&c))
+                return row;
+
+            for (auto* child : c.getChildren())
+                if (auto* row = find (*child))
+                    return row;
+
+            return nullptr;
+        };
+
+        return find (*content->getProjectTab());
+    };
 
     media.selectItemWithID (tone->getID());
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return preview.getItem() == tone; }));
-    EXPECT_TRUE (preview.isVisible());
-    ASSERT_NE (preview.getOverlay(), nullptr);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { auto* r = findRow(); return r != nullptr && r->getItem() == tone; }));
+    auto* row = findRow();
+    EXPECT_TRUE (row->isShowing());
+    ASSERT_NE (row->getOverlay(), nullptr);
 
-    // The play button starts the preview and then offers to stop it.
-    preview.getPlayButton().triggerClick();
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return preview.getOverlay()->getPlayer().getPreviewEdit() != nullptr; }));
-    EXPECT_EQ (preview.getOverlay()->getPlayer().getCurrentFile(), tone->getSourceFile());
+    // The play button starts the preview of the item's file.
+    row->getPlayButton()->triggerClick();
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return row->getOverlay()->getPlayer().getPreviewEdit() != nullptr; }));
+    EXPECT_EQ (row->getOverlay()->getPlayer().getCurrentFile(), tone->getSourceFile());
 
-    // An Edit (the project's first item) is no audio: the strip goes.
+    // An Edit (the project's first item) gets no preview row.
     media.selectItemWithID (project->getProjectItemAt (0)->getID());
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return preview.getItem() == nullptr; }));
-    EXPECT_FALSE (preview.isVisible());
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return findRow() == nullptr; }));
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 #include "ui/DarkLookAndFeel.h"
 #include "ui/edit/WarpTimeComponent.h"
 #include "ui/edit/WarpTimePreviewComponent.h"
+#include "ui/workspace/MediaPreviewComponent.h"
 #include "ui/propertypanels/AudioClipBaseSelectableClass.h"
 #include "ui/propertypanels/ButtonComp.h"
 #include "ui/propertypanels/ButtonPropertyComp.h"
@@ -792,6 +793,94 @@ TEST_F (AudioClipPanelTest, TheLostFileSearchFindsWhatFindFindsFollowingLinks)
 
     EXPECT_EQ (LostFileSearch::findFilesNamed (root, "lost.wav", 1000).size(), 4);
     root.deleteRecursively();
+}
+
+//==============================================================================
+TEST_F (AudioClipPanelTest, TheClipsPreviewRowEditsItsLoopPointsAndRangeWithUndo)
+{
+    auto item = makeSine ("loop", 1);
+    auto& e = open (clip ("a", 0, 4, sourced (item)));
+    auto& a = clipNamed ("a");
+
+    // The row sits where the warp editor would, and shows the clip's file.
+    MediaPreviewComponent* row = nullptr;
+    auto rows = panelClass().createPropertySet (selectionOf ({ "a" }));
+
+    for (int i = 0; i < rows.getNumComponents(); ++i)
+        if (auto* r = dynamic_cast<MediaPreviewComponent*> (rows.getComponent (i).get()))
+            row = r;
+
+    ASSERT_NE (row, nullptr);
+    EXPECT_EQ (row->gridX, 8);
+    EXPECT_EQ (row->gridHeight, 7);
+    EXPECT_TRUE (row->isClipMode());
+    EXPECT_EQ (row->getItem(), item);
+
+    // 4 s over 400 pixels from x 2, at 48 kHz.
+    row->setBounds (0, 0, 430, 100);
+    auto xOf = [] (double t) { return 2.0f + (float) t * 100.0f; };
+
+    e.getUndoManager().beginNewTransaction();
+    row->addMarkerAt (xOf (1.0));
+    ASSERT_EQ (a.getLoopInfo().getNumLoopPoints(), 1);
+    EXPECT_EQ (a.getLoopInfo().getLoopPoint (0).position, 48000);
+    EXPECT_EQ (a.getLoopInfo().getLoopPoint (0).type, 0);
+    ASSERT_EQ (row->getNumMarkers(), 1);
+
+    row->moveMarker (0, xOf (1.5));
+    EXPECT_EQ (a.getLoopInfo().getLoopPoint (0).position, 72000);
+
+    // Range ends: the out end moved before the in end swaps them; left of the start stops at 0.
+    struct Case { bool inEnd; double t; juce::int64 in, out; };
+    const Case cases[] =
+    {
+        { true,  2.0,  96000, -1 },
+        { false, 1.0,  48000, 96000 },
+        { true, -1.0,  0,     96000 },
+        { false, 9.0,  0,     192000 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.inEnd ? "in " : "out ") + juce::String (c.t));
+        row->moveRangeMarker (c.inEnd ? *row->getInRangeMarker() : *row->getOutRangeMarker(), xOf (c.t));
+        EXPECT_EQ (a.getLoopInfo().getInMarker(), c.in);
+        EXPECT_EQ (a.getLoopInfo().getOutMarker(), c.out);
+    }
+
+    // The in marker's bar stands at its time.
+    EXPECT_EQ (row->getInRangeMarker()->getX(), 2);
+
+    row->deleteMarker (0);
+    EXPECT_EQ (a.getLoopInfo().getNumLoopPoints(), 0);
+    EXPECT_EQ (row->getNumMarkers(), 0);
+
+    // The changes went through the Edit's undo manager: an undo brings the point back.
+    e.getUndoManager().undo();
+    ASSERT_EQ (a.getLoopInfo().getNumLoopPoints(), 1);
+    EXPECT_EQ (a.getLoopInfo().getLoopPoint (0).position, 72000);
+}
+
+TEST_F (AudioClipPanelTest, TheClipsPreviewRowSaysWhileItsReversedFileIsStillToBeRendered)
+{
+    auto item = makeSine ("loop", 1);
+    open (clip ("a", 0, 4, sourced (item)));
+    auto& a = clipNamed ("a");
+
+    // The control: the plain clip shows its file.
+    MediaPreviewComponent plain (a, selectionOf ({ "a" }));
+    EXPECT_GT (plain.getLength(), 0.0);
+    EXPECT_FALSE (plain.getDetails().startsWith ("("));
+
+    // Reversed, its file comes from a render that starts on a timer: no messages are
+    // delivered here, so it cannot have run yet.
+    a.setIsReversed (true);
+    ASSERT_TRUE (a.needsRender());
+    MediaPreviewComponent reversed (a, selectionOf ({ "a" }));
+    EXPECT_EQ (reversed.getLength(), 0.0);
+    EXPECT_EQ (reversed.getOverlay(), nullptr);
+    EXPECT_TRUE (reversed.getDetails() == "(Rendering preview)" || reversed.getDetails().startsWith ("(Reversing"))
+        << reversed.getDetails();
 }
 
 } // namespace fervaline_test

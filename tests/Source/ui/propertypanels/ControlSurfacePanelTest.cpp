@@ -10,8 +10,12 @@
 
 #include <fervaline_engine/control_surfaces/fervaline_ExternalController.h>
 #include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_MackieC4.h>
 #include <fervaline_engine/control_surfaces/types/fervaline_MackieMCU.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_NovationRemoteSl.h>
 #include <fervaline_engine/control_surfaces/types/fervaline_MackieXT.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_AlphaTrack.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_Tranzport.h>
 #include <fervaline_engine/control_surfaces/types/fervaline_NovationAutomap.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 #include <fervaline_engine/playback/devices/fervaline_MidiOutputDevice.h>
@@ -161,6 +165,37 @@ TEST_F (ControlSurfacePanelTest, PickingTheMcuOnTheSettingsPageShowsItsRows)
     EXPECT_EQ (ids.joinIntoString (","), "Input Device,Output Device,Colour Selection,Colour,Extenders,Set extender order...");
 }
 
+TEST_F (ControlSurfacePanelTest, TheDesktopControllersFollowTheMcuOnThePageAndTakeTheirPortsThere)
+{
+    ExternalControllerManager::deleteInstance();
+    manager = ExternalControllerManager::getInstance();
+    manager->setMackieTypes (MackieMCU::createTypes (*manager));
+    manager->addBuiltInType ([this] { return std::make_unique<TranzportControlSurface> (*manager); });
+    manager->addBuiltInType ([this] { return std::make_unique<AlphaTrackControlSurface> (*manager); });
+    manager->initialise();
+
+    ExternalControllerSettingsPanel page;
+    page.setBounds (0, 0, 1000, 700);
+    ASSERT_EQ (page.getControllerNames().joinIntoString (","),
+               "Mackie Control Universal,Frontier Design Group Tranzport,Frontier Design Group AlphaTrack");
+
+    for (int row : { 1, 2 })
+    {
+        SCOPED_TRACE (row);
+        page.getSurfaceList().selectRow (row);
+        ASSERT_TRUE (pumpUntil ([&] { auto* p = page.getDetailHolder().getPanel();
+                                      return p != nullptr && p->getPropertySet().getSelection().getFirst() == controller (row).getSurface(); }));
+
+        auto& surface = *controller (row).getSurface();
+        EXPECT_EQ (layoutOf (surface), "Input Device@0,0,16,1 Output Device@0,1,16,1 Colour Selection@0,2,8,1 Colour@8,2,5,1");
+
+        set (surface, "Input Device", "Keys");
+        set (surface, "Output Device", "Lights");
+        EXPECT_TRUE (controller (row).isEnabled());
+        EXPECT_EQ (page.getRowTexts (row).joinIntoString (","), controller (row).getName() + ",Keys,Lights");
+    }
+}
+
 TEST (MCUOrderTest, AStoredOrderIsRepairedToAllFourUnitsThoseInUseFirst)
 {
     struct Case { const char* stored; int count; const char* order; };
@@ -245,6 +280,47 @@ TEST_F (ControlSurfacePanelTest, TheAutomapPanelPicksWhichPluginsAreMappedAndThe
     auto& again = *manager->addController (std::make_unique<NovationAutomap> (*manager))->getSurface();
     EXPECT_TRUE ((bool) get (again, "Map native plugins"));
     EXPECT_FALSE ((bool) get (again, "Map VST plugins"));
+}
+
+TEST_F (ControlSurfacePanelTest, TheC4AndTheRemoteSlAreListedAfterTheMackieRowAndTakeTheirPorts)
+{
+    // As the program starts the manager: the Mackie row, then the other built-in types in order.
+    ExternalControllerManager::deleteInstance();
+    manager = ExternalControllerManager::getInstance();
+    manager->setMackieTypes (MackieMCU::createTypes (*manager));
+    manager->addBuiltInType ([this] { return std::make_unique<MackieC4> (*manager); });
+    manager->addBuiltInType ([this] { return std::make_unique<NovationRemoteSl> (*manager); });
+    manager->initialise();
+
+    ExternalControllerSettingsPanel page;
+    page.setBounds (0, 0, 1000, 700);
+    EXPECT_EQ (page.getControllerNames(), juce::StringArray ({ "Mackie Control Universal", "Mackie C4", "Novation ReMOTE SL" }));
+
+    struct Case { int index; const char* firstMessage; };
+    const Case cases[] = { { 1, "f0 7e 00 06 01 f7" }, { 2, "f0 00 20 29 03 03 20 02 03 00 01 01 f7" } };
+
+    for (auto& c : cases)
+    {
+        auto& surface = *controller (c.index).getSurface();
+        SCOPED_TRACE (surface.deviceDescription);
+        EXPECT_EQ (layoutOf (surface), "Input Device@0,0,16,1 Output Device@0,1,16,1 Colour Selection@0,2,8,1 Colour@8,2,5,1");
+        EXPECT_FALSE (controller (c.index).isEnabled());
+
+        // Chosen on the panel: the device is greeted on its output; the choice is kept.
+        ports.clearSentMessages();
+        set (surface, "Input Device", "Keys");
+        set (surface, "Output Device", "Lights");
+        EXPECT_TRUE (controller (c.index).isEnabled());
+        EXPECT_EQ (get (surface, "Output Device").toString(), "Lights");
+
+        juce::StringArray sent;
+
+        for (auto& m : ports.getSentMessages ("Lights"))
+            sent.add (juce::String::toHexString (m.getRawData(), m.getRawDataSize()));
+
+        EXPECT_TRUE (sent.contains (c.firstMessage)) << sent.joinIntoString ("\n");
+        EXPECT_EQ (GlobalFunctions::getSettingValue (SettingKeys::externControlOut (surface.deviceDescription)).toString(), "Lights");
+    }
 }
 
 } // namespace fervaline_test

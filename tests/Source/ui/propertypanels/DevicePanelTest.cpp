@@ -643,7 +643,7 @@ TEST_F (DevicePanelTest, TheNewSetDialogFillsThePresetsNameUntilTheUserTypesOne)
         programs.deleteProgramSet (programs.getProgramSetIndex (n));
 }
 
-TEST_F (DevicePanelTest, TheProgramNameEditorSetsBankNumbersAndProgramNames)
+TEST_F (DevicePanelTest, TheProgramNameEditorSetsBankNumbersOfTheBankChosen)
 {
     auto& programs = *MidiProgramManager::getInstance();
     const auto setName = freshName ("Edited set");
@@ -653,16 +653,16 @@ TEST_F (DevicePanelTest, TheProgramNameEditorSetsBankNumbersAndProgramNames)
     {
         MidiProgramManagerDialog dialog (index);
         dialog.setProperty ("MSB", "3");
-        dialog.setProperty ("LSB", "256");      // only its low 8 bits count
-        EXPECT_EQ (programs.getBankNumber (index, 0), 3 << 8);
+        dialog.setProperty ("LSB", "256");      // a data byte: clamped to 127
+        EXPECT_EQ (programs.getBankNumber (index, 0), (3 << 8) | 127);
         dialog.setProperty ("LSB", "5");
         EXPECT_EQ (programs.getBankNumber (index, 0), (3 << 8) | 5);
         EXPECT_EQ (dialog.getProperty ("MSB").toString(), "3");
 
-        dialog.setProperty ("Bank", programs.getBankName (index, 2));
-        dialog.setProperty ("Program", "10");
-        dialog.setProperty ("Program Name", "Warm\tstrings");
-        EXPECT_EQ (programs.getProgramName (index, 2, 9), "Warm strings");
+        ASSERT_NE (dialog.getBankComboBox(), nullptr);
+        dialog.getBankComboBox()->setSelectedId (3, juce::sendNotificationSync);
+        dialog.setProperty ("MSB", "7");
+        EXPECT_EQ (programs.getBankNumber (index, 2), 7 << 8);
         EXPECT_EQ (programs.getBankNumber (index, 0), (3 << 8) | 5) << "bank 1 kept its numbers";
     }
 

@@ -19,6 +19,7 @@
 #include "ui/propertypanels/PluginRowSetters.h"
 #include "ui/propertypanels/EqEditorComponent.h"
 #include "ui/propertypanels/EqPoint.h"
+#include "ui/propertypanels/PitchShiftFilterSelectableClass.h"
 #include "ui/propertypanels/EqualiserFilterSelectableClass.h"
 #include "ui/propertypanels/PropertyPanelClasses.h"
 
@@ -40,6 +41,7 @@
 #include <fervaline_engine/plugins/fervaline_RackFilterTypeList.h>
 #include <fervaline_engine/plugins/rewire/fervaline_ReWireFilter.h>
 #include <fervaline_engine/plugins/rewire/fervaline_ReWireSystem.h>
+#include "support/fervaline_FakeReWire.h"
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/project/fervaline_ProjectItem.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
@@ -898,26 +900,31 @@ TEST_F (EffectPanelTest, APitchShifterInTheProModeOffersItsStretchOptions)
     ASSERT_EQ (first.mode.get(), (int) StretchMode::elastiquePro);
     EXPECT_TRUE (keysOf (rowsFor ({ &first })).contains ("Type@0,1,14,1 Settings<p>@14,1,4,1")) << keysOf (rowsFor ({ &first }));
 
-    // Each shifter takes the choice on its own options: a toggle flips each one's own.
-    struct Case { int answer; bool firstFormants, secondFormants, midSide; };
-    const Case cases[] = { { 4, true, false, false }, { 2, true, false, true }, { 0, true, false, true } };   // 0: dismissed
+    // The menu shows the first shifter's options; what the choice makes of them goes to both,
+    // so that a mixed selection ends up alike rather than each flipped its own way.
+    struct Case { int answer; bool formants, midSide; };
+    const Case cases[] = { { 4, true, false }, { 2, true, true }, { 0, true, true } };   // 0: dismissed
 
     ASSERT_TRUE (second.elastiqueOptions.get().midSide);
+    ASSERT_TRUE (second.elastiqueOptions.get().preserveFormants);
 
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.answer);
         services.addAnswer (c.answer);
         set (both, "Settings<p>", {});
-        EXPECT_EQ (first.elastiqueOptions.get().preserveFormants, c.firstFormants);
-        EXPECT_EQ (second.elastiqueOptions.get().preserveFormants, c.secondFormants);
 
-        if (c.answer != 4)
+        for (auto* shifter : { &first, &second })
         {
-            EXPECT_EQ (first.elastiqueOptions.get().midSide, c.midSide);
-            EXPECT_EQ (second.elastiqueOptions.get().midSide, c.midSide);
+            EXPECT_EQ (shifter->elastiqueOptions.get().preserveFormants, c.formants);
+            EXPECT_EQ (shifter->elastiqueOptions.get().midSide, c.midSide);
         }
     }
+
+    // Nothing for an empty list: no menu is shown.
+    const auto menusBefore = countMenusShown();
+    PitchShiftFilterSelectableClass::showPitchShifterElastiqueOptionsMenu ({});
+    EXPECT_EQ (countMenusShown(), menusBefore);
 
     // Another mode has no such options: the row goes.
     set ({ &first }, "Type", getStretchModeName ((int) StretchMode::elastiqueEfficient));
@@ -1059,28 +1066,18 @@ TEST_F (EffectPanelTest, TheRackPanelWiresOneRackThroughItsRowsWithUndo)
 
 namespace
 {
-/** A ReWire library that opens and closes: a running ReWire with no device in it. */
-struct OpenReWireLibrary  : public ReWireSystem::Library
-{
-    int open() override            { return 1; }
-    bool isCloseOK() override       { return true; }
-    int close() override            { return 1; }
-};
-
-/** Starts ReWire over the fake library for the scope. */
+/** A running ReWire over the fake library, with the devices given, for the scope. */
 struct ScopedFakeReWire
 {
-    ScopedFakeReWire()
+    explicit ScopedFakeReWire (const juce::StringArray& devices = {})
     {
-        ReWireSystem::setLibraryLoader ([] (int&) { return std::make_unique<OpenReWireLibrary>(); });
-        ReWireSystem::initialiseReWireSystem();
+        for (auto& d : devices)
+            fake.addDevice (d.toStdString(), { "L", "R" });
+
+        ReWireSystem::getInstance();
     }
 
-    ~ScopedFakeReWire()
-    {
-        ReWireSystem::setLibraryLoader ({});
-        ReWireSystem::tryToCloseAllDanglingDevices();
-    }
+    fervaline_test::FakeReWire fake;
 };
 }
 
@@ -1125,17 +1122,41 @@ TEST_F (EffectPanelTest, TheReWirePanelShowsItsDeviceAndReadsItsMidiRowsByNumber
     EXPECT_TRUE (toldNoDevices);
 }
 
+// The chooser offers the system's devices, ticks the one named, and opens the one chosen.
+TEST_F (EffectPanelTest, TheReWireDeviceChooserOpensTheChosenDevice)
+{
+    ScopedFakeReWire reWire ({ "Rack", "Drums" });
+    open (track ("A", "<FILTER type=\"ReWire\" device=\"Rack\"/>"));
+    auto& plugin = this->plugin<ReWireFilter> (0, 0);
+
+    const auto menusBefore = countMenusShown();
+    services.addAnswer (2);
+    set ({ &plugin }, "Choose Device<p>", {});
+    EXPECT_EQ (countMenusShown(), menusBefore + 1);
+
+    ASSERT_TRUE (plugin.hasDevice());
+    EXPECT_EQ (plugin.deviceName.get(), "Drums");
+    EXPECT_EQ (get ({ &plugin }, "Device").toString(), "Drums");
+
+    // Dismissed: nothing changes.
+    services.addAnswer (0);
+    set ({ &plugin }, "Choose Device<p>", {});
+    EXPECT_EQ (plugin.deviceName.get(), "Drums");
+}
+
 // Without a running ReWire the status row gives the reason and nothing else is offered; the
 // setting switched off says that it is.
 TEST_F (EffectPanelTest, WithoutReWireThePanelSaysWhyAndOffersNothing)
 {
-    ASSERT_EQ (ReWireSystem::getInstanceWithoutCreating(), nullptr);
+    // The plug-in starts the system, which finds no library named.
+    ReWireSystem::resetForTests();
+    GlobalFunctions::removeSettingValue (SettingKeys::reWireLibrary);
     open (track ("A", "<FILTER type=\"ReWire\" device=\"Rack\"/>"));
     auto& plugin = this->plugin<ReWireFilter> (0, 0);
 
-    ReWireSystem::initialiseReWireSystem();
+    ASSERT_NE (ReWireSystem::getInstanceWithoutCreating(), nullptr);
     EXPECT_TRUE (keysOf (rowsFor ({ &plugin })).endsWith ("Device@0,0,10,1")) << keysOf (rowsFor ({ &plugin }));
-    EXPECT_EQ (get ({ &plugin }, "Device").toString(), TRANS ("ReWire unavailable") + ": " + TRANS ("no ReWire library found"));
+    EXPECT_EQ (get ({ &plugin }, "Device").toString(), TRANS ("ReWire unavailable") + ": " + TRANS ("ReWire DLL not found"));
 
     {
         ScopedFakeReWire reWire;
@@ -1176,7 +1197,7 @@ TEST_F (EffectPanelTest, SelectedRackAndReWireBlocksShowTheirPanelsInTheDetailsP
     EXPECT_TRUE (pumpUntil ([&] { return shownKeys().contains ("Device"); })) << shownKeys().joinIntoString (",");
 }
 
-TEST_F (EffectPanelTest, ReWireRowsReachAStandInThatReportsItselfDisabled)
+TEST_F (EffectPanelTest, ReWireRowsReachAPluginThatFindsNoLibrary)
 {
     open (track ("A", "<FILTER type=\"4bandEq\"/>"));
     auto& eq = plugin<EqualiserFilter> (0, 0);
@@ -1193,7 +1214,7 @@ TEST_F (EffectPanelTest, ReWireRowsReachAStandInThatReportsItselfDisabled)
     EXPECT_FALSE (isAnySelectedFreezePointFilter ({ &eq, rewire.get() }));
 
     const juce::Array<ReWireFilter*> filters { rewire.get() };
-    EXPECT_EQ (rewire->openDevice ("Synth Rack"), TRANS ("ReWire is disabled"));
+    EXPECT_EQ (rewire->openDevice ("Synth Rack"), TRANS ("ReWire DLL not found"));
     PluginRowSetters::chooseReWireDevice (filters, { "Synth Rack" }, 1);
     PluginRowSetters::chooseReWireDevice (filters, { "Synth Rack" }, 5);
     EXPECT_EQ (rewire->deviceName.get(), juce::String()) << "nothing opens";

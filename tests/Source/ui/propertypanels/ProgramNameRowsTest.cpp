@@ -39,6 +39,8 @@ protected:
     ProgramNameListBox& openList()
     {
         dialog = std::make_unique<MidiProgramManagerDialog> (setIndex);
+        // On the desktop, as launch() puts it: a label's editor keeps only a focus it can take.
+        dialog->addToDesktop (0);
         auto* comp = dialog->getProgramList();
 
         if (comp == nullptr)

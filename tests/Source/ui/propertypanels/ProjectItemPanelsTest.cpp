@@ -146,8 +146,8 @@ TEST_F (ProjectItemPanelsTest, TheItemPanelsRowsFollowTheItemsTypeAndWhetherItsF
     struct Case { const char* name; SelectableList selection; const char* rows; };
     const Case cases[] =
     {
-        { "wave",         { wave.get() },      "Name|Project|File|Description|Delete|Delete Source File|Edit Audio File<p>" },
-        { "missing wave", { lostWave.get() },  "Name|Project|File|Description|Delete|Find Missing File" },
+        { "wave",         { wave.get() },      "Name|Project|File|Description|Delete|Delete Source File|Edit Audio File<p>|preview" },
+        { "missing wave", { lostWave.get() },  "Name|Project|File|Description|Delete|Find Missing File|preview" },
         { "video",        { video.get() },     "Name|Project|File|Description|Delete|Delete Source File|View Movie" },
         { "edit",         { edit.get() },      "Name|Project|File|Description|Delete|Open for Editing|Create a Copy|Archive Edit|Find Referenced Material"
                                               "|Import External Files...|Create a New Edit|Import Material<p>" },

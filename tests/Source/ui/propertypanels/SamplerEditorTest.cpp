@@ -9,6 +9,7 @@
 #include "ui/propertypanels/PropertyPanelClasses.h"
 #include "ui/propertypanels/SamplerComponent.h"
 #include "ui/propertypanels/SamplerFilterSelectableClass.h"
+#include "ui/propertypanels/SamplerImport.h"
 
 #include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -906,6 +907,97 @@ TEST_F (SamplerEditorTest, TheOtherSoundsRangesAreDrawnFaintlyAboveTheKeys)
     sampler->removeSound (1);
     editor->refresh();
     EXPECT_EQ (alphaAt (xOf (15), lineY), 0.0f) << "the control: gone with the sound";
+}
+
+// Drags far past the keyboard's ends give notes 0 and 127; with no sound row selected only
+// the keyboard's highlight follows the mouse.
+TEST_F (SamplerEditorTest, MarkerDragsClampAtTheKeyboardEndsAndWithoutASoundOnlyHighlight)
+{
+    open ({ { "a", 48, 60, 55 } });
+    editor->refresh();
+    auto& k = editor->getKeyboard();
+    auto& root = editor->getRootMarker();
+    auto& range = editor->getRangeMarker();
+
+    auto dragMarker = [&] (juce::Component& marker, juce::Point<float> from, float toKeyboardX)
+    {
+        MouseDriver mouse (marker, &services);
+        const auto to = marker.getLocalPoint (&k, juce::Point<float> (toKeyboardX, k.getHeight() * 0.8f));
+        mouse.down (from);
+        mouse.drag (to);
+        const auto shown = k.getShownKeys();
+        mouse.up (to);
+        return shown;
+    };
+
+    struct Case { const char* what; juce::Component* marker; bool leftHalf; float toX; const char* expected; int highlighted; };
+    const Case cases[] =
+    {
+        { "root far left",          &root,  true,  -900.0f,  "48-60 root 0", 0 },
+        { "root far right",         &root,  true,  5000.0f,  "48-60 root 127", 127 },
+        { "upper end far right",    &range, false, 5000.0f,  "48-127 root 127", 127 },
+        { "lower end far left",     &range, true,  -900.0f,  "0-127 root 127", 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        editor->refresh();
+        const auto b = c.marker->getLocalBounds().toFloat();
+        const auto from = c.marker == &root ? b.getCentre() : juce::Point<float> (c.leftHalf ? 2.0f : b.getWidth() - 2.0f, 2.0f);
+        const auto shown = dragMarker (*c.marker, from, c.toX);
+        EXPECT_EQ (rangeOf (0), c.expected);
+        EXPECT_EQ (shown.getHighestBit(), c.highlighted);
+        EXPECT_EQ (shown.countNumberOfSetBits(), 1);
+    }
+
+}
+
+// The list always selects a row while the sampler has sounds: only an empty sampler has none.
+TEST_F (SamplerEditorTest, WithoutASoundAMarkerDragOnlyMovesTheHighlight)
+{
+    open ({});
+    editor->refresh();
+    ASSERT_EQ (editor->getSelectedSound(), -1);
+    auto& k = editor->getKeyboard();
+
+    for (auto* marker : { (juce::Component*) &editor->getRootMarker(), (juce::Component*) &editor->getRangeMarker() })
+    {
+        MouseDriver mouse (*marker, &services);
+        const auto to = marker->getLocalPoint (&k, overKey (70));
+        mouse.down ({});
+        mouse.drag (to);
+        EXPECT_EQ (k.getShownKeys().getHighestBit(), 70) << "the highlight still moves";
+        EXPECT_EQ (k.getShownKeys().countNumberOfSetBits(), 1);
+        mouse.up (to);
+        EXPECT_EQ (sampler->getNumSounds(), 0);
+    }
+}
+
+TEST_F (SamplerEditorTest, ImportingIntoAFullSamplerShowsItsRefusalAtTheComponent)
+{
+    open ({});
+    const auto sine = makeSine ("extra");
+
+    for (int i = 0; i < SamplerFilter::maxNumSounds; ++i)
+        ASSERT_TRUE (sampler->addSound ({}, "x", 0.0, 0.0, 0.0f).isEmpty());
+
+    services.clearShownItems();
+    EXPECT_FALSE (importFileIntoSampler (*sampler, sine, editor.get()));
+    EXPECT_EQ (sampler->getNumSounds(), SamplerFilter::maxNumSounds);
+    ASSERT_FALSE (services.getShownItems().empty());
+    EXPECT_EQ (services.getShownItems().back().kind, "bubble");
+    EXPECT_EQ (services.getShownItems().back().text, "Can't load any more samples");
+
+    // Files that are not there, or that no audio format reads, go no further.
+    const auto text = project->getDirectory().getChildFile ("notes.wav");
+    text.replaceWithText ("not audio at all");
+    services.clearShownItems();
+    EXPECT_FALSE (importFileIntoSampler (*sampler, juce::File(), editor.get()));
+    EXPECT_FALSE (importFileIntoSampler (*sampler, project->getDirectory().getChildFile ("gone.wav"), editor.get()));
+    EXPECT_TRUE (services.getShownItems().empty());
+    EXPECT_FALSE (isReadableAudioFile (text));
+    EXPECT_TRUE (isReadableAudioFile (sine)) << "the control";
 }
 
 } // namespace fervaline_test

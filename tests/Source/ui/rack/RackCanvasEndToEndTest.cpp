@@ -192,3 +192,99 @@ TEST (RackCanvasEndToEnd, APluginDraggedIntoAnEmptyRackIsWiredSavedAndReloaded)
     EXPECT_EQ (run->quit(), 0);
     folder.deleteRecursively();
 }
+
+//==============================================================================
+// Naming a rack's pin in the real program: the rack window's channel menu (a right click on
+// the canvas), "Rename Input Channel", its first pin, "Kick In" typed into the name box; after
+// Ctrl+S the saved Edit's rack calls input pin 1 so.
+TEST (RackCanvasEndToEnd, AnInputPinRenamedInTheRackWindowIsSaved)
+{
+    const auto gain = fervaline_test::TestPluginBundles::describe (fervaline_test::TestPluginBundles::gain());
+    auto folder = juce::File::createTempFile ("rackpins");
+    auto editFile = writeRackProject (folder, gain);
+    ASSERT_TRUE (editFile.existsAsFile());
+
+    auto inputNames = [&]
+    {
+        int exitCode = -1;
+        auto out = fervaline_test::runProgram ({ "python3", "-c",
+                                                 "import sys, xml.etree.ElementTree as E\n"
+                                                 "rack = E.parse(sys.argv[1]).getroot().find('RACKFILTERS').find('RACKFILTER')\n"
+                                                 "print('|'.join(i.get('name', '') for i in rack.findall('INPUT')))",
+                                                 editFile.getFullPathName() }, exitCode);
+        return exitCode == 0 ? out.trim() : "python failed: " + out;
+    };
+
+    fervaline_test::EndToEndRunner::Options options;
+    options.ownDisplay = true;
+    options.arguments = { editFile.getFullPathName() };
+    fervaline_test::EndToEndRunner run (options);
+    ASSERT_TRUE (fervaline_test::writeProgramSetting (run.getAppDataFolder(), "knownPluginList", knownPluginsText (gain)));
+    ASSERT_TRUE (run.start().wasOk());
+
+    const auto mainWindow = run.waitForWindow ("Fervaline");
+    ASSERT_TRUE (mainWindow.isNotEmpty()) << run.getProgramOutput();
+    const auto window = run.setWindowSize (mainWindow, 1200, 800);
+    ASSERT_FALSE (window.isEmpty());
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        auto rgb = juce::StringArray::fromTokens (run.readPixel (window.getPosition() + juce::Point<int> (1092, 42)).removeCharacters ("()"), ",", {});
+        return rgb.size() == 3 && rgb[0].getIntValue() > 60;
+    }, 30000)) << "the Edit never showed";
+
+    auto shot = [&] (const juce::String& name) { return " (screenshot " + run.takeScreenshot ("rackpins-" + name).getFullPathName() + ")"; };
+    const auto rackBlock = window.getPosition() + juce::Point<int> (1086, 270);
+    juce::String rackWindow;
+    fervaline_test::pumpUntil ([&]
+    {
+        run.xdotool ({ "mousemove", juce::String (rackBlock.x), juce::String (rackBlock.y), "click", "--repeat", "2", "1" });
+        rackWindow = run.waitForWindow (rackName, 15000);
+        return rackWindow.isNotEmpty();
+    }, 45000);
+    ASSERT_TRUE (rackWindow.isNotEmpty()) << "no rack window" << shot ("no-window");
+    const auto rackArea = run.waitForWindowGeometry (rackWindow);
+    ASSERT_FALSE (rackArea.isEmpty());
+
+    const auto canvas = rackArea.getPosition() + juce::Point<int> (rackArea.getWidth() / 2, rackArea.getHeight() * 3 / 10);
+    ASSERT_TRUE (run.clickUntilMenuOpens ([&]
+    {
+        run.xdotool ({ "mousemove", juce::String (canvas.x), juce::String (canvas.y), "click", "3" });
+    })) << "no channel menu" << shot ("no-menu");
+
+    // The menu opens at the pointer: over its first item, "New Input Channel". One down is
+    // "Rename Input Channel", whose submenu starts with input pin 1 (the MIDI pin is not offered).
+    run.xdotool ({ "mousemove", juce::String (canvas.x + 30), juce::String (canvas.y + 8) });
+    run.xdotool ({ "key", "--delay", "300", "Down", "Right" });
+    fervaline_test::pumpUntil ([&] { return run.countOpenMenus() >= 2; }, 10000);
+    run.xdotool ({ "key", "Return" });
+
+    const auto nameBox = run.waitForWindow ("Rename Input Channel", 20000);
+    ASSERT_TRUE (nameBox.isNotEmpty()) << "no name box" << shot ("no-box") << run.describeProgramWindows();
+    run.takeScreenshot ("rackpins-1-name-box");
+    // Into the name field (under the message, across the box), replacing the offered name.
+    const auto box = run.waitForWindowGeometry (nameBox);
+    ASSERT_FALSE (box.isEmpty());
+    const auto field = box.getPosition() + juce::Point<int> (box.getWidth() / 2, box.getHeight() * 63 / 100);
+    run.xdotool ({ "mousemove", juce::String (field.x), juce::String (field.y), "click", "1" });
+    run.xdotool ({ "key", "--delay", "100", "ctrl+a" });
+    run.xdotool ({ "type", "--delay", "80", "Kick In" });
+    run.xdotool ({ "key", "Return" });
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.waitForWindow ("Rename Input Channel", 200).isEmpty(); }, 10000))
+        << "the name box stayed open" << shot ("box-stayed");
+
+    juce::String saved;
+    fervaline_test::pumpUntil ([&]
+    {
+        run.xdotool ({ "windowfocus", "--sync", mainWindow });
+        run.xdotool ({ "key", "--window", mainWindow, "ctrl+s" });
+        return fervaline_test::pumpUntil ([&] { saved = inputNames(); return saved.contains ("Kick In"); }, 3000);
+    }, 20000);
+    run.takeScreenshot ("rackpins-2-saved");
+
+    const auto names = juce::StringArray::fromTokens (saved, "|", {});
+    ASSERT_GE (names.size(), 2) << saved;
+    EXPECT_EQ (names[1], "Kick In") << saved << shot ("not-saved");
+    EXPECT_NE (names[0], "Kick In") << "the MIDI pin keeps its name";
+    EXPECT_EQ (run.quit(), 0);
+    folder.deleteRecursively();
+}

@@ -463,6 +463,28 @@ TEST_F (RackEditorWindowTest, TheWindowFollowsItsRackAndRemembersItsPlace)
     EXPECT_GE (window->getWidth(), RackEditorWindow::minimumWidth);
 }
 
+// The record that create answers is the state's own, owns the window (the window's half of the
+// connection points back at it) and takes the window with it when it goes.
+TEST_F (RackEditorWindowTest, CreateAnswersARecordThatOwnsTheWindow)
+{
+    auto& state = *rack->windowState;
+    state.rememberedBounds = { 120, 130, 620, 480 };
+    auto record = RackEditorWindow::create (state);
+    ASSERT_NE (record, nullptr);
+    EXPECT_EQ (&record->getState(), &state);
+    EXPECT_EQ (record->getEdit(), edit.get());
+
+    juce::Component::SafePointer<RackEditorWindow> window (dynamic_cast<RackEditorWindow*> (record->getWindow()));
+    ASSERT_NE (window.getComponent(), nullptr);
+    EXPECT_EQ (window->rack, rack.get());
+    EXPECT_EQ (window->getBounds(), state.rememberedBounds);
+    EXPECT_EQ (window->getWindowConnection().master, record.get());
+    EXPECT_TRUE (record->isShowing());
+
+    record = nullptr;
+    EXPECT_EQ (window.getComponent(), nullptr) << "the window goes with its record";
+}
+
 //==============================================================================
 // A click on a rack block opens the rack's window, the side panels showing that instance.
 TEST_F (RackEditorWindowTest, ClickingARackBlockOpensItsWindow)

@@ -634,6 +634,8 @@ TEST_F (RackCanvasTest, ChannelMenusAddRenameAndDeletePins)
     const auto inputs = rack->getInputNames();
     ASSERT_EQ (inputs.size(), 3);
     EXPECT_TRUE (rack->getInputPinLabels()[0].startsWith ("1")) << rack->getInputPinLabels()[0];
+    EXPECT_FALSE (inputsOnly.contains (rack->getInputPinLabels()[0])) << "the MIDI pin is not offered: " << inputsOnly;
+    EXPECT_TRUE (inputsOnly.contains (rack->getInputPinLabels()[1])) << inputsOnly;
 
     struct Case { const char* what; int answer; const char* text; juce::StringArray expected; };
     const Case cases[] = {

@@ -5,8 +5,6 @@
 
 #include <functional>
 
-#include <functional>
-
 // Pieces the end-to-end tests of the main window share.
 
 namespace fervaline_test
@@ -54,6 +52,14 @@ bool addToneToExampleProject (const juce::File& editFile);
     shows its play button. Clicks a loaded server drops are given again. Empty when the Edit
     shows, else what did not happen. */
 juce::String openTheExampleEdit (EndToEndRunner&, juce::Rectangle<int> window);
+
+/** The project panel's "Import Material" button, where the example project's panel shows it in a
+    main window of 1560 x 900 (relative to the window): the buttons stand in the panel's right
+    half, under "Create Archive..." and "Create a New Edit". */
+inline juce::Rectangle<int> getProjectPanelImportButton() { return { 1050, 762, 80, 14 }; }
+
+/** The middle of the same panel's "Find Lost Files..." button, three rows below. */
+inline juce::Point<int> getProjectPanelFindLostFilesButton() { return { 1164, 812 }; }
 
 /** Whether any of the pixels (as EndToEndRunner::readPixels gives them) is bright: a text or an
     icon on the program's dark backgrounds. */

@@ -60,8 +60,8 @@ TEST (ImportEndToEnd, AFolderImportedFromTheProjectPanelShowsItsFilesAsItems)
     // Places in a window of 1560 x 900: the project row under "Active Projects", the project
     // panel's "Import Material" button; in the copy question, its "Apply to All" tick and "Make
     // Copy" button.
-    const juce::Rectangle<int> importButton (510, 760, 80, 14),
-                               applyToAllTick (40, 89, 14, 14), makeCopyButton (57, 163, 60, 14);
+    const auto importButton = fervaline_test::getProjectPanelImportButton();
+    const juce::Rectangle<int> applyToAllTick (40, 89, 14, 14), makeCopyButton (57, 163, 60, 14);
     auto folderDialogShown = [&] { return findWindowTitled (run, "Directory in which to look for material").isNotEmpty(); };
 
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
@@ -209,7 +209,7 @@ TEST (ImportEndToEnd, AFileInTheImportDialogIsHeardOnJackBeforeItIsChosen)
 
     // Places in a window of 1560 x 900: the project panel's "Import Material" button; in the
     // file dialog, its list's first row and its "Cancel" button (from the dialog's corners).
-    const juce::Rectangle<int> importButton (510, 760, 80, 14);
+    const auto importButton = fervaline_test::getProjectPanelImportButton();
     const juce::String dialogTitle ("Select a file to import");
     juce::Rectangle<int> dialog;
     auto dialogShown = [&]

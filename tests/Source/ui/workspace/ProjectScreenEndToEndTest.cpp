@@ -137,12 +137,13 @@ TEST (ProjectScreenEndToEnd, TheMediaListShowsSortsSearchesAndOpensTheEdit)
     const Tree edits { 506, 852 }, assets { 868, 1214 }, exports { 1230, 1544 }, single { 506, 1544 };
 
     // The project: "Active Projects" (opened with the Right key), then the row under it.
+    // The Edits panel's heading is probed left of the Edit row's Share button.
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
         click ({ 280, 52 });
         run.xdotool ({ "key", "Right" });
         click ({ 300, 72 });
-        return fervaline_test::pumpUntil ([&] { return describe (edits, 847, { 86, 104 }) == "HI"; }, 2000);
+        return fervaline_test::pumpUntil ([&] { return describe (edits, 780, { 86, 104 }) == "HI"; }, 2000);
     }, 30000)) << "the project's Edit does not show";
 
     run.takeScreenshot ("project-screen-detailed");

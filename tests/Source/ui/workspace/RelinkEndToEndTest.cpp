@@ -63,7 +63,7 @@ TEST (RelinkEndToEnd, AMovedFileIsFoundHeardOnJackWhenPickedAndRelinked)
 
     auto area = [&] (juce::Rectangle<int> r) { return run.readPixels (r + window.getPosition()); };
     auto hasText = [&] (juce::Rectangle<int> r) { return fervaline_test::hasBrightPixel (area (r)); };
-    const juce::Rectangle<int> importButton (510, 760, 80, 14);
+    const auto importButton = fervaline_test::getProjectPanelImportButton();
 
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
@@ -93,7 +93,7 @@ TEST (RelinkEndToEnd, AMovedFileIsFoundHeardOnJackWhenPickedAndRelinked)
     const juce::Rectangle<int> candidate (500, 572, 200, 10), resultsTitle (447, 564, 40, 10);
     const juce::Point<int> relinkAll (1053, 803);
 
-    click ({ 593, 788 });   // "Find Lost Files..."
+    click (fervaline_test::getProjectPanelFindLostFilesButton());
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return hasText (candidate); }, 30000)) << "the moved file was not found";
     run.takeScreenshot ("relink-2-found");
 

@@ -1,4 +1,4 @@
-#include "RADARFile.h"
+#include "TextRecorderProjectFile.h"
 #include "RecorderProjectImport.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -6,6 +6,7 @@
 #include <fervaline_engine/project/fervaline_Project.h>
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 #include <fervaline_engine/project/fervaline_ProjectItem.h>
+#include <fervaline_engine/project/fervaline_ProjectFiles.h>
 
 namespace fe = fervaline_engine;
 
@@ -14,7 +15,7 @@ namespace
     constexpr int numTrackNames = 64;
 }
 
-bool importRADARFile (const juce::File& projectFile, fe::Edit& edit)
+bool TextRecorderProjectFile::import (const juce::File& projectFile, fe::Edit& edit)
 {
     // Every item goes into the Edit's project: without one there is nowhere to put them.
     if (edit.findOwningProject() == nullptr)
@@ -23,12 +24,12 @@ bool importRADARFile (const juce::File& projectFile, fe::Edit& edit)
         return false;
     }
 
-    RADARFile radar;
-    return radar.parse (projectFile) && radar.createEdit (edit);
+    TextRecorderProjectFile reader;
+    return reader.parse (projectFile) && reader.createEdit (edit);
 }
 
 //==============================================================================
-bool RADARFile::parse (const juce::File& projectFile)
+bool TextRecorderProjectFile::parse (const juce::File& projectFile)
 {
     rootFolder = projectFile.getParentDirectory().getParentDirectory();
     audioFolder = rootFolder.getChildFile ("Audio Files");
@@ -36,14 +37,21 @@ bool RADARFile::parse (const juce::File& projectFile)
     if (! audioFolder.isDirectory())
         return false;
 
+    if (projectFile.getSize() > maxRecorderFileSize)
+    {
+        fe::logError ("A recorder project is larger than any recorder writes: " + projectFile.getFullPathName());
+        return false;
+    }
+
     return parseLines (projectFile.loadFileAsString());
 }
 
-bool RADARFile::parseLines (const juce::String& text)
+bool TextRecorderProjectFile::parseLines (const juce::String& text)
 {
     juce::StringArray lines;
     lines.addLines (text);
     pairs.clearQuick();
+    sectionSearchStarts.clear();
 
     for (auto& line : lines)
     {
@@ -56,48 +64,68 @@ bool RADARFile::parseLines (const juce::String& text)
             return false;
 
         // Trailing spaces of a value are part of it (a file name may end in one).
-        pairs.add ({ line.substring (0, equals).trim(), line.substring (equals + 1).trimStart() });
+        pairs.add ({ line.substring (0, equals).trim(), line.substring (equals + 1).trimStart(), false });
     }
 
     return true;
 }
 
-int RADARFile::findPair (const juce::String& key, const juce::String& value) const
+int TextRecorderProjectFile::findPair (const juce::String& key, const juce::String& value) const
 {
-    for (int i = 0; i < pairs.size(); ++i)
-        if (pairs.getReference (i).key.equalsIgnoreCase (key) && pairs.getReference (i).value.equalsIgnoreCase (value))
+    return findPairFrom (0, key, value);
+}
+
+int TextRecorderProjectFile::findPairFrom (int start, const juce::String& key, const juce::String& value) const
+{
+    for (int i = start; i < pairs.size(); ++i)
+        if (auto& p = pairs.getReference (i); ! p.taken && p.key.equalsIgnoreCase (key) && p.value.equalsIgnoreCase (value))
             return i;
 
     return -1;
 }
 
-RADARFile::Pairs RADARFile::getSection (const juce::String& name)
+int TextRecorderProjectFile::countSections (const juce::String& name) const
 {
-    const auto begin = findPair ("BEGIN", name);
+    int count = 0;
+
+    for (auto& p : pairs)
+        count += ! p.taken && p.key.equalsIgnoreCase ("BEGIN") && p.value.equalsIgnoreCase (name) ? 1 : 0;
+
+    return count;
+}
+
+TextRecorderProjectFile::Pairs TextRecorderProjectFile::getSection (const juce::String& name)
+{
+    // Taken sections stay in the list, marked, and no section of this name begins before the last
+    // one taken: each read goes on from there, so a file of many regions reads in one pass.
+    auto& searchStart = sectionSearchStarts[name.toLowerCase()];
+    const auto begin = findPairFrom (searchStart, "BEGIN", name);
 
     if (begin < 0)
         return {};
 
-    for (int end = begin + 1; end < pairs.size(); ++end)
+    searchStart = begin;
+    const auto end = findPairFrom (begin + 1, "END", name);
+
+    if (end < 0)
+        return {};
+
+    Pairs section;
+
+    for (int i = begin; i <= end; ++i)
     {
-        auto& p = pairs.getReference (end);
+        auto& p = pairs.getReference (i);
 
-        if (p.key.equalsIgnoreCase ("END") && p.value.equalsIgnoreCase (name))
-        {
-            Pairs section;
+        if (! p.taken && i != begin && i != end)
+            section.add (p);
 
-            for (int i = begin + 1; i < end; ++i)
-                section.add (pairs.getReference (i));
-
-            pairs.removeRange (begin, end - begin + 1);
-            return section;
-        }
+        p.taken = true;
     }
 
-    return {};
+    return section;
 }
 
-juce::String RADARFile::getValue (const Pairs& section, const juce::String& key)
+juce::String TextRecorderProjectFile::getValue (const Pairs& section, const juce::String& key)
 {
     for (auto& p : section)
         if (p.key.equalsIgnoreCase (key))
@@ -106,13 +134,13 @@ juce::String RADARFile::getValue (const Pairs& section, const juce::String& key)
     return {};
 }
 
-int RADARFile::getHexValue (const Pairs& section, const juce::String& key)
+int TextRecorderProjectFile::getHexValue (const Pairs& section, const juce::String& key)
 {
     return getValue (section, key).getHexValue32();
 }
 
 //==============================================================================
-bool RADARFile::createEdit (fe::Edit& edit)
+bool TextRecorderProjectFile::createEdit (fe::Edit& edit)
 {
     if (! readSong (edit))
         return false;
@@ -121,36 +149,32 @@ bool RADARFile::createEdit (fe::Edit& edit)
     return true;
 }
 
-bool RADARFile::readSong (fe::Edit& edit)
+bool TextRecorderProjectFile::readSong (fe::Edit& edit)
 {
     const auto song = getSection ("Song");
-
-    if (song.isEmpty())
-        return false;
-
     const auto songName = getValue (song, "SongName");
+    const auto rate = (double) getHexValue (song, "SampleRate");
 
-    if (songName.isEmpty())
+    // All of the song is checked before the Edit's item takes its name, so that a song that is
+    // refused leaves everything as it was.
+    if (song.isEmpty() || songName.isEmpty() || rate < 1000.0 || countSections ("RegionList") > maxRecorderTracks)
         return false;
-
-    if (auto item = edit.findProjectItem())
-        item->setName (songName, fe::ProjectItem::renameFileToo);
 
     startTime = getHexValue (song, "StartTime");
-    sampleRate = (double) getHexValue (song, "SampleRate");
-
-    if (sampleRate < 1000.0)
-        return false;
-
+    sampleRate = rate;
     trackNames.clearQuick();
 
     for (int i = 0; i < numTrackNames; ++i)
         trackNames.add (getValue (song, "TrackName" + juce::String (i).paddedLeft ('0', 2)));
 
+    // The name becomes the item's file name as well: no separators, no climbing out.
+    if (auto item = edit.findProjectItem())
+        item->setName (fe::makeLegalFileName (songName), fe::ProjectItem::renameFileToo);
+
     return true;
 }
 
-void RADARFile::readRegions (fe::Edit& edit)
+void TextRecorderProjectFile::readRegions (fe::Edit& edit)
 {
     for (int listIndex = 0;; ++listIndex)
     {
@@ -181,7 +205,7 @@ void RADARFile::readRegions (fe::Edit& edit)
                 break;
 
             const auto fileID = getValue (region, "FileID");
-            const auto file = audioFolder.getChildFile (fileID + ".wav");
+            const auto file = findRecorderFile (audioFolder, fileID + ".wav");
 
             if (! file.existsAsFile())
                 continue;

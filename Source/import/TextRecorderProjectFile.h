@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
+
 namespace fervaline_engine { class Edit; }
 
 //==============================================================================
@@ -15,10 +17,14 @@ namespace fervaline_engine { class Edit; }
     section names match in any case, numbers are hexadecimal. One instance lives for one import;
     message thread.
 */
-class RADARFile
+class TextRecorderProjectFile
 {
 public:
-    RADARFile() = default;
+    TextRecorderProjectFile() = default;
+
+    /** Parses the project file and imports it into the Edit; true only when both succeed. False,
+        with nothing changed, when the Edit belongs to no project. */
+    static bool import (const juce::File& projectFile, fervaline_engine::Edit&);
 
     /** Sets the folders and reads the file's pairs; false when "Audio Files" is missing or a line
         is not a pair. */
@@ -27,23 +33,29 @@ public:
     /** Builds the pairs from the text; false at the first non-blank line without "=". */
     bool parseLines (const juce::String& text);
 
-    /** The song, then the region lists; false for a missing song, name or sample rate. */
+    /** The song, then the region lists; false (and nothing changed) for a missing song, name or
+        sample rate. */
     bool createEdit (fervaline_engine::Edit&);
 
     //==============================================================================
     struct KeyValuePair
     {
         juce::String key, value;
+        bool taken = false;     // part of a section already read, so no longer in the file's list
     };
 
     using Pairs = juce::Array<KeyValuePair>;
 
     /** The index of the first pair with this key and value (any case), or -1. */
     int findPair (const juce::String& key, const juce::String& value) const;
+    int findPairFrom (int start, const juce::String& key, const juce::String& value) const;
 
     /** The pairs of the first section of that name still in the file, which it then leaves;
         empty when there is none or it has no end. */
     Pairs getSection (const juce::String& name);
+
+    /** How many sections of that name begin in what is left of the file. */
+    int countSections (const juce::String& name) const;
 
     static juce::String getValue (const Pairs&, const juce::String& key);
     static int getHexValue (const Pairs&, const juce::String& key);
@@ -58,12 +70,10 @@ private:
 
     juce::File rootFolder, audioFolder;
     Pairs pairs;
+    std::map<juce::String, int> sectionSearchStarts;      // lower-case section name -> index
     int startTime = 0;
     double sampleRate = 0.0;
     juce::StringArray trackNames;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RADARFile)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TextRecorderProjectFile)
 };
-
-/** Parses the project file and imports it into the Edit; true only when both succeed. */
-bool importRADARFile (const juce::File& projectFile, fervaline_engine::Edit&);

@@ -1,0 +1,190 @@
+// The suite's effects on the audio thread's terms: each registered effect runs 60 s of 48 kHz
+// stereo pink noise (made by sox) in 128-frame blocks, reporting microseconds per block and times
+// real time. The framework's own cost: the copy test effect beside a bare juce::AudioProcessor
+// doing the same copy at a gain, measured in turns within one run (ratio; 1 means the base's block
+// path costs nothing).
+
+#include "fervaline_BenchMain.h"
+#include "../tests/effects/support/fervaline_CopyTestEffect.h"
+
+#include <effects/framework/fervaline_PluginType.h>
+
+#include <benchmark/benchmark.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <chrono>
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 128;
+
+    const juce::AudioBuffer<float>& pinkNoise()
+    {
+        static juce::AudioBuffer<float> noise = []
+        {
+            auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline_bench_pink60.wav");
+            juce::ChildProcess sox;
+
+            if (! file.existsAsFile()
+                 && (! sox.start (juce::StringArray { "sox", "-n", "-r", "48000", "-c", "2", "-b", "32", "-e", "floating-point",
+                                                      file.getFullPathName(), "synth", "60", "pinknoise", "vol", "0.5" })
+                      || ! sox.waitForProcessToFinish (120000) || sox.getExitCode() != 0))
+                juce::Logger::writeToLog ("*** ERROR: sox could not make the benchmark's noise");
+
+            juce::AudioFormatManager formats;
+            formats.registerBasicFormats();
+            std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+            juce::AudioBuffer<float> b (2, reader != nullptr ? (int) reader->lengthInSamples : blockSize);
+            b.clear();
+
+            if (reader != nullptr)
+                reader->read (&b, 0, b.getNumSamples(), 0, true, true);
+
+            return b;
+        }();
+
+        return noise;
+    }
+
+    /** Runs the whole noise through the processor; the seconds its blocks took. */
+    double renderNoise (juce::AudioProcessor& p)
+    {
+        auto& noise = pinkNoise();
+        p.prepareToPlay (rate, blockSize);
+        juce::AudioBuffer<float> block (juce::jmax (2, p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), blockSize);
+        juce::MidiBuffer midi;
+        double seconds = 0.0;
+
+        for (int start = 0; start + blockSize <= noise.getNumSamples(); start += blockSize)
+        {
+            for (int c = 0; c < block.getNumChannels(); ++c)
+                block.copyFrom (c, 0, noise, c % 2, start, blockSize);
+
+            auto t0 = std::chrono::steady_clock::now();
+            p.processBlock (block, midi);
+            seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+            benchmark::DoNotOptimize (block.getReadPointer (0)[0]);
+        }
+
+        p.releaseResources();
+        return seconds;
+    }
+
+    double blocksInNoise()   { return (double) (pinkNoise().getNumSamples() / blockSize); }
+
+    /** The plain peer: a processor that applies the same gain to its block, nothing else. */
+    struct BareCopyProcessor  : public juce::AudioProcessor
+    {
+        BareCopyProcessor()
+            : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo())
+                                               .withOutput ("Output", juce::AudioChannelSet::stereo()))
+        {
+        }
+
+        const juce::String getName() const override                 { return "bare copy"; }
+        void prepareToPlay (double, int) override                   {}
+        void releaseResources() override                            {}
+        void processBlock (juce::AudioBuffer<float>& b, juce::MidiBuffer&) override
+        {
+            const auto g = gain.load() / 5.0f;
+
+            for (int c = 0; c < getTotalNumOutputChannels(); ++c)
+                b.applyGain (c, 0, b.getNumSamples(), g);
+        }
+        double getTailLengthSeconds() const override                { return 0.0; }
+        bool acceptsMidi() const override                           { return false; }
+        bool producesMidi() const override                          { return false; }
+        juce::AudioProcessorEditor* createEditor() override         { return nullptr; }
+        bool hasEditor() const override                             { return false; }
+        int getNumPrograms() override                               { return 1; }
+        int getCurrentProgram() override                            { return 0; }
+        void setCurrentProgram (int) override                       {}
+        const juce::String getProgramName (int) override            { return {}; }
+        void changeProgramName (int, const juce::String&) override  {}
+        void getStateInformation (juce::MemoryBlock&) override      {}
+        void setStateInformation (const void*, int) override        {}
+
+        std::atomic<float> gain { 4.0f };
+    };
+
+    void BM_Effect (benchmark::State& state, fervaline::PluginTypeBase* type)
+    {
+        auto effect = type->createInstance();
+        double seconds = 0.0;
+
+        for (auto _ : state)
+            seconds += renderNoise (*effect);
+
+        const auto perBlock = seconds / (double) state.iterations() / blocksInNoise();
+        state.counters["us_per_block"] = perBlock * 1.0e6;
+        state.counters["x_realtime"] = (blockSize / rate) / perBlock;
+    }
+
+    void BM_CopyEffectBesideBareProcessor (benchmark::State& state)
+    {
+        fervaline_test::CopyTestEffect effect;
+        effect.getParameters()[0]->setValueNotifyingHost (0.4f);   // a gain of 0.8, as the bare one
+        BareCopyProcessor bare;
+        effect.prepareToPlay (rate, blockSize);
+        bare.prepareToPlay (rate, blockSize);
+
+        // In turns, 64 blocks at a time, so that whatever the machine does meanwhile falls on
+        // both and the clock's own cost is spread thin; the blocks are views of the noise itself
+        // (each pass leaves them 0.8 quieter; a fresh copy for every round).
+        juce::AudioBuffer<float> noise (pinkNoise());
+        juce::MidiBuffer midi;
+        double effectSeconds = 0.0, bareSeconds = 0.0;
+        constexpr int blocksPerRun = 64;
+
+        auto timeRun = [&] (juce::AudioProcessor& p, int firstSample)
+        {
+            auto t0 = std::chrono::steady_clock::now();
+
+            for (int b = 0; b < blocksPerRun; ++b)
+            {
+                float* channels[] = { noise.getWritePointer (0, firstSample + b * blockSize),
+                                      noise.getWritePointer (1, firstSample + b * blockSize) };
+                juce::AudioBuffer<float> view (channels, 2, blockSize);
+                p.processBlock (view, midi);
+            }
+
+            return std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        };
+
+        for (auto _ : state)
+        {
+            noise.makeCopyOf (pinkNoise(), true);
+
+            for (int start = 0; start + blocksPerRun * blockSize <= noise.getNumSamples(); start += blocksPerRun * blockSize)
+            {
+                effectSeconds += timeRun (effect, start);
+                bareSeconds += timeRun (bare, start);
+            }
+
+            benchmark::DoNotOptimize (noise.getReadPointer (1)[0]);
+        }
+
+        const auto n = (double) state.iterations() * (double) (noise.getNumSamples() / (blocksPerRun * blockSize) * blocksPerRun);
+        state.counters["effect_us_per_block"] = effectSeconds / n * 1.0e6;
+        state.counters["bare_us_per_block"] = bareSeconds / n * 1.0e6;
+        state.counters["ratio"] = effectSeconds / bareSeconds;
+    }
+}
+
+BENCHMARK (BM_CopyEffectBesideBareProcessor)->Unit (benchmark::kMillisecond)->Iterations (60);
+
+int main (int argc, char** argv)
+{
+    fervaline_bench::useScratchAppDataFolder();
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    for (auto* type : fervaline::PluginTypeBase::getAllTypes())
+        benchmark::RegisterBenchmark (("BM_Effect/" + type->getName().toStdString()).c_str(), BM_Effect, type)
+            ->Unit (benchmark::kMillisecond)->Iterations (3);
+
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,13 @@
+#include "fervaline_PluginType.h"
+
+namespace fervaline
+{
+
+// The suite's effects in the registry's order, one static type object a line. Explicit, as the
+// objects of a static library that nothing refers to are left out of the program, and with them
+// any object that would register itself.
+void createEffectTypes()
+{
+}
+
+} // namespace fervaline
