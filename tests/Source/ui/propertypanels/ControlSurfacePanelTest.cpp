@@ -5,6 +5,7 @@
 #include "ui/propertypanels/PropertyId.h"
 #include "ui/propertypanels/DetailComponentHolder.h"
 #include "ui/propertypanels/MCUOrderDialog.h"
+#include "ui/ColourScheme.h"
 #include "ui/StandardButton.h"
 #include "ui/propertypanels/UIPropertyPanel.h"
 #include "ui/settings/ExternalControllerSettingsPanel.h"
@@ -330,9 +331,11 @@ protected:
 
     juce::String lastShown (const char* kind) const
     {
-        for (auto& item : juce::makeReversedRange (services.getShownItems()))
-            if (item.kind == kind)
-                return item.title + ": " + item.text;
+        const auto items = services.getShownItems();
+
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
+            if (it->kind == kind)
+                return it->title + ": " + it->text;
 
         return {};
     }
@@ -430,7 +433,7 @@ TEST_F (CustomSurfacePanelTest, AFileOfAnotherKindIsRefusedAndACancelledChooserC
     EXPECT_EQ (mappingsText(), saved);
 
     struct Case { const char* name; const char* content; };
-    const Case cases[] = { { "broken.fvlnctrlr", "<MIDICUSTOMCONTROLSURFACE" }, { "foreign.fvlnctrlr", "not a settings file at all" } };
+    const Case cases[] = { { "broken.fvlnctrlr", "<MIDICUSTOMCONTROLSURFACE channels=\"4" }, { "foreign.fvlnctrlr", "not a settings file at all" } };
 
     for (auto& c : cases)
     {
@@ -441,6 +444,7 @@ TEST_F (CustomSurfacePanelTest, AFileOfAnotherKindIsRefusedAndACancelledChooserC
         set (*pads, "Import Settings...", {});
         EXPECT_EQ (lastShown ("warning"), "Import: Import failed") << c.name;
         EXPECT_EQ ((int) get (*pads, "Channels"), 8);     // the panel goes on
+        EXPECT_EQ (mappingsText(), saved);
     }
 }
 
@@ -463,6 +467,7 @@ TEST_F (CustomSurfacePanelTest, TheMappingsEditorNeedsAnInputAndListsOneFadedRow
     EXPECT_TRUE (pads->getTextForRow (0).action.isEmpty());
 
     // Painted faded: its brightest text pixel stays well under a mapped row's.
+    applyColourScheme (ColourScheme());
     auto brightestIn = [&] (juce::Rectangle<int> area)
     {
         juce::Image image (juce::Image::ARGB, 700, 22, true);
