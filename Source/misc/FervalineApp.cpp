@@ -40,6 +40,7 @@
 #include <fervaline_engine/control_surfaces/types/fervaline_NovationRemoteSl.h>
 #include <fervaline_engine/control_surfaces/types/fervaline_Tranzport.h>
 #include <fervaline_engine/control_surfaces/types/fervaline_AlphaTrack.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_NovationAutomap.h>
 #include <fervaline_engine/model/clips/fervaline_EditRenderJob.h>
 #include <fervaline_engine/model/edit/fervaline_EditDeleter.h>
 #include <fervaline_engine/model/export/fervaline_FloatingPointState.h>
@@ -304,6 +305,7 @@ void FervalineApp::startUp (const juce::String& commandLine)
     surfaces->addBuiltInType ([surfaces] { return std::make_unique<TranzportControlSurface> (*surfaces); });
     surfaces->addBuiltInType ([surfaces] { return std::make_unique<AlphaTrackControlSurface> (*surfaces); });
     surfaces->addBuiltInType ([surfaces] { return std::make_unique<NovationRemoteSl> (*surfaces); });
+    surfaces->addBuiltInType ([surfaces] { return std::make_unique<NovationAutomap> (*surfaces); });
     surfaces->initialise();
     Edit::EditDeleter::getInstance();
     EditRenderJob::registerRenderJobMaker();

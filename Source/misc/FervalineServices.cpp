@@ -23,6 +23,7 @@
 #include "UserSettings.h"
 #include "WebAccess.h"
 #include "ui/automation/ParameterControlMappingsEditor.h"
+#include "ui/propertypanels/CustomControlSurfaceMappingsEditor.h"
 #include "ui/meters/LevelMeterComponentManager.h"
 #include <fervaline_engine/utilities/fervaline_MenuModel.h>
 #include <fervaline_engine/utilities/fervaline_ThreadPoolJobWithProgress.h>
@@ -480,22 +481,39 @@ int FervalineServices::showChoiceBox (const juce::String& title, const juce::Str
    #endif
 }
 
+namespace
+{
+    // The mapping editors' dialog: around the active window, resizable, Escape closes it; the
+    // caller keeps the editor.
+    void runMappingsDialog (juce::Component& editor, const juce::String& title)
+    {
+       #if JUCE_MODAL_LOOPS_PERMITTED
+        juce::DialogWindow::LaunchOptions options;
+        options.content.setNonOwned (&editor);
+        options.dialogTitle = title;
+        options.dialogBackgroundColour = containerBackground;
+        options.componentToCentreAround = juce::TopLevelWindow::getActiveTopLevelWindow();
+        options.escapeKeyTriggersCloseButton = true;
+        options.useNativeTitleBar = true;
+        options.resizable = true;
+        options.useBottomRightCornerResizer = false;
+        options.runModal();
+       #else
+        juce::ignoreUnused (editor, title);
+       #endif
+    }
+}
+
 void FervalineServices::showMappingsEditor (fervaline_engine::ParameterControlMappings& mappings)
 {
-   #if JUCE_MODAL_LOOPS_PERMITTED
     ParameterControlMappingsEditor editor (mappings);
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setNonOwned (&editor);
-    options.dialogTitle = TRANS ("MIDI Controller Mappings");
-    options.dialogBackgroundColour = containerBackground;
-    options.componentToCentreAround = juce::TopLevelWindow::getActiveTopLevelWindow();
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = true;
-    options.runModal();
-   #else
-    juce::ignoreUnused (mappings);
-   #endif
+    runMappingsDialog (editor, TRANS ("MIDI Controller Mappings"));
+}
+
+void FervalineServices::showCustomSurfaceMappingsEditor (fervaline_engine::CustomControlSurface& surface)
+{
+    CustomControlSurfaceMappingsEditor editor (surface);
+    runMappingsDialog (editor, TRANS ("Custom control surface mappings"));
 }
 
 bool FervalineServices::openWebsite (const juce::String& address)

@@ -81,6 +81,7 @@ public:
     /** The dialog "MIDI Controller Mappings" (700 x 600) holding a ParameterControlMappingsEditor,
         run modally. */
     void showMappingsEditor (fervaline_engine::ParameterControlMappings&) override;
+    void showCustomSurfaceMappingsEditor (fervaline_engine::CustomControlSurface&) override;
 
     /** The toolkit's menu for an engine menu, with the same ids, texts and sub-menus. */
     static juce::PopupMenu toPopupMenu (const fervaline_engine::MenuModel&);

@@ -355,13 +355,14 @@ public:
     EditViewState* editViewState = nullptr;
     TransportControl* transport = nullptr;
 
-private:
-    /** Runs the application command unless safe-recording. */
-    void runCommand (void (*command)());
-
+protected:
     /** The track on the surface channel (the bank's offset added), or null. */
     Track* findTrackOnChannel (int channel) const;
     int toAbsoluteChannel (int channel) const;
+
+private:
+    /** Runs the application command unless safe-recording. */
+    void runCommand (void (*command)());
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlSurface)
 };

@@ -275,6 +275,13 @@ public:
 
         /** A plug-in was added after its Edit loaded, or changed. */
         virtual void filterChanged (AudioFilter*) {}
+
+        /** The plug-in is being deleted. */
+        virtual void removePluginMapping (AudioFilter*) {}
+
+        /** The Edit has initialised, and is writing its live state before a save. */
+        virtual void load (Edit&) {}
+        virtual void save (Edit&) {}
     };
 
     ParameterChangeSurface* getParameterChangeSurface() const noexcept  { return parameterChangeSurface; }

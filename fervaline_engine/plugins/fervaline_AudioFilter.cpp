@@ -61,6 +61,10 @@ AudioFilter::AudioFilter (const FilterCreationInfo& info)
 
 AudioFilter::~AudioFilter()
 {
+    if (auto* ecm = ExternalControllerManager::getInstanceWithoutCreating())
+        if (auto* mapping = ecm->getParameterChangeSurface())
+            mapping->removePluginMapping (this);
+
     notifyListenersOfDeletion();
     masterReference.clear();
     state.removeListener (this);

@@ -132,6 +132,11 @@ using UserSetting = SettingKey<SettingStore::user>;
     /* engine settings file: control surfaces */ \
     X (engine, xtCount,                         "xtCount",                          0)               /* Mackie extenders, read clamped to 0 .. 3 */ \
     X (engine, xtIndices,                       "xtIndices",                        "0 1 2 3") \
+    X (engine, automapClientLibrary,            "automapClientLibrary",             juce::String())  /* absolute path of the Automap client library; empty: none */ \
+    X (engine, automapVst,                      "AutomapVst",                       false) \
+    X (engine, automapNative,                   "AutomapNative",                    false) \
+    X (engine, automapGuids1,                   "AutomapGuids1",                    juce::String())  /* plug-in identities joined by ";" */ \
+    X (engine, automapGuids2,                   "AutomapGuids2",                    juce::String())  /* their GUIDs, in the same order */ \
     /* user settings: the shell */ \
     X (user,   userName,                        "userName",                         juce::var())     /* the system's logon name */ \
     X (user,   language,                        "language",                         "English") \

@@ -2,7 +2,7 @@
 
 #include "SelectableClassWithPropertyPanel.h"
 
-namespace fervaline_engine { class ControlSurface; class ExternalController; }
+namespace fervaline_engine { class ControlSurface; class CustomControlSurface; class ExternalController; }
 
 //==============================================================================
 /**
@@ -43,4 +43,37 @@ public:
     PropertyCompSet createPropertySet (const fervaline_engine::SelectableList&) override;
     juce::var getProperty (const GetPropertyRequest&) override;
     void setProperty (const SetPropertyRequest&) override;
+};
+
+//==============================================================================
+/** The mapping-server surface's panel: the surface's rows and which plug-ins get a mapping. */
+class NovationAutomapSelectableClass  : public ControlSurfaceSelectableClass
+{
+public:
+    PropertyCompSet createPropertySet (const fervaline_engine::SelectableList&) override;
+    juce::var getProperty (const GetPropertyRequest&) override;
+    void setProperty (const SetPropertyRequest&) override;
+};
+
+/**
+    A custom MIDI surface's panel: the surface's rows and, beside them, its channel and
+    parameter counts (0 to 32), its mappings editor, import and export of its ".fvlnctrlr"
+    settings file (the folder remembered as "importControllerFile") and its deletion.
+*/
+class CustomControlSurfaceSelectableClass  : public ControlSurfaceSelectableClass
+{
+public:
+    static constexpr const char* fileExtension = ".fvlnctrlr";
+    static constexpr const char* folderKey = "importControllerFile";
+
+    PropertyCompSet createPropertySet (const fervaline_engine::SelectableList&) override;
+    juce::var getProperty (const GetPropertyRequest&) override;
+    void setProperty (const SetPropertyRequest&) override;
+
+    /** The file an export writes: the chosen one with its extension made ".fvlnctrlr". */
+    static juce::File withSettingsExtension (const juce::File&);
+
+private:
+    static void importSettings (fervaline_engine::CustomControlSurface&);
+    static void exportSettings (fervaline_engine::CustomControlSurface&);
 };

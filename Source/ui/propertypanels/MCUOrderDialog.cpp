@@ -48,7 +48,7 @@ juce::String MCUOrder::toSetting (const juce::Array<int>& order)
 
 juce::String MCUOrder::getUnitName (int unit)
 {
-    return unit == 0 ? juce::String ("Mackie Control Universal") : "Mackie Control Universal XT #" + juce::String (unit);
+    return unit == 0 ? TRANS ("Main unit") : TRANS ("Extender #") + juce::String (unit);
 }
 
 //==============================================================================
@@ -229,7 +229,7 @@ void MCUOrderContentComp::runModal (juce::Component* parent)
     auto content = std::make_unique<MCUOrderContentComp>();
     content->setSize (juce::jmin (350, area.getWidth() - 16), juce::jmin (250, area.getHeight() - 16));
 
-    juce::DialogWindow window (TRANS ("MCU Order"), containerBackground, true, true);
+    juce::DialogWindow window (TRANS ("Unit Order"), containerBackground, true, true);
     window.setContentNonOwned (content.get(), true);
     window.setCentrePosition (area.getCentre());
     window.setVisible (true);

@@ -25,7 +25,7 @@ struct MCUOrder
 
 //==============================================================================
 /**
-    The content of the "MCU Order" dialog: a hint, the units in use as rows that the user drags
+    The content of the "Unit Order" dialog: a hint, the units in use as rows that the user drags
     into the order of the desk, and OK (stores the order, hands the units their places and
     refreshes them) and Cancel. Reads the settings afresh when made. Message thread.
 */
@@ -37,7 +37,7 @@ public:
     MCUOrderContentComp();
     ~MCUOrderContentComp() override;
 
-    static const char* getHintText()        { return "Drag the MCU and XTs into the order they appear on your desk"; }
+    static const char* getHintText()        { return "Drag the main unit and its extenders into the order they stand on your desk"; }
 
     const juce::Array<int>& getOrder() const noexcept   { return order; }
 

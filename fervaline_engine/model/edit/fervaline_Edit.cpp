@@ -283,8 +283,13 @@ void Edit::handleLoadFinishedOnMessageThread()
     createCompManagersOfClips (*this);
 
     if (auto* ecm = ExternalControllerManager::getInstanceWithoutCreating())
+    {
         if (ecm->getCurrentEdit() == this)
             ecm->sendSoloAndMuteStates();
+
+        if (auto* mapping = ecm->getParameterChangeSurface(); mapping != nullptr && (getOpenFlags() & noPlayback) == 0)
+            mapping->load (*this);
+    }
 
     changeResetterTimer = std::make_unique<EditChangeResetterTimer> (*this);
     saver->handOverLoadedParse();

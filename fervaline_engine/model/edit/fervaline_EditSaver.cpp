@@ -124,7 +124,12 @@ void Edit::Saver::prepareForSaving()
 {
     FERVALINE_CRASH_TRACER
 
-    // The Automap client stores its state here once it exists (not for noPlayback Edits).
+    // The mapping client writes the Edit's identity into its own node (not for noPlayback Edits).
+    if ((edit.getOpenFlags() & Edit::noPlayback) == 0)
+        if (auto* ecm = ExternalControllerManager::getInstanceWithoutCreating())
+            if (auto* mapping = ecm->getParameterChangeSurface())
+                mapping->save (edit);
+
     writeSaveStamps();
 
     // Each plug-in writes its state once (a walk over every clip is most of a save's own work):
