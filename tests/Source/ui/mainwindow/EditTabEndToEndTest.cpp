@@ -66,9 +66,10 @@ TEST (EditTabEndToEnd, AnEditOpenedFromTheProjectsTabShowsItsWindowAndPlaysOnJac
     run.takeScreenshot ("edit-tab-1-project");
     ASSERT_TRUE (listed) << "the project's items do not show";
 
-    // The Edit tab: a third tab button, then the edit window over the controls strip, whose
-    // transport panel (bottom right) holds the play button.
-    const auto tabButton = juce::Point<int> (200, 15);
+    // The Edit tab: a third tab button (probed past the "+" button that follows the last tab),
+    // then the edit window over the controls strip, whose transport panel (bottom right) holds
+    // the play button.
+    const auto tabButton = juce::Point<int> (240, 15);
     const auto trackArea = juce::Rectangle<int> (360, 556, 540, 1);
     const auto playButton = juce::Point<int> (1101, 645);
     auto hasEditTab = [&] { return run.readPixel (at (tabButton)) != run.readPixel (at ({ 500, 15 })); };

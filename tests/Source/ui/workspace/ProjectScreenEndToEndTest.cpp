@@ -186,7 +186,8 @@ TEST (ProjectScreenEndToEnd, TheMediaListShowsSortsSearchesAndOpensTheEdit)
     click ({ 469, 661 });
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return describe (single, 919, slots (0, 2)) == "HI"; }, 10000));
 
-    auto hasEditTab = [&] { return pixel (200, 15) != pixel (500, 15); };
+    // Past the "+" button that follows the last tab, inside the Edit's tab once it shows.
+    auto hasEditTab = [&] { return pixel (240, 15) != pixel (500, 15); };
     EXPECT_FALSE (hasEditTab());
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { click ({ 560, 113 }, 2); return fervaline_test::pumpUntil (hasEditTab, 3000); }, 30000))
         << "no Edit tab";
