@@ -210,7 +210,19 @@ void ExternalControllerSettingsPanel::createCustomControlSurface()
 
     auto* manager = getManager();
 
-    if (name.isEmpty() || manager == nullptr || ! manager->createCustomController (name))
+    if (name.trim().isEmpty() || manager == nullptr)
+        return;
+
+    // A second surface of a name would share the first one's settings: the manager refuses it,
+    // and the user hears why instead of seeing nothing happen.
+    if (manager->getAllControllerNames().contains (name))
+    {
+        ApplicationServices::get().showWarningMessage (TRANS ("New Custom Control Surface"),
+                                                       TRANS ("A control surface called \"XYZ\" already exists.").replace ("XYZ", name));
+        return;
+    }
+
+    if (! manager->createCustomController (name))
         return;
 
     controllerNames = manager->getAllControllerNames();

@@ -462,6 +462,12 @@ TEST_F (MidiAndSurfacePagesTest, TheCreateWindowMakesANamedSurfaceAndSelectsIt)
         const bool made = juce::String (c.what) == "named";
         EXPECT_EQ (page.getSurfaceList().getSelectedRow(), made ? 1 : 0);
 
+        // A taken name is refused with a word why; an empty one is taken as a cancel.
+        const auto shown = services.getShownItems();
+        const auto& last = shown.back();
+        const bool warned = last.kind == "warning" && last.text.contains ("already exists");
+        EXPECT_EQ (warned, juce::String (c.what) == "taken");
+
         if (made)
         {
             EXPECT_EQ (page.getSelectionManager()->getSelectedObject (0), manager->getControllers()[1]->getSurface());
