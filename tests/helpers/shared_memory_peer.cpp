@@ -104,16 +104,16 @@ namespace
         return 0;
     }
 
-    int call (const juce::String& segmentName, const juce::StringArray& specs)
+    int call (const juce::String& segmentName, const juce::StringArray& calls)
     {
         Manager child (fe::SharedMemoryManager::Role::slave, segmentName);
 
         if (! printAttachment (child))
             return 2;
 
-        for (auto& spec : specs)
+        for (auto& callText : calls)
         {
-            const auto fields = juce::StringArray::fromTokens (spec, ":", {});
+            const auto fields = juce::StringArray::fromTokens (callText, ":", {});
 
             fe::FervalineArgs record;
             record.opcode = fields[0].getIntValue();

@@ -43,7 +43,7 @@ namespace
 
 std::unique_ptr<StripWindow::SidePanel> StripWindow::createSidePanel()
 {
-    // Notifications pop up once an edit window exists.
+    // The notifications pop-up starts with the first edit window: their list needs a window to show in.
     GlobalNotifications::getInstance();
 
     auto panel = std::make_unique<SidePanel> (viewState);

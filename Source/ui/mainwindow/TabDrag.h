@@ -128,7 +128,7 @@ public:
     void createContentWindow (TabBase&, int offsetX);
     void deleteContentWindow();
 
-    /** Moves by the offset from where the drag began (across only, until the preview exists). */
+    /** Moves by the offset from where the drag began: across only while no content window follows it. */
     void followDrag (juce::Point<int> offset);
 
 private:

@@ -51,7 +51,7 @@ namespace
             CopyTestEffect::processEffectBlock (b);
         }
 
-        void prepareEffect (EffectPrepareSpec spec) override    { prepared = spec; }
+        void prepareEffect (EffectPrepareSpec given) override   { prepared = given; }
 
         std::array<int, 4> seen {};
         EffectPrepareSpec prepared { 0.0, 0 };

@@ -577,7 +577,7 @@ TEST (SharedMemoryCalls, RoundTripBothWaysWithAChildProcess)
         server.finish();
     }
 
-    // The child's calls of the main process, one peer run: each spec is op:flag:id:int8:float12[:block].
+    // The child's calls of the main process, one peer run: each call written as op:flag:id:int8:float12[:block].
     Peer caller ({ "call", fe::SharedMemoryManager::getCommandLineArgument (master.getSegmentName()),
                    "38:1:5:7:0.25",         // parameterChanged on the call thread
                    "41:0:6:0:0",            // flag 0: on the message thread
