@@ -1,4 +1,5 @@
 #include "AudioFileList.h"
+#include "PreviewStripLayout.h"
 #include "misc/OpenWithSystemHandler.h"
 #include "Thumbnail.h"
 #include "../StripWindow.h"
@@ -501,23 +502,8 @@ juce::var AudioFileList::getDragSourceDescription (const juce::SparseSet<int>& r
 void AudioFileList::resized()
 {
     auto area = getLocalBounds();
-    auto strip = area.removeFromBottom (34);
-
-    meterFrame.setBounds (strip.removeFromRight (21));
-    strip.removeFromRight (2);
-    volumeControl->setBounds (strip.removeFromRight (21));
-    strip.removeFromRight (2);
-
-    auto buttonRow = strip.removeFromBottom (20);
-    playButton->setBounds (buttonRow.removeFromLeft (20));
-    buttonRow.removeFromLeft (2);
-    optionsButton->setBounds (buttonRow.removeFromLeft (20));
-    buttonRow.removeFromLeft (2);
-    stopButton->setBounds (playButton->getBounds());
-    thumbnail->setBounds (buttonRow);
-
-    firstLine.setBounds (strip.removeFromLeft (strip.getWidth() / 2));
-    secondLine.setBounds (strip);
+    layOutPreviewStrip (area.removeFromBottom (34),
+                        { meterFrame, *volumeControl, *playButton, *stopButton, *optionsButton, *thumbnail, firstLine, secondLine });
 
     listBox.setBounds (area.withTrimmedBottom (4));
 

@@ -1,4 +1,5 @@
 #include "AudioPreview.h"
+#include "PreviewStripLayout.h"
 #include "AudioFileList.h"
 #include "Thumbnail.h"
 
@@ -217,22 +218,7 @@ void PreviewComponent::AudioPreview::buttonClicked (juce::Button* b)
 //==============================================================================
 void PreviewComponent::AudioPreview::resized()
 {
-    auto area = getLocalBounds();
-    meterFrame.setBounds (area.removeFromRight (21));
-    area.removeFromRight (2);
-    volume->setBounds (area.removeFromRight (21));
-    area.removeFromRight (2);
-
-    auto buttonRow = area.removeFromBottom (20);
-    playButton->setBounds (buttonRow.removeFromLeft (20));
-    buttonRow.removeFromLeft (2);
-    optionsButton->setBounds (buttonRow.removeFromLeft (20));
-    buttonRow.removeFromLeft (2);
-    stopButton->setBounds (playButton->getBounds());
-    thumbnail->setBounds (buttonRow);
-
-    firstLine.setBounds (area.removeFromLeft (area.getWidth() / 2));
-    secondLine.setBounds (area);
+    layOutPreviewStrip (getLocalBounds(), { meterFrame, *volume, *playButton, *stopButton, *optionsButton, *thumbnail, firstLine, secondLine });
 
     if (! isShowing())
         player->unloadFile();
