@@ -556,6 +556,7 @@ bool CustomControlSurface::importSettings (const juce::File& file)
     loadFromXml (*xml);
     saveAllSettings();
     sendChangeMessage();
+    markChanged();      // the panel shows the imported counts
     return true;
 }
 
