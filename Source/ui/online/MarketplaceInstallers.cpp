@@ -311,6 +311,10 @@ juce::Result importAudioFileToLoops (const juce::File& file, const juce::MemoryB
         return juce::Result::ok();
     }
 
+    // What came as audio but is none is no loop: it goes again rather than lie in the folder.
+    if (! readable)
+        copied.deleteFile();
+
     return juce::Result::fail (TRANS ("Failed to import file to loops database"));
 }
 
