@@ -25,6 +25,7 @@ Paths:
                   GET /api/apprequests.php?request=K answers with it, and
                   /api/marketplace-download-info.php with the reply "download-info"
                   (its query is kept: /last-info-query gives <QUERY q=.../>)
+  /request-count/K  <COUNT n=.../>: how many GET requests of /api/apprequests.php asked for K
   /blob?size=N[&cut=1|stall=1]  N bytes of a fixed pattern with their length announced; cut:
                   the connection closes after half of them, stall: the rest never comes
   /redirect?n=N&to=P   a chain of N redirects ending at the path P
@@ -69,7 +70,7 @@ WIKI_PAGES = {
 
 state_lock = threading.Lock()
 state = {"translations_url": "", "translations_requests": 0, "demo_songs": "", "version_reply": "",
-         "replies": {}, "last_info_query": ""}
+         "replies": {}, "last_info_query": "", "request_counts": {}}
 
 
 def blob(size):
@@ -107,6 +108,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def handle_request(self, method, data):
         url = urllib.parse.urlsplit(self.path)
+        if url.path == "/api/apprequests.php" and method == "GET":
+            name = urllib.parse.parse_qs(url.query).get("request", [""])[0]
+            with state_lock:
+                state["request_counts"][name] = state["request_counts"].get(name, 0) + 1
         try:
             if url.path == "/xml":
                 self.reply(200, XML)
@@ -179,6 +184,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 with state_lock:
                     state["last_info_query"] = url.query
                 self.canned("download-info")
+            elif url.path.startswith("/request-count/"):
+                with state_lock:
+                    n = state["request_counts"].get(url.path.split("/")[2], 0)
+                self.reply(200, ('<COUNT n="%d"/>' % n).encode("utf-8"))
             elif url.path == "/last-info-query":
                 with state_lock:
                     self.reply(200, ('<QUERY q=%s/>' % quoteattr(state["last_info_query"])).encode("utf-8"))

@@ -50,8 +50,8 @@ juce::File getDownloadDestination (int type)
         case zip:               return juce::File::getSpecialLocation (juce::File::tempDirectory);
         case audioFile:         return getUserLoopPaths (true);
         case presetPack:        return getDownloadsFolder();
-        case plugin:
-        case pluginInstaller:   return getPluginsDownloadFolder();
+        case plugin:            return getPluginsDownloadFolder();
+        case pluginInstaller:   return getDownloadsFolder();    // kept for the user, never run
         case archive:           return GlobalFunctions::getLastPath ("projectfile");
         default:                return {};
     }

@@ -46,7 +46,7 @@ namespace MarketplaceAssetTypes
     int getAssetTypeForItemText (const juce::String& text);
 
     /** Where a type is downloaded to; the empty file when it stays in memory (preset) or has no
-        place (unknown). */
+        place (unknown). Installers go to the Downloads folder, since they are never run. */
     juce::File getDownloadDestination (int type);
 
     /** The folder "Downloads" beside the user's documents folder. */

@@ -1,4 +1,5 @@
 #include "MarketplaceDownloads.h"
+#include "DownloadSignature.h"
 #include "SecretStore.h"
 #include "misc/AsyncURLCaller.h"
 #include "misc/WebAccess.h"
@@ -409,7 +410,7 @@ GenericDownloadTask::GenericDownloadTask (const MarketplaceDownloadInfo& i)
     : DozazoDownloadTask (i, makeJobName (i)),
       type (i.assetType == "presetPack" ? (int) presetPack : getAssetTypeForExtension (i.extension))
 {
-    const auto dest = getDownloadDestination (type);
+    const auto dest = getStagingFolder (type);
 
     if (dest != juce::File())
     {
@@ -440,11 +441,27 @@ GenericDownloadTask::~GenericDownloadTask()
 {
     removeFromManager();
 
-    if (type == zip && temporaryFile != nullptr)
+    if (isStaged() && temporaryFile != nullptr)
+    {
         temporaryFile->getTargetFile().deleteFile();
+        DownloadSignature::getSignatureFile (temporaryFile->getTargetFile()).deleteFile();
+    }
 
     data.reset();
     temporaryFile.reset();
+}
+
+bool GenericDownloadTask::isStaged() const noexcept
+{
+    return type == zip || type == plugin;
+}
+
+juce::File GenericDownloadTask::getStagingFolder (int assetType)
+{
+    // A plug-in waits in the temporary folder until its signature is checked: nothing unchecked
+    // ever lies in a folder that plug-in scans look into.
+    return assetType == plugin ? juce::File::getSpecialLocation (juce::File::tempDirectory)
+                               : getDownloadDestination (assetType);
 }
 
 juce::File GenericDownloadTask::getTarget() const
@@ -466,10 +483,33 @@ juce::OutputStream* GenericDownloadTask::createOutputStream()
         return out->openedOk() ? out.release() : nullptr;
     }
 
-    if (getDownloadDestination (type) != juce::File() || type == unknown)
+    if (getStagingFolder (type) != juce::File() || type == unknown)
         return nullptr;    // a place was due but could not be made
 
     return new juce::MemoryOutputStream (data, true);
+}
+
+void GenericDownloadTask::fetchSignatureFor (const juce::File& file)
+{
+    // The signature lies beside the item on the server: its whole address followed by ".sig".
+    const juce::URL address (info.url.toString (true) + ".sig");
+
+    if (MarketplaceDownloads::vetDownloadURL (address).failed())
+        return;
+
+    juce::WebInputStream stream (address, false);
+    stream.withNumRedirectsToFollow (0).withConnectionTimeout (15000);
+    const std::function<bool()> stop = [this] { return shouldExit(); };
+    StreamWatchdog watchdog (stream, 15000, stop);
+
+    if (! stream.connect (nullptr) || stream.getStatusCode() != 200)
+        return;
+
+    juce::MemoryBlock signature;
+    stream.readIntoMemoryBlock (signature, 4096);
+
+    if (! stream.isError() && signature.getSize() > 0 && signature.getSize() < 4096)
+        DownloadSignature::getSignatureFile (file).replaceWithData (signature.getData(), signature.getSize());
 }
 
 juce::String GenericDownloadTask::getNameForUser() const
@@ -494,6 +534,9 @@ void GenericDownloadTask::downloadFinished()
         file = temporaryFile->getTargetFile();
     else if (! data.isEmpty())
         bytes = &data;
+
+    if (type == plugin && file.existsAsFile())
+        fetchSignatureFor (file);
 
     Results results;
     auto outcome = installDownloadedItem (file, bytes, this, results, type);

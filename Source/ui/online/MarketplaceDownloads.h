@@ -129,7 +129,9 @@ private:
 /**
     A download of any asset type: into a temporary file beside its place (whose name is made
     safe and kept inside the destination folder), or into memory for presets; then installed
-    (MarketplaceInstallers) and reported through notifications.
+    (MarketplaceInstallers) and reported through notifications. Plug-ins are written to the
+    temporary folder with their signature ("<address>.sig") and reach the plug-in folder only
+    once it verifies.
 */
 class GenericDownloadTask  : public DozazoDownloadTask
 {
@@ -156,6 +158,16 @@ private:
 
     /** The display name, else the file name: a notice always says what it is about. */
     juce::String getNameForUser() const;
+
+    /** Where the item is written before it is installed: its destination, or the temporary
+        folder for plug-ins, which wait there until their signature has been checked. */
+    static juce::File getStagingFolder (int type);
+
+    /** Archives and plug-ins are installed from a copy that goes with the job. */
+    bool isStaged() const noexcept;
+
+    /** Fetches "<address>.sig" beside the downloaded plug-in, when the server has one. */
+    void fetchSignatureFor (const juce::File&);
     juce::MemoryBlock data;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericDownloadTask)

@@ -2,6 +2,7 @@
 #include "support/fervaline_LogCapture.h"
 
 #include "ui/online/MarketplaceDownloads.h"
+#include "ui/online/MarketplaceSettingKeys.h"
 
 #include <thread>
 
@@ -133,8 +134,7 @@ TEST_F (MarketplaceDownloadsTest, RepliesLeadToSafeTargetsOrClearFailures)
         EXPECT_EQ (juce::String (c.loops), loopFiles());
         const auto told = getShownDescriptions().joinIntoString ("|") + "|" + boxesShown();
 
-        if (juce::String (c.told).isNotEmpty())
-            EXPECT_TRUE (told.contains (c.told)) << told;
+        EXPECT_TRUE (told.contains (c.told)) << told;
 
         if (juce::String (c.loops).isNotEmpty())
         {
@@ -166,8 +166,7 @@ TEST_F (MarketplaceDownloadsTest, RepliesLeadToSafeTargetsOrClearFailures)
 
     for (auto folder : { appDataFolder, home })
         for (auto& f : folder.findChildFiles (juce::File::findFiles, true))
-            if (f.getSize() < 10 * 1024 * 1024)
-                EXPECT_FALSE (f.loadFileAsString().contains (apiKey)) << f.getFullPathName();
+            EXPECT_FALSE (f.getSize() < 10 * 1024 * 1024 && f.loadFileAsString().contains (apiKey)) << f.getFullPathName();
 }
 
 // Without a key nothing is asked of the service, and the user is told why.
@@ -245,4 +244,36 @@ TEST_F (MarketplaceDownloadsTest, AStopMidBodyLeavesNoFile)
     EXPECT_EQ ("", loopFiles());
     EXPECT_FALSE (getShownDescriptions().joinIntoString ("|").contains ("did not complete"));
     EXPECT_EQ (0, loops.findChildFiles (juce::File::findFiles, false, "*temp*").size());
+}
+
+// A plug-in waits in the temporary folder for its signature ("<address>.sig" on the server)
+// and reaches the plug-in folder, and the scan, only when a trusted key made it.
+TEST_F (MarketplaceDownloadsTest, ADownloadedPluginIsScannedOnlyWithATrustedSignature)
+{
+    const fervaline_test::TestSigningKey key (fixtures);
+    ASSERT_TRUE (key.ok) << "openssl did not make the test key";
+    GlobalFunctions::setSettingValue (MarketplaceSettingKeys::trustedDownloadKeys, key.publicKey);
+    const auto plugin = fixtures.getChildFile ("Chorus.vst3");
+
+    for (auto signedByKey : { false, true })
+    {
+        SCOPED_TRACE (signedByKey ? "signed" : "unsigned");
+        scanned.clear();
+        shown.clear();
+        getPluginsDownloadFolder().deleteRecursively();
+        ASSERT_TRUE (plugin.replaceWithText ("pretend module code"));
+        DownloadSignature::getSignatureFile (plugin).deleteFile();
+
+        ASSERT_TRUE (! signedByKey || key.sign (plugin));
+
+        setInfoReply ("<R downloadUrl=\"" + fileAddress (plugin) + "\" displayName=\"Chorus\" filename=\"Chorus\" extension=\"vst3\"/>");
+        follow ("https://store.example.com/item/18");
+
+        EXPECT_EQ (signedByKey ? 1 : 0, scanned.size());
+        EXPECT_EQ (signedByKey, getPluginsDownloadFolder().getChildFile ("Chorus.vst3").existsAsFile());
+        EXPECT_EQ (0, juce::File::getSpecialLocation (juce::File::tempDirectory).findChildFiles (juce::File::findFiles, false, "Chorus*").size());
+
+        const auto told = getShownDescriptions().joinIntoString ("|");
+        EXPECT_TRUE (told.contains (signedByKey ? "in your plugin list" : "Chorus: The plugin was not installed")) << told;
+    }
 }

@@ -176,51 +176,12 @@ TEST_F (MarketplaceInstallersTest, PresetsAndRacksReachThePresetLibrary)
     EXPECT_EQ ("Failed to import preset", importPreset ({}, &junkBytes).getErrorMessage());
 }
 
-namespace
-{
-    /** An Ed25519 key made by openssl: signs files, and gives its public key as the setting wants it. */
-    struct TestSigningKey
-    {
-        explicit TestSigningKey (const juce::File& folder)
-            : pem (folder.getChildFile ("key.pem"))
-        {
-            juce::ChildProcess p;
-            ok = p.start (juce::StringArray { "openssl", "genpkey", "-algorithm", "ed25519", "-out", pem.getFullPathName() })
-                 && p.waitForProcessToFinish (10000) && p.getExitCode() == 0;
-
-            const auto der = folder.getChildFile ("pub.der");
-            juce::ChildProcess q;
-            ok = ok && q.start (juce::StringArray { "openssl", "pkey", "-in", pem.getFullPathName(), "-pubout", "-outform", "DER",
-                                                    "-out", der.getFullPathName() })
-                 && q.waitForProcessToFinish (10000) && q.getExitCode() == 0;
-
-            juce::MemoryBlock raw;
-            ok = ok && der.loadFileAsData (raw) && raw.getSize() == 44;
-
-            if (ok)
-                publicKey = juce::Base64::toBase64 ((const char*) raw.getData() + 12, 32);
-        }
-
-        bool sign (const juce::File& file) const
-        {
-            juce::ChildProcess p;
-            return p.start (juce::StringArray { "openssl", "pkeyutl", "-sign", "-inkey", pem.getFullPathName(), "-rawin",
-                                                "-in", file.getFullPathName(), "-out", DownloadSignature::getSignatureFile (file).getFullPathName() })
-                   && p.waitForProcessToFinish (10000) && p.getExitCode() == 0;
-        }
-
-        juce::File pem;
-        juce::String publicKey;
-        bool ok = false;
-    };
-}
-
 // Plug-ins are scanned only when a trusted key signed them: unsigned, tampered, signed by
 // another key or with no key configured, they are refused and never reach the plug-in folder.
 TEST_F (MarketplaceInstallersTest, OnlyPluginsSignedByATrustedKeyAreScanned)
 {
     ASSERT_TRUE (work.getChildFile ("trusted").createDirectory().wasOk() && work.getChildFile ("other").createDirectory().wasOk());
-    const TestSigningKey trusted (work.getChildFile ("trusted")), other (work.getChildFile ("other"));
+    const fervaline_test::TestSigningKey trusted (work.getChildFile ("trusted")), other (work.getChildFile ("other"));
     ASSERT_TRUE (trusted.ok && other.ok) << "openssl did not make the test keys";
 
     struct Case { const char* name; const char* signer; bool tamper; bool configured; bool installed; };
@@ -243,9 +204,9 @@ TEST_F (MarketplaceInstallersTest, OnlyPluginsSignedByATrustedKeyAreScanned)
         ASSERT_TRUE (plugin.replaceWithText ("pretend module code"));
         DownloadSignature::getSignatureFile (plugin).deleteFile();
 
-        if (juce::String (c.signer) == "trusted")   ASSERT_TRUE (trusted.sign (plugin));
-        if (juce::String (c.signer) == "other")     ASSERT_TRUE (other.sign (plugin));
-        if (c.tamper)                               ASSERT_TRUE (plugin.appendText ("!"));
+        const auto* signer = juce::String (c.signer) == "trusted" ? &trusted : juce::String (c.signer) == "other" ? &other : nullptr;
+        ASSERT_TRUE (signer == nullptr || signer->sign (plugin));
+        ASSERT_TRUE (! c.tamper || plugin.appendText ("!"));
 
         GlobalFunctions::setSettingValue (MarketplaceSettingKeys::trustedDownloadKeys, c.configured ? trusted.publicKey : juce::String());
 

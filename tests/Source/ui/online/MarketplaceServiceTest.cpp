@@ -1,4 +1,5 @@
 #include "support/fervaline_HttpFixtureServer.h"
+#include "support/fervaline_LogCapture.h"
 #include "support/fervaline_ServicesTest.h"
 
 #include "ui/online/Dozazo.h"
@@ -98,12 +99,16 @@ TEST_F (MarketplaceServiceTest, EachRequestEndsInItsStateWithVettedAnswers)
     setReply ("getSettingsUrl", "<R settingsUrl=\"javascript:alert(1)\"/>");
     setReply ("getEncryptPasswordUrl", "not xml at all");
     setReply ("getMarketplaceLoginInfo", "<LOGIN loginUrl=\"http://evil.example.com/login\" email=\"a@b.c\" password=\"hunter2\"/>");
-    setReply ("getMarketplaceNewListingInfo", "<LISTING assetType=\"t\"/>");
+    setReply ("getMarketplaceNewListingInfo", "<LISTING assetType=\"t\"/>", 3);     // slow
 
+    fervaline_test::LogCapture log;
     Dozazo d;
     EXPECT_FALSE (d.isAvailable (Dozazo::marketplaceUrl));
     EXPECT_EQ ("Marketplace Is Still Setting Up", warningsShown());
 
+    // The slow one is still pending while the others have answered; none waits for another.
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return d.getState (Dozazo::loginInfo) != Dozazo::pending; }, 30000));
+    EXPECT_EQ (Dozazo::pending, d.getState (Dozazo::newListingInfo));
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return allAnswered (d); }, 30000));
 
     const int states[] = { Dozazo::succeeded, Dozazo::succeeded, Dozazo::succeeded, Dozazo::failed, Dozazo::succeeded, Dozazo::succeeded };
@@ -125,6 +130,7 @@ TEST_F (MarketplaceServiceTest, EachRequestEndsInItsStateWithVettedAnswers)
     EXPECT_EQ ("a@b.c", d.getLoginInfo().email);
     EXPECT_EQ ("", d.getLoginInfo().password);
     EXPECT_EQ ("", d.getLoginInfo().loginUrl);     // plain http to another host
+    EXPECT_FALSE (log.contains ("hunter2"));
     ASSERT_NE (d.getListingTemplate(), nullptr);
     EXPECT_EQ ("t", d.getListingTemplate()->getStringAttribute ("assetType"));
 

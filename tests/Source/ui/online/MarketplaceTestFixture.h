@@ -4,6 +4,7 @@
 #include "support/fervaline_ServicesTest.h"
 
 #include "projects/LoopLibrary.h"
+#include "ui/online/DownloadSignature.h"
 #include "ui/online/MarketplaceInstallers.h"
 #include "ui/online/SecretStore.h"
 
@@ -13,6 +14,43 @@
 
 namespace fervaline_test
 {
+
+//==============================================================================
+/** An Ed25519 key made by openssl: signs files, and gives its public key as the setting wants it. */
+struct TestSigningKey
+{
+    explicit TestSigningKey (const juce::File& folder)
+        : pem (folder.getChildFile ("key.pem"))
+    {
+        juce::ChildProcess p;
+        ok = p.start (juce::StringArray { "openssl", "genpkey", "-algorithm", "ed25519", "-out", pem.getFullPathName() })
+             && p.waitForProcessToFinish (10000) && p.getExitCode() == 0;
+
+        const auto der = folder.getChildFile ("pub.der");
+        juce::ChildProcess q;
+        ok = ok && q.start (juce::StringArray { "openssl", "pkey", "-in", pem.getFullPathName(), "-pubout", "-outform", "DER",
+                                                "-out", der.getFullPathName() })
+             && q.waitForProcessToFinish (10000) && q.getExitCode() == 0;
+
+        juce::MemoryBlock raw;
+        ok = ok && der.loadFileAsData (raw) && raw.getSize() == 44;
+
+        if (ok)
+            publicKey = juce::Base64::toBase64 ((const char*) raw.getData() + 12, 32);
+    }
+
+    bool sign (const juce::File& file) const
+    {
+        juce::ChildProcess p;
+        return p.start (juce::StringArray { "openssl", "pkeyutl", "-sign", "-inkey", pem.getFullPathName(), "-rawin",
+                                            "-in", file.getFullPathName(), "-out", DownloadSignature::getSignatureFile (file).getFullPathName() })
+               && p.waitForProcessToFinish (10000) && p.getExitCode() == 0;
+    }
+
+    juce::File pem;
+    juce::String publicKey;
+    bool ok = false;
+};
 
 //==============================================================================
 /**
