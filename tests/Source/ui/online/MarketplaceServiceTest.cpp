@@ -2,7 +2,9 @@
 #include "support/fervaline_LogCapture.h"
 #include "support/fervaline_ServicesTest.h"
 
+#include "misc/ApplicationState.h"
 #include "ui/online/Dozazo.h"
+#include "ui/online/DozazoBrowser.h"
 #include "ui/online/MarketplaceAssetTypes.h"
 #include "ui/online/MarketplaceSettingKeys.h"
 #include "ui/settings/MarketplaceSettingsPanel.h"
@@ -204,4 +206,25 @@ TEST_F (MarketplaceServiceTest, TheProbeAnswersFromTheListedAddressesOrTheServic
     GlobalFunctions::setSettingValue (SettingKeys::appRequestsHost, "");
     GlobalFunctions::setSettingValue (MarketplaceSettingKeys::connectivityProbeURLs, "");
     EXPECT_FALSE (Dozazo::canConnectToInternet());
+}
+
+// The settings page's account button sends the tab's browser to the page the service named,
+// and only while the marketplace is on.
+TEST_F (MarketplaceServiceTest, TheAccountButtonShowsTheAccountPageTheServiceNamed)
+{
+    setReply ("getSettingsUrl", "<R settingsUrl=\"https://store.example.com/account\"/>");
+
+    for (auto enabled : { false, true })
+    {
+        SCOPED_TRACE (enabled ? "on" : "off");
+        ApplicationState::setMarketplaceEnabled (enabled);
+        juce::SharedResourcePointer<Dozazo> marketplace;
+        ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return allAnswered (*marketplace); }, 30000));
+
+        DozazoBrowser browser;
+        MarketplaceSettingsPanel::showAccountPage (browser);
+        EXPECT_EQ (enabled ? "https://store.example.com/account" : "", browser.getCurrentURL());
+    }
+
+    ApplicationState::setMarketplaceEnabled (false);
 }
