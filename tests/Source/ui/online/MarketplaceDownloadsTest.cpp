@@ -1,5 +1,6 @@
 #include "MarketplaceTestFixture.h"
 #include "support/fervaline_LogCapture.h"
+#include "support/fervaline_UnwritableFolder.h"
 
 #include "ui/online/MarketplaceDownloads.h"
 #include "ui/online/MarketplaceSettingKeys.h"
@@ -276,4 +277,23 @@ TEST_F (MarketplaceDownloadsTest, ADownloadedPluginIsScannedOnlyWithATrustedSign
         const auto told = getShownDescriptions().joinIntoString ("|");
         EXPECT_TRUE (told.contains (signedByKey ? "in your plugin list" : "Chorus: The plugin was not installed")) << told;
     }
+}
+
+// A loops folder that takes no files: the download says so, and nothing is left anywhere.
+TEST_F (MarketplaceDownloadsTest, AnUnwritableDestinationIsReportedNotHidden)
+{
+    ASSERT_TRUE (loops.createDirectory().wasOk());
+    fervaline_test::ScopedUnwritableFolder unwritable (loops);
+
+    if (! unwritable.isUnwritable())
+        GTEST_SKIP() << "the folder could not be made unwritable here";
+
+    setInfoReply ("<R downloadUrl=\"" + fileAddress (fixtures.getChildFile ("kick.wav")).replace ("&", "&amp;")
+                    + "\" displayName=\"Kick\" filename=\"kick\" extension=\"wav\"/>");
+    follow ("https://store.example.com/item/17");
+
+    EXPECT_EQ ("", loopFiles());
+    const auto told = getShownDescriptions().joinIntoString ("|");
+    EXPECT_TRUE (told.contains ("Kick: The download could not be fetched")) << told;
+    EXPECT_TRUE (kept.isEmpty());
 }
