@@ -94,13 +94,21 @@ namespace
 //==============================================================================
 Seams& getSeams()
 {
+    // The notification singletons are made (and listen to each other) on the message thread,
+    // so jobs hand their notices over there.
     static Seams seams { [] (const juce::File& f) { f.revealToUser(); },
                          scanWithKnownPluginList,
-                         [] (const juce::ValueTree& n) { GlobalNotifications::getInstance()->addNotification (n); },
                          [] (const juce::ValueTree& n)
                          {
-                             if (auto* centre = NotificationCentre::getInstance())
-                                 centre->addNotification (n);
+                             juce::MessageManager::callAsync ([n] { GlobalNotifications::getInstance()->addNotification (n); });
+                         },
+                         [] (const juce::ValueTree& n)
+                         {
+                             juce::MessageManager::callAsync ([n]
+                             {
+                                 if (auto* centre = NotificationCentre::getInstance())
+                                     centre->addNotification (n);
+                             });
                          } };
     return seams;
 }
