@@ -297,3 +297,21 @@ TEST_F (MarketplaceDownloadsTest, AnUnwritableDestinationIsReportedNotHidden)
     EXPECT_TRUE (told.contains ("Kick: The download could not be fetched")) << told;
     EXPECT_TRUE (kept.isEmpty());
 }
+
+// What the service says of sizes and names is taken only as far as it is sound.
+TEST (MarketplaceDownloadNamesTest, SizesAndNamesFromOutsideAreMadeSafe)
+{
+    struct SizeCase { const char* text; juce::int64 size; };
+    const SizeCase sizes[] = { { "8864", 8864 }, { "", 0 }, { "-5", 0 }, { "lots", 0 }, { "12abc", 0 },
+                               { "99999999999999999999999", 0 }, { " 42 ", 42 } };
+
+    for (auto& c : sizes)
+        EXPECT_EQ (c.size, MarketplaceDownloads::parseSize (c.text)) << c.text;
+
+    struct NameCase { const char* text; const char* name; };
+    const NameCase names[] = { { "kick", "kick" }, { "../../x", "x" }, { "/etc/passwd", "passwd" }, { "..\\..\\win", "win" },
+                               { ".hidden", "hidden" }, { "..", "" }, { "a:b*c?", "abc" } };
+
+    for (auto& c : names)
+        EXPECT_EQ (juce::String (c.name), MarketplaceDownloads::makeSafeFileName (c.text)) << c.text;
+}
