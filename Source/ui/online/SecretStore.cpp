@@ -10,8 +10,10 @@ namespace
 
     const SecretSchema* getSchema()
     {
-        static const SecretSchema schema { "org.fervaline.Secret", SECRET_SCHEMA_NONE,
-                                           { { "name", SECRET_SCHEMA_ATTRIBUTE_STRING }, { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING } },
+        // Matched by the attribute alone, so that a secret an administrator stored with
+        // secret-tool ("secret-tool store --label=... fervaline marketplaceApiKey") is found.
+        static const SecretSchema schema { "org.fervaline.Secret", SECRET_SCHEMA_DONT_MATCH_NAME,
+                                           { { "fervaline", SECRET_SCHEMA_ATTRIBUTE_STRING }, { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING } },
                                            0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr };
         return &schema;
     }
@@ -44,7 +46,7 @@ SecretStore* SecretStore::setInstance (SecretStore* store) noexcept
 juce::String SecretStore::System::lookup (const juce::String& name)
 {
     GError* error = nullptr;
-    gchar* value = secret_password_lookup_sync (getSchema(), nullptr, &error, "name", name.toRawUTF8(), nullptr);
+    gchar* value = secret_password_lookup_sync (getSchema(), nullptr, &error, "fervaline", name.toRawUTF8(), nullptr);
 
     if (error != nullptr)
     {
@@ -66,13 +68,13 @@ bool SecretStore::System::store (const juce::String& name, const juce::String& v
 
     if (value.isEmpty())
     {
-        secret_password_clear_sync (getSchema(), nullptr, &error, "name", name.toRawUTF8(), nullptr);
+        secret_password_clear_sync (getSchema(), nullptr, &error, "fervaline", name.toRawUTF8(), nullptr);
     }
     else
     {
         const auto label = "Fervaline " + name;
         secret_password_store_sync (getSchema(), SECRET_COLLECTION_DEFAULT, label.toRawUTF8(), value.toRawUTF8(),
-                                    nullptr, &error, "name", name.toRawUTF8(), nullptr);
+                                    nullptr, &error, "fervaline", name.toRawUTF8(), nullptr);
     }
 
     if (error != nullptr)
