@@ -43,6 +43,13 @@ juce::AudioProcessor::BusesProperties ValueTreeAudioProcessor::busesFor (const P
     return buses;
 }
 
+juce::AudioProcessor::BusesProperties ValueTreeAudioProcessor::mainAndSidechainBuses()
+{
+    return BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                            .withInput ("Sidechain", juce::AudioChannelSet::mono(), true)
+                            .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
 ValueTreeAudioProcessor::~ValueTreeAudioProcessor()
 {
     stopTimer();

@@ -133,6 +133,7 @@ int main (int argc, char** argv)
 
     if (args[0] == "--with-test-effect")
     {
+        fervaline::PluginTypeBase::getAllTypes();   // the suite's own first, so the test effect comes last
         testType = std::make_unique<fervaline::PluginType<fervaline_test::CopyTestEffect>>();
         args.remove (0);
     }
