@@ -125,3 +125,47 @@ inline float soxCompandSteadyLevel (float inputDecibels, const juce::StringArray
 }
 
 } // namespace fervaline_test
+
+#include <effects/framework/fervaline_FervalineAudioProcessor.h>
+#include <effects/framework/fervaline_ParameterBinding.h>
+
+namespace fervaline_test
+{
+
+/** Sets plain parameter values by id. */
+inline void setParameters (fervaline::FervalineAudioProcessor& p, std::initializer_list<std::pair<const char*, float>> values)
+{
+    for (auto& [id, v] : values)
+    {
+        fervaline::ParameterBinding binding (p.getParameterState(), id);
+        ASSERT_NE (binding.parameter, nullptr) << id;
+        binding.setValue (v);
+    }
+}
+
+/** Runs the whole buffer (every channel the processor takes) through processBlock in blocks. */
+inline void processInBlocks (juce::AudioProcessor& p, juce::AudioBuffer<float>& b, int blockSize)
+{
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < b.getNumSamples(); start += blockSize)
+    {
+        const auto n = std::min (blockSize, b.getNumSamples() - start);
+        juce::AudioBuffer<float> view (b.getArrayOfWritePointers(), b.getNumChannels(), start, n);
+        p.processBlock (view, midi);
+    }
+}
+
+/** The index of the first sample above half of the channel's peak, or -1. */
+inline int firstAboveHalf (const juce::AudioBuffer<float>& b, int channel)
+{
+    const auto half = peakOf (b, channel, 0, b.getNumSamples()) * 0.5f;
+
+    for (int i = 0; i < b.getNumSamples(); ++i)
+        if (half > 0.0f && std::abs (b.getSample (channel, i)) > half)
+            return i;
+
+    return -1;
+}
+
+} // namespace fervaline_test
