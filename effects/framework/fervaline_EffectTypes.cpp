@@ -1,6 +1,10 @@
 #include "fervaline_PluginType.h"
 
+#include <effects/processors/fervaline_BusCompressorAudioProcessor.h>
 #include <effects/processors/fervaline_CompressorAudioProcessor.h>
+#include <effects/processors/fervaline_DuckerAudioProcessor.h>
+#include <effects/processors/fervaline_GateExpanderAudioProcessor.h>
+#include <effects/processors/fervaline_LimiterAudioProcessor.h>
 
 namespace fervaline
 {
@@ -11,6 +15,10 @@ namespace fervaline
 void createEffectTypes()
 {
     static PluginType<CompressorAudioProcessor> compressor;
+    static PluginType<DuckerAudioProcessor> ducker;
+    static PluginType<BusCompressorAudioProcessor> busCompressor;
+    static PluginType<GateExpanderAudioProcessor> gateExpander;
+    static PluginType<LimiterAudioProcessor> limiter;
 }
 
 } // namespace fervaline

@@ -102,7 +102,7 @@ void CompressorAudioProcessor::prepareEffect (EffectPrepareSpec spec)
         dynamics.prepare();
     }
 
-    const auto latency = (int) (maxLookaheadMs * 0.001 * sampleRate);
+    const auto latency = DynamicsEffectSupport::getConstantLatency (maxLookaheadMs, sampleRate);
 
     if (latency != getLatencySamples())
         setLatencySamples (latency);
@@ -244,7 +244,7 @@ void CompressorAudioProcessor::processEffectBlock (EffectBlock& b)
     }
 
     monitorSidechain (main, sidechain, sidechainClear);
-    delayToConstantLatency (main, p.lookahead);
+    DynamicsEffectSupport::delayToConstantLatency (latencyDelays, main, maxLookaheadMs, p.lookahead, sampleRate);
 
     DynamicsEffectSupport::feedChannelLevels (outputMeters, 2, mainOut);
 }
@@ -299,23 +299,6 @@ void CompressorAudioProcessor::monitorSidechain (juce::AudioBuffer<float>& main,
     }
 
     wasMonitoringSidechain = monitoring;
-}
-
-void CompressorAudioProcessor::delayToConstantLatency (juce::AudioBuffer<float>& main, float lookaheadMs) noexcept
-{
-    const auto latency = (float) (int) ((maxLookaheadMs - lookaheadMs) * 0.001 * sampleRate);
-
-    for (int c = 0; c < main.getNumChannels(); ++c)
-    {
-        auto& d = latencyDelays[c];
-
-        // Still run once after the delay fell to 0, so that the move is crossfaded too.
-        if (latency == 0.0f && d.delay == 0.0f && d.previousDelay == 0.0f)
-            continue;
-
-        d.setDelay (latency);
-        d.process (main.getWritePointer (c), main.getNumSamples());
-    }
 }
 
 } // namespace fervaline

@@ -84,7 +84,6 @@ private:
     DynamicsParameters makeDynamicsParameters() const noexcept;
     void filterSidechain (juce::AudioBuffer<float>& sidechain) noexcept;
     void monitorSidechain (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>& sidechain, bool sidechainClear) noexcept;
-    void delayToConstantLatency (juce::AudioBuffer<float>& main, float lookaheadMs) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CompressorAudioProcessor)
 };
