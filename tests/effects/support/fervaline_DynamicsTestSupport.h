@@ -169,3 +169,35 @@ inline int firstAboveHalf (const juce::AudioBuffer<float>& b, int channel)
 }
 
 } // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+/** The plain value of a parameter by id. */
+inline float plainValueOf (fervaline::FervalineAudioProcessor& p, const char* id)
+{
+    return p.getParameterState().getRawParameterValue (id)->load();
+}
+
+/** The steady output level (dB, channel 0) of a 1 kHz square wave through a prepared effect at
+    48 kHz, with an optional sidechain square on the channel after the main ones. */
+inline float steadyEffectLevel (juce::AudioProcessor& p, float mainDecibels, int mainChannels = 2,
+                                float sidechainDecibels = -1000.0f)
+{
+    const int n = 48000 / 2;
+    const int channels = juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
+    auto main = makeSquareWave (fromDecibels (mainDecibels), 48000.0, n, mainChannels);
+    juce::AudioBuffer<float> b (channels, n);
+    b.clear();
+
+    for (int c = 0; c < mainChannels; ++c)
+        b.copyFrom (c, 0, main, c, 0, n);
+
+    if (sidechainDecibels > -1000.0f && channels > mainChannels)
+        b.copyFrom (mainChannels, 0, makeSquareWave (fromDecibels (sidechainDecibels), 48000.0, n, 1), 0, 0, n);
+
+    processInBlocks (p, b, 256);
+    return decibels (peakOf (b, 0, n - 960, n));
+}
+
+} // namespace fervaline_test
