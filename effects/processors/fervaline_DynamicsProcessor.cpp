@@ -155,8 +155,9 @@ void DynamicsProcessor::advanceGainComputer() noexcept
 
 bool DynamicsProcessor::anyRampMoving() const noexcept
 {
+    // With the limit the ratio is not used and its ramp stands still: it keeps nothing moving.
     return inputGainRamp.isMoving() || makeUpGainRamp.isMoving() || thresholdRamp.isMoving()
-        || ratioRamp.isMoving() || kneeRamp.isMoving() || softClipThresholdRamp.isMoving();
+        || (ratioRamp.isMoving() && ! parameters.limit) || kneeRamp.isMoving() || softClipThresholdRamp.isMoving();
 }
 
 //==============================================================================
@@ -251,6 +252,14 @@ void DynamicsProcessor::processSamples (juce::AudioBuffer<float>& main, const ju
     auto clipped = [] (float y, float c)
     {
         const auto hard = std::abs (y) < 1.0f ? y : (y < 0.0f ? -1.0f : 1.0f);
+
+        // The ends of the mix need only one of the two curves (the same result, less work).
+        if (c == 1.0f)
+            return hard;
+
+        if (c == 0.0f)
+            return std::tanh (y);
+
         return c * hard + (1.0f - c) * std::tanh (y);
     };
 
