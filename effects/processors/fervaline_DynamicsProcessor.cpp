@@ -11,7 +11,7 @@ void GainComputer::compute (float threshold, float kneeDecibels, float ratio, bo
     upperKnee = k * threshold;
     logThreshold = std::log (threshold);
     kneeReference = mode == DynamicsMode::compressor ? logThreshold - std::log (k) : logThreshold + std::log (k);
-    slope = limit ? -1.0f : -(1.0f - 1.0f / ratio);
+    slope = limit ? -1.0f : -(1.0f - 1.0f / (ratio > 0.0f ? ratio : 1.0f));
     // With no knee this is never used (the knee's range is empty).
     kneeCoefficient = slope * 0.25f / std::log (k);
 }
@@ -98,6 +98,7 @@ void DynamicsProcessor::prepare()
         d.resize (delaySize);
 
     detectorCopy.setSize (2, maxDetectorCopySamples, false, true, true);
+    rampsStartAtTargets = true;
     prepared = sampleRate > 0.0f;
 }
 
@@ -138,6 +139,20 @@ void DynamicsProcessor::setParameters (DynamicsParameters p)
         makeUp *= (decibelsToGain (p.threshold) - 1.0f) * targetGainComputer.slope + 1.0f;
 
     makeUpGainRamp.setTarget (makeUp);
+
+    // The first record after prepare is where the ramps start: ramping from the zeros of a
+    // fresh engine would pass through a ratio of 0 and a threshold of silence.
+    if (rampsStartAtTargets)
+    {
+        for (auto* r : { &inputGainRamp, &makeUpGainRamp, &thresholdRamp, &ratioRamp, &kneeRamp, &softClipThresholdRamp })
+        {
+            r->current = r->target;
+            r->samplesLeft = 0;
+        }
+
+        advanceGainComputer();
+        rampsStartAtTargets = false;
+    }
 }
 
 void DynamicsProcessor::updateTargetGainComputer() noexcept

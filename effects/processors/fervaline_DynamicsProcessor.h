@@ -138,7 +138,7 @@ public:
 
 private:
     juce::AudioBuffer<float> detectorCopy;
-    bool prepared = false;
+    bool prepared = false, rampsStartAtTargets = true;
 
     bool anyRampMoving() const noexcept;
     void processPiece (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
