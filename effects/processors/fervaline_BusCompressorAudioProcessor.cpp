@@ -1,4 +1,5 @@
 #include "fervaline_BusCompressorAudioProcessor.h"
+#include "fervaline_BusCompressorAudioProcessorEditor.h"
 #include "fervaline_DynamicsEffectSupport.h"
 
 #include <effects/framework/fervaline_ValueTexts.h>
@@ -44,7 +45,7 @@ juce::StringRef BusCompressorAudioProcessor::getParameterIDText (int index) cons
 
 juce::AudioProcessorEditor* BusCompressorAudioProcessor::createEffectEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new BusCompressorAudioProcessorEditor (*this);
 }
 
 void BusCompressorAudioProcessor::readParameters() noexcept

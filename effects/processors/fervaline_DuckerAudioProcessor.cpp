@@ -1,4 +1,5 @@
 #include "fervaline_DuckerAudioProcessor.h"
+#include "fervaline_DuckerAudioProcessorEditor.h"
 #include "fervaline_DynamicsEffectSupport.h"
 
 #include <effects/framework/fervaline_ValueTexts.h>
@@ -47,7 +48,7 @@ bool DuckerAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout) co
 
 juce::AudioProcessorEditor* DuckerAudioProcessor::createEffectEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new DuckerAudioProcessorEditor (*this);
 }
 
 void DuckerAudioProcessor::readParameters() noexcept

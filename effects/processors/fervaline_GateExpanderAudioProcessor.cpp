@@ -1,4 +1,5 @@
 #include "fervaline_GateExpanderAudioProcessor.h"
+#include "fervaline_GateExpanderAudioProcessorEditor.h"
 #include "fervaline_DynamicsEffectSupport.h"
 
 #include <effects/framework/fervaline_ValueTexts.h>
@@ -52,7 +53,7 @@ juce::StringRef GateExpanderAudioProcessor::getParameterIDText (int index) const
 
 juce::AudioProcessorEditor* GateExpanderAudioProcessor::createEffectEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new GateExpanderAudioProcessorEditor (*this);
 }
 
 void GateExpanderAudioProcessor::readParameters() noexcept

@@ -1,4 +1,5 @@
 #include "fervaline_LimiterAudioProcessor.h"
+#include "fervaline_LimiterAudioProcessorEditor.h"
 #include "fervaline_DynamicsEffectSupport.h"
 
 #include <effects/framework/fervaline_ValueTexts.h>
@@ -82,7 +83,7 @@ juce::StringRef LimiterAudioProcessor::getParameterIDText (int index) const
 
 juce::AudioProcessorEditor* LimiterAudioProcessor::createEffectEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new LimiterAudioProcessorEditor (*this);
 }
 
 void LimiterAudioProcessor::updateLimiterParameters() noexcept
