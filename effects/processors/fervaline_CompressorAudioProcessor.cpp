@@ -1,4 +1,5 @@
 #include "fervaline_CompressorAudioProcessor.h"
+#include "fervaline_CompressorAudioProcessorEditor.h"
 #include "fervaline_DynamicsEffectSupport.h"
 
 #include <effects/framework/fervaline_ValueTexts.h>
@@ -83,7 +84,7 @@ bool CompressorAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout
 
 juce::AudioProcessorEditor* CompressorAudioProcessor::createEffectEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new CompressorAudioProcessorEditor (*this);
 }
 
 bool CompressorAudioProcessor::isOn (int index) const noexcept
