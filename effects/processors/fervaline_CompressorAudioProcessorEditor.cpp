@@ -91,6 +91,7 @@ CompressorAudioProcessorEditor::CompressorAudioProcessorEditor (CompressorAudioP
 CompressorAudioProcessorEditor::~CompressorAudioProcessorEditor()
 {
     processor.dynamics.metering = false;
+    delete bubble.getComponent();
     filterStateValue.removeListener (this);
     useSidechainValue.removeListener (this);
     graph.reset();
@@ -123,9 +124,11 @@ void CompressorAudioProcessorEditor::buttonClicked (juce::Button* b)
 
 void CompressorAudioProcessorEditor::showFilterBubble()
 {
-    auto* bubble = new juce::BubbleMessageComponent (150);
-    addChildComponent (bubble);
-    bubble->setLookAndFeel (&getLookAndFeel());
+    delete bubble.getComponent();
+    auto* message = new juce::BubbleMessageComponent (150);
+    bubble = message;
+    addChildComponent (message);
+    message->setLookAndFeel (&getLookAndFeel());
 
     juce::AttributedString text;
     const auto colour = findColour (PluginLookAndFeel::foregroundColourId, true);
@@ -138,7 +141,7 @@ void CompressorAudioProcessorEditor::showFilterBubble()
     text.setWordWrap (juce::AttributedString::byWord);
 
     // It stays 2 s whatever is clicked, then deletes itself.
-    bubble->showAt (filterButton.get(), text, 2000, false, true);
+    message->showAt (filterButton.get(), text, 2000, false, true);
 }
 
 void CompressorAudioProcessorEditor::valueChanged (juce::Value& v)

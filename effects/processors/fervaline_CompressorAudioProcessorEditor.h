@@ -44,6 +44,9 @@ private:
     std::unique_ptr<CompressorGraph> graph;
     juce::Value filterStateValue, useSidechainValue;
 
+    /** The bubble deletes itself after its time; one still up when the editor goes goes with it. */
+    juce::Component::SafePointer<juce::Component> bubble;
+
     void buttonClicked (juce::Button*) override;
     void valueChanged (juce::Value&) override;
     void showFilterBubble();
