@@ -9,7 +9,8 @@
 //                                                  file, when given, playing through the effect in a loop
 //                                                  at its own pace, unheard); prints "id=value" for each
 //                                                  parameter change, and every parameter when the window
-//                                                  is closed or the program gets SIGINT or SIGTERM
+//                                                  is closed or the program gets SIGINT or SIGTERM; first
+//                                                  "editor at X Y W H", its place on the screen
 // With --with-test-effect first, the copy test effect ("#FCopy Test") joins the list.
 // Exit codes: 0 done, 1 bad arguments, 2 a file, effect or parameter that is not there.
 
@@ -340,6 +341,15 @@ namespace
             }
 
             window = std::make_unique<EditorWindow> (effect->getName(), effect->createEditorIfNeeded());
+
+            // Where the editor is on the screen, for a test that drives it.
+            if (auto* content = window->getContentComponent())
+            {
+                auto r = content->getScreenBounds();
+                std::printf ("editor at %d %d %d %d\n", r.getX(), r.getY(), r.getWidth(), r.getHeight());
+                std::fflush (stdout);
+            }
+
             return 0;
         }
     };
