@@ -307,9 +307,9 @@ void DynamicsProcessor::processSamples (juce::AudioBuffer<float>& main, const ju
         const auto detected = envelope.detect (x);
         const auto followed = envelope.follow (detected);
 
-        // Values too small to survive the addition become 0, out of the denormals.
-        volatile float bias = 0.1f;
-        const auto level = (followed + bias) - bias;
+        // Values too small to survive the addition become 0, out of the denormals (without
+        // fast-math the compiler keeps the sum as written).
+        const auto level = (followed + 0.1f) - 0.1f;
 
         const auto g = runningGainComputer.getGain (level, mode) * makeUp;
         maxGain = juce::jmax (maxGain, g);

@@ -37,15 +37,27 @@ void LimiterEngine::prepare (double rate)
         d.resize (size);
 }
 
+namespace
+{
+    /** The ramp over the channels; a settled ramp is a plain gain (none at unity), the same result. */
+    void applyGain (RampedValue& ramp, juce::AudioBuffer<float>& main, int numChannels) noexcept
+    {
+        if (ramp.isMoving())
+            applyGainRamp (ramp, main.getArrayOfWritePointers(), numChannels, main.getNumSamples());
+        else if (ramp.target != 1.0f)
+            for (int c = 0; c < numChannels; ++c)
+                main.applyGain (c, 0, main.getNumSamples(), ramp.target);
+    }
+}
+
 void LimiterEngine::process (juce::AudioBuffer<float>& main) noexcept
 {
     const auto numChannels = juce::jmin (2, main.getNumChannels());
-    const auto n = main.getNumSamples();
 
-    applyGainRamp (inputGain, main.getArrayOfWritePointers(), numChannels, n);
+    applyGain (inputGain, main, numChannels);
     dynamics.setParameters (settings);
     dynamics.process (main);
-    applyGainRamp (outputGain, main.getArrayOfWritePointers(), numChannels, n);
+    applyGain (outputGain, main, numChannels);
     DynamicsEffectSupport::delayToConstantLatency (compensationDelays, main, maxLookaheadMs, settings.lookahead, sampleRate);
 }
 
