@@ -104,7 +104,9 @@ void DynamicsProcessor::prepare()
 
 void DynamicsProcessor::setParameters (DynamicsParameters p)
 {
-    if (p == parameters && delays[0].delay > 0.0f && delays[1].delay > 0.0f)
+    // The first record after prepare always takes effect: the delays' lengths and the times'
+    // coefficients depend on the rate.
+    if (p == parameters && delays[0].delay > 0.0f && delays[1].delay > 0.0f && ! rampsStartAtTargets)
         return;
 
     smoothing = rampLengthSeconds > 0.0;

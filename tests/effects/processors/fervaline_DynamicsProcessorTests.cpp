@@ -197,6 +197,24 @@ TEST (DynamicsProcessor, LookaheadDelaysTheMainSignalButNotTheDetector)
     EXPECT_LT (main.getSample (0, k + 20), 0.009f);
 }
 
+TEST (DynamicsProcessor, ANewRateTakesTheSameRecordAgain)
+{
+    // The same record after a prepare at another rate: the lookahead is counted again.
+    DynamicsProcessor d;
+    DynamicsParameters p;
+    p.lookahead = 5.0f;
+    prepareAt (d, p, 44100.0);
+    EXPECT_EQ (d.delays[0].delay, 220.5f);
+    prepareAt (d, p, 96000.0);
+    EXPECT_EQ (d.delays[0].delay, 480.0f);
+    EXPECT_EQ (d.delays[1].delay, 480.0f);
+
+    // And later changes ramp again.
+    p.threshold = -10.0f;
+    d.setParameters (p);
+    EXPECT_TRUE (d.thresholdRamp.isMoving());
+}
+
 TEST (DynamicsProcessor, ChangingTheLookaheadCrossfadesWithoutAGap)
 {
     DynamicsProcessor d;
