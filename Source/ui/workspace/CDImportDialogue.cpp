@@ -18,7 +18,8 @@ namespace
     const char* const selectAllRow = "Select All";
     const char* const selectNoneRow = "Select None";
 
-    constexpr int numColumns = 32, numRows = 16, columnWidth = 20;
+    // Not numColumns and the like: the dialog's members of those names would hide them.
+    constexpr int gridColumns = 32, gridRows = 16, gridColumnWidth = 26;
     constexpr int noReaderShown = -2;   // the disc ID of a panel built without a reader
     constexpr double minimumSecondsToRip = 1.0;
 
@@ -50,6 +51,12 @@ void CDPropertyComp::resized()
     trackList.rebuildRows();
 }
 
+void CDPropertyComp::paint (juce::Graphics& g)
+{
+    // The list is shorter than the row on a disc of few tracks; the rest looks the same.
+    g.fillAll (background);
+}
+
 void CDPropertyComp::paintOverChildren (juce::Graphics& g)
 {
     if (trackList.getRows().isEmpty() || trackList.hasBeenClicked())
@@ -79,7 +86,7 @@ void PreviewVolPropComp::resized()
 
 //==============================================================================
 CDImportDialogue::CDImportDialogue (Project& p, std::shared_ptr<ImportResults> r)
-    : SimpleDialogBox (TRANS ("Import Tracks from an Audio CD"), TRANS ("Close"), numColumns, numRows, columnWidth),
+    : SimpleDialogBox (TRANS ("Import Tracks from an Audio CD"), TRANS ("Close"), gridColumns, gridRows, gridColumnWidth),
       project (&p), results (std::move (r))
 {
     timerCallback();
@@ -202,7 +209,7 @@ void CDImportDialogue::rebuildPanel()
     int row = 0;
 
     if (driveNames.size() > 1)
-        set.addChoiceProperty (driveRow, driveNames, TRANS ("The CD drive to read"), 0, row++, numColumns, 1, nullptr);
+        set.addChoiceProperty (driveRow, driveNames, TRANS ("The CD drive to read"), 0, row++, gridColumns, 1, nullptr);
 
     if (reader != nullptr && reader->isCDStillPresent())
     {
@@ -212,10 +219,10 @@ void CDImportDialogue::rebuildPanel()
         set.addButton (stopRow, TRANS ("Stops the preview"), StandardButton::plainButton, 28, row, 4, 1);
 
         trackList = new CDPropertyComp (*reader, set.getSelection());
-        set.addComponent (trackList.get(), 0, row + 1, numColumns, 14 - row);
+        set.addComponent (trackList.get(), 0, row + 1, gridColumns, 14 - row);
     }
 
-    set.addTextProperty (timeRow, {}, 0, 15, 12, 1, 5.0f, textColour, -1.0f);
+    set.addTextProperty (timeRow, {}, 0, 15, 12, 1, 4.0f, textColour, -1.0f);
 
     if (trackList != nullptr)
         set.addButton (startRow, TRANS ("Copies the selected parts of the tracks into the project"), StandardButton::plainButton,

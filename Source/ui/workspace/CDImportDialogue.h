@@ -22,6 +22,7 @@ public:
     CDTrackComp& getTrackList() noexcept            { return trackList; }
 
     void resized() override;
+    void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
 
 private:

@@ -429,3 +429,20 @@ TEST_F (CDImportTest, StartRecordingClosesTheDialogAndRipsTheMarkedRanges)
     EXPECT_EQ (results->getFirst()->getName(), "CD Track 2");
     EXPECT_TRUE (wavData (results->getFirst()->getSourceFile()) == trackSlice (1, 0, 44100));
 }
+
+TEST_F (CDImportTest, TheLaunchedDialogPaintsOnTheDesktop)
+{
+    if (! fervaline_test::hasDisplay())
+        GTEST_SKIP() << "no display";
+
+    juce::Component::SafePointer<CDImportDialogue> dialog (new CDImportDialogue (*project, std::make_shared<ImportResults>()));
+    dialog->StandardDialogueBox::launch();
+    fervaline_test::pumpFor (2500);
+    ASSERT_NE (dialog.getComponent(), nullptr);
+    EXPECT_TRUE (dialog->isOnDesktop());
+    EXPECT_GT (dialog->getWidth(), 600);
+    auto image = dialog->createComponentSnapshot (dialog->getLocalBounds());
+    EXPECT_FALSE (image.isNull());
+    dialog->closeButtonPressed();
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return dialog == nullptr; }, 5000));
+}
