@@ -154,7 +154,7 @@ CdReader::CdReader (const juce::String& s, bool isImage, std::unique_ptr<Drive> 
     numChannels = 2;
     usesFloatingPointData = false;
 
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock sl (driveLock);
 
     if (image)
         imageModified = juce::File (source).getLastModificationTime();
@@ -197,8 +197,8 @@ std::unique_ptr<CdReader> CdReader::createReaderForSource (const juce::String& s
 //==============================================================================
 void CdReader::readTableOfContents()
 {
-    trackOffsets.clearQuick();
-    audioTracks.clearQuick();
+    juce::Array<int> offsets;
+    juce::Array<bool> audio;
 
     if (drive != nullptr)
     {
@@ -214,47 +214,51 @@ void CdReader::readTableOfContents()
                 if (lsn == CDIO_INVALID_LSN)
                     break;
 
-                trackOffsets.add (lsn * samplesPerSector);
-                audioTracks.add (cdio_get_track_format (drive->cdio, (track_t) t) == TRACK_FORMAT_AUDIO);
+                offsets.add (lsn * samplesPerSector);
+                audio.add (cdio_get_track_format (drive->cdio, (track_t) t) == TRACK_FORMAT_AUDIO);
             }
 
             const auto leadOut = cdio_get_track_lsn (drive->cdio, CDIO_CDROM_LEADOUT_TRACK);
 
-            if (trackOffsets.size() == count && leadOut != CDIO_INVALID_LSN)
-                trackOffsets.add (leadOut * samplesPerSector);
+            if (offsets.size() == count && leadOut != CDIO_INVALID_LSN)
+                offsets.add (leadOut * samplesPerSector);
         }
 
-        if (trackOffsets.size() != audioTracks.size() + 1)
+        if (offsets.size() != audio.size() + 1)
         {
-            trackOffsets.clearQuick();
-            audioTracks.clearQuick();
+            offsets.clear();
+            audio.clear();
         }
     }
 
-    lengthInSamples = trackOffsets.isEmpty() ? 0 : trackOffsets.getLast();
+    lengthInSamples = offsets.isEmpty() ? 0 : offsets.getLast();
+
+    const juce::ScopedLock sl (tocLock);
+    trackOffsets.swapWith (offsets);
+    audioTracks.swapWith (audio);
 }
 
 juce::Array<int> CdReader::getTrackOffsets() const
 {
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock sl (tocLock);
     return trackOffsets;
 }
 
 int CdReader::getNumTracks() const
 {
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock sl (tocLock);
     return audioTracks.size();
 }
 
 bool CdReader::isTrackAudio (int trackIndex) const
 {
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock sl (tocLock);
     return audioTracks[trackIndex];
 }
 
 void CdReader::refreshTrackLengths()
 {
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock sl (driveLock);
 
     if (image)
     {
@@ -281,9 +285,9 @@ void CdReader::refreshTrackLengths()
 
 bool CdReader::isCDStillPresent() const
 {
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock sl (driveLock);
 
-    if (drive == nullptr || audioTracks.isEmpty())
+    if (drive == nullptr || getNumTracks() == 0)
         return false;
 
     if (image)
@@ -294,7 +298,7 @@ bool CdReader::isCDStillPresent() const
 
 int CdReader::getDiscId() const
 {
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock sl (tocLock);
     return computeDiscId (trackOffsets);
 }
 
@@ -332,7 +336,7 @@ bool CdReader::readSamples (int* const* destChannels, int numDestChannels, int s
                 juce::zeromem (destChannels[c] + startOffsetInDestBuffer + done, sizeof (int) * (size_t) (numSamples - done));
     };
 
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock sl (driveLock);
 
     if (startSampleInFile < 0 || startSampleInFile + numSamples > lengthInSamples || drive == nullptr)
     {

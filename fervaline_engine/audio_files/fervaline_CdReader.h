@@ -17,9 +17,11 @@ namespace fervaline_engine
     engine setting "cdImageFiles", so that an image can stand in for a disc. A real drive is read
     through paranoia's checked reads; an image is read plainly.
 
-    The table of contents and the drive handle are guarded by one lock: the message thread asks
-    about tracks while a read-ahead thread reads. Reads wait for the drive, so the audio thread
-    must never call readSamples (play it through a buffering source with a thread of its own).
+    The message thread asks about tracks while a read-ahead thread reads: the table of contents
+    has a lock of its own, so those questions never wait for the drive; only refreshing the table
+    and asking whether the disc is there wait for a read in progress. Reads wait for the drive, so
+    the audio thread must never call readSamples (play it through a buffering source with a
+    thread of its own).
 */
 class CdReader  : public juce::AudioFormatReader
 {
@@ -85,14 +87,15 @@ private:
 
     const juce::String source;
     const bool image;
-    mutable juce::CriticalSection lock;
-    std::unique_ptr<Drive> drive;           // under lock
-    juce::Array<int> trackOffsets;          // under lock
-    juce::Array<bool> audioTracks;          // under lock
-    juce::Time imageModified;               // under lock
+    // Taken in this order when both are needed.
+    mutable juce::CriticalSection driveLock, tocLock;
+    std::unique_ptr<Drive> drive;           // under driveLock
+    juce::Time imageModified;               // under driveLock
+    juce::Array<int> trackOffsets;          // under tocLock
+    juce::Array<bool> audioTracks;          // under tocLock
 
-    void readTableOfContents();             // with lock held
-    bool readSectors (int firstSector, int numSectors, juce::int16* dest);   // with lock held
+    void readTableOfContents();             // with driveLock held
+    bool readSectors (int firstSector, int numSectors, juce::int16* dest);   // with driveLock held
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CdReader)
 };

@@ -2,6 +2,7 @@
 #include "../support/MouseDriver.h"
 #include "../support/WindowTest.h"
 #include "../PixelProbe.h"
+#include "ui/PreviewVolume.h"
 #include "ui/workspace/CDImportDialogue.h"
 
 #include <fervaline_engine/audio_files/fervaline_CdReader.h>
@@ -445,4 +446,27 @@ TEST_F (CDImportTest, TheLaunchedDialogPaintsOnTheDesktop)
     EXPECT_FALSE (image.isNull());
     dialog->closeButtonPressed();
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return dialog == nullptr; }, 5000));
+}
+
+TEST_F (CDImportTest, ThePreviewFollowsTheSharedLevelAndPlaysAudioTracksOnly)
+{
+    auto reader = CdReader::createReaderForSource (image.cue.getFullPathName(), true);
+    ASSERT_NE (reader, nullptr);
+    PreviewVolume::getInstance()->setVolumeDb (-6.0f, 0);
+    CDPlayer player (*reader);
+    EXPECT_NEAR (player.getGain(), juce::Decibels::decibelsToGain (-6.0f), 1.0e-4);
+
+    // A change of the level reaches a player already playing, on its next timer call.
+    PreviewVolume::getInstance()->setVolumeDb (-100.0f, 0);
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return player.getGain() == 0.0f; }, 2000));
+    PreviewVolume::getInstance()->setVolumeDb (0.0f, 0);
+
+    player.playTrack (2, 0.0);      // the data track
+    EXPECT_FALSE (player.isPlaying());
+    EXPECT_EQ (player.getCurrentTrack(), -1);
+    player.playTrack (0, 1.0);
+    EXPECT_TRUE (player.isPlaying());
+    player.stop();
+    EXPECT_FALSE (player.isPlaying());
+    EXPECT_EQ (player.getPositionInTrack(), 0.0);
 }
