@@ -18,8 +18,8 @@ namespace
 }
 
 // A disc image listed as the CD drive, opened from the project panel's "Import Material" menu in
-// the real program: a click in a track's bar is heard at the program's JACK ports, a click on the
-// track's label marks it whole, and "Start Recording" rips it into the project as an item.
+// the real program: a click in a track's bar is heard at the program's JACK ports, a Shift-drag
+// marks a range of it, and "Start Recording" rips that range into the project as an item.
 TEST (CDImportEndToEnd, ATrackOfADiscImageIsPreviewedOnJackAndRippedIntoTheProject)
 {
     if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
@@ -115,7 +115,7 @@ TEST (CDImportEndToEnd, ATrackOfADiscImageIsPreviewedOnJackAndRippedIntoTheProje
     fervaline_test::pumpFor (1500);
     run.takeScreenshot ("cd-dialog");
     const int firstTrackY = 4 + 24 + 4 + 10;
-    const juce::Point<int> trackLabel (6 + 20, firstTrackY), trackBar (6 + 16 * 26, firstTrackY),
+    const juce::Point<int> trackBar (6 + 16 * 26, firstTrackY),
                            startRecording (6 + 28 * 26, 4 + 15 * 24 + 12);
 
     auto silent = captureRms ("before");
@@ -128,7 +128,18 @@ TEST (CDImportEndToEnd, ATrackOfADiscImageIsPreviewedOnJackAndRippedIntoTheProje
         << "RMS " << heard << " with the track previewing";
     run.takeScreenshot ("cd-previewing");
 
-    run.clickAt (dialog.getPosition() + trackLabel);
+    // Shift and a drag in the bar marks the track whole, then moves its nearer edge (the end,
+    // from 80% of the bar) to a quarter: 2.5 of its 10 seconds. The list is the grid's width,
+    // its label 22% of it and its bar 30 pixels short of the rest.
+    const int listWidth = 32 * 26, labelWidth = juce::roundToInt (listWidth * 0.22), barWidth = listWidth - labelWidth - 30;
+    auto barX = [&] (double proportion) { return dialog.getX() + 6 + labelWidth + juce::roundToInt (barWidth * proportion); };
+    const auto y = juce::String (dialog.getY() + firstTrackY);
+    run.xdotool ({ "keydown", "shift", "mousemove", "--sync", juce::String (barX (0.8)), y, "mousedown", "1" });
+
+    for (auto p : { 0.6, 0.4, 0.25 })
+        run.xdotool ({ "mousemove", "--sync", juce::String (barX (p)), y });
+
+    run.xdotool ({ "mouseup", "1", "keyup", "shift" });
     fervaline_test::pumpFor (1500);
     run.takeScreenshot ("cd-marked");
     run.clickAt (dialog.getPosition() + startRecording);
@@ -154,6 +165,11 @@ TEST (CDImportEndToEnd, ATrackOfADiscImageIsPreviewedOnJackAndRippedIntoTheProje
 
     EXPECT_TRUE (names[0].startsWith ("CD Track 1: Imported/CD ")) << names[0];
     EXPECT_TRUE (names[0].endsWith (" Track01.wav")) << names[0];
+
+    auto ripped = editFile.getParentDirectory().getChildFile (names[0].fromFirstOccurrenceOf (": ", false, false));
+    int exitCode = -1;
+    const auto seconds = fervaline_test::runProgram ({ "soxi", "-D", ripped.getFullPathName() }, exitCode).trim().getDoubleValue();
+    EXPECT_NEAR (seconds, 2.5, 0.05) << ripped.getFullPathName();
     fervaline_test::pumpFor (1000);
     run.takeScreenshot ("cd-ripped");
 }
