@@ -229,9 +229,16 @@ void CdReader::readTableOfContents()
             offsets.clear();
             audio.clear();
         }
+
     }
 
+    // The lead-out is where the disc can be read to. A cut-short image puts it before the last
+    // track starts: that track is then empty rather than of a negative length, and the tracks
+    // before it keep their lengths, so that their missing part reads as a read error.
     lengthInSamples = offsets.isEmpty() ? 0 : offsets.getLast();
+
+    for (int i = 1; i < offsets.size(); ++i)
+        offsets.set (i, juce::jmax (offsets[i], offsets[i - 1]));
 
     const juce::ScopedLock sl (tocLock);
     trackOffsets.swapWith (offsets);

@@ -166,6 +166,13 @@ TEST_F (CdReaderTest, ATruncatedImageFailsToReadWhatIsGoneAndAMissingOneIsNoDisc
     ASSERT_NE (reader, nullptr);
     ASSERT_EQ (reader->getNumTracks(), 3);
 
+    // The lead-out (from the file's size) now lies inside track 2: the data track after it is
+    // empty, not of a negative length, and track 2 keeps its length, reading to the lead-out.
+    auto offsets = reader->getTrackOffsets();
+    EXPECT_EQ (offsets[3], offsets[2]);
+    EXPECT_EQ (offsets[2] - offsets[1], 65856);
+    EXPECT_EQ (reader->lengthInSamples, (juce::int64) offsets[2] - 100 * CdReader::samplesPerSector);
+
     bool ok = false;
     readAsBytes (*reader, 0, 132300, 32768, ok);
     EXPECT_TRUE (ok);
