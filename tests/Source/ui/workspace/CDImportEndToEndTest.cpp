@@ -5,6 +5,7 @@
 #include "../support/ToolkitJackClients.h"
 #include "support/fervaline_JackTestServer.h"
 
+#include <fervaline_engine/audio_files/fervaline_CdReader.h>
 #include <fervaline_engine/project/fervaline_Project.h>
 
 namespace
@@ -24,6 +25,10 @@ TEST (CDImportEndToEnd, ATrackOfADiscImageIsPreviewedOnJackAndRippedIntoTheProje
 {
     if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
         FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server");
+
+    // The dialog opens the first drive, which must be the image.
+    if (! fervaline_engine::CdReader::getAvailableCDNames().isEmpty())
+        GTEST_SKIP() << "the machine has CD drives of its own, which come first";
 
     // A server of the test's own (as the file-preview test explains): other programs come and go
     // as clients on the shared one.

@@ -372,6 +372,9 @@ TEST_F (CDImportTest, APaintedRangeAndThePreviewMarkerLieAtTheirX)
 //==============================================================================
 TEST_F (CDImportTest, TheDialogFollowsTheDriveAndTheDiscAndWantsASecondToRecord)
 {
+    if (CdReader::getAvailableCDNames().size() != 1)
+        GTEST_SKIP() << "the machine has CD drives of its own, which come first";
+
     auto results = std::make_shared<ImportResults>();
     auto dialog = std::make_unique<CDImportDialogue> (*project, results);
     ASSERT_NE (dialog->getTrackList(), nullptr);
@@ -419,6 +422,9 @@ TEST_F (CDImportTest, TheDialogFollowsTheDriveAndTheDiscAndWantsASecondToRecord)
 
 TEST_F (CDImportTest, StartRecordingClosesTheDialogAndRipsTheMarkedRanges)
 {
+    if (CdReader::getAvailableCDNames().size() != 1)
+        GTEST_SKIP() << "the machine has CD drives of its own, which come first";
+
     auto results = std::make_shared<ImportResults>();
     juce::Component::SafePointer<CDImportDialogue> dialog (new CDImportDialogue (*project, results));
     ASSERT_NE (dialog->getTrackList(), nullptr);
@@ -433,6 +439,9 @@ TEST_F (CDImportTest, StartRecordingClosesTheDialogAndRipsTheMarkedRanges)
 
 TEST_F (CDImportTest, TheLaunchedDialogPaintsOnTheDesktop)
 {
+    if (CdReader::getAvailableCDNames().size() != 1)
+        GTEST_SKIP() << "the machine has CD drives of its own, which come first";
+
     if (! fervaline_test::hasDisplay())
         GTEST_SKIP() << "no display";
 
@@ -469,4 +478,37 @@ TEST_F (CDImportTest, ThePreviewFollowsTheSharedLevelAndPlaysAudioTracksOnly)
     player.stop();
     EXPECT_FALSE (player.isPlaying());
     EXPECT_EQ (player.getPositionInTrack(), 0.0);
+}
+
+TEST_F (CDImportTest, WithTwoDrivesTheDialogOffersAChoiceAndOpensTheOneChosen)
+{
+    fervaline_test::CdImage second;
+    ASSERT_TRUE (second.create (appDataFolder.getChildFile ("discs"), "second", { 44100 }, false));
+    GlobalFunctions::setSettingValue (imageFilesKey, image.cue.getFullPathName() + ";" + second.cue.getFullPathName());
+
+    if (CdReader::getAvailableCDNames().size() != 2)
+        GTEST_SKIP() << "the machine has CD drives of its own, which come first";
+
+    CDImportDialogue dialog (*project, std::make_shared<ImportResults>());
+    EXPECT_NE (dialog.getPropertySet().findComponent ("CD Drive"), nullptr);
+    ASSERT_NE (dialog.getTrackList(), nullptr);
+    EXPECT_EQ (dialog.getTrackList()->getRows().size(), 3);
+
+    dialog.setProperty ("CD Drive", second.cue.getFullPathName());
+    EXPECT_EQ (dialog.getProperty ("CD Drive").toString(), second.cue.getFullPathName());
+    dialog.timerCallback();
+    ASSERT_NE (dialog.getTrackList(), nullptr);
+    EXPECT_EQ (dialog.getTrackList()->getRows().size(), 1);
+
+    // A name that is no drive falls back to the first; a changed list starts from the first too.
+    dialog.setProperty ("CD Drive", "/nowhere.cue");
+    dialog.timerCallback();
+    EXPECT_EQ (dialog.getSelectedDrive(), 0);
+    dialog.setProperty ("CD Drive", second.cue.getFullPathName());
+    dialog.timerCallback();
+    GlobalFunctions::setSettingValue (imageFilesKey, second.cue.getFullPathName() + ";" + image.cue.getFullPathName());
+    dialog.timerCallback();
+    EXPECT_EQ (dialog.getSelectedDrive(), 0);
+    ASSERT_NE (dialog.getTrackList(), nullptr);
+    EXPECT_EQ (dialog.getTrackList()->getRows().size(), 1);
 }
