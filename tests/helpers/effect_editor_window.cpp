@@ -8,11 +8,16 @@
 //                                   the buttons "Reopen" (the editor made again on the same
 //                                   processor) and "Reload" (a fresh processor given the first
 //                                   one's saved state, and its editor)
+//   effect_editor_window curves     a window "Curves check" with the multi-band filter editor
+//                                   (600 x 200) over three low-pass bands, band 0 on at 1 kHz
 // Standard output, one line each: "value <plain>" when the read-out's parameter changes;
 // "editor <x> <y> <w> <h> <dark|light>" (the editor's screen bounds) whenever an editor opens or
-// is resized; "clicked" for every click in the window "Elsewhere".
+// is resized; "clicked" for every click in the window "Elsewhere"; "curve <x> <y>" (the screen
+// point of the summed curve at 2 kHz, once drawn); "band <i> <on> <Hz> <dB>" for every band after
+// any change of theirs.
 
 #include "../effects/support/fervaline_CopyTestEffect.h"
+#include "../effects/support/fervaline_LowPassTestCollection.h"
 
 #include <effects/editor/fervaline_DarkPluginLookAndFeel.h>
 #include <effects/editor/fervaline_ParamReadout.h>
@@ -117,6 +122,56 @@ namespace
         juce::OwnedArray<juce::TextButton> buttons;
     };
 
+    /** The curve editor on its own effect, telling of every band change. */
+    class CurvesCheck  : private fervaline::ParameterChangeBroadcaster::Listener
+    {
+    public:
+        CurvesCheck()
+            : effect (fervaline_test::lowPassBandParameters()), collection (effect),
+              editor (effect, collection, fervaline_test::lowPassBandDescriptions(), true),
+              broadcaster (effect, fervaline_test::lowPassBandIDs())
+        {
+            editor.newBandType = 2.0f;
+            editor.setSize (600, 200);
+            editor.setSampleRate (48000.0);
+            broadcaster.addListener (this);
+            window = std::make_unique<Window> ("Curves check", &editor);
+
+            juce::Timer::callAfterDelay (500, [this]
+            {
+                const auto x = editor.getScale().frequencyToX (2000.0f);
+                const auto at = editor.localPointToGlobal (juce::Point<float> (x, editor.getTotalCurve()->getYForX (x))).roundToInt();
+                std::cout << "curve " << at.x << " " << at.y << std::endl;
+            });
+        }
+
+        ~CurvesCheck() override
+        {
+            broadcaster.removeListener (this);
+            window = nullptr;
+        }
+
+    private:
+        fervaline_test::CopyTestEffect effect;
+        fervaline_test::LowPassCollection collection;
+        fervaline::MultipleFilterEditor editor;
+        fervaline::ParameterChangeBroadcaster broadcaster;
+        std::unique_ptr<Window> window;
+
+        void parametersChanged() override
+        {
+            auto& state = effect.getParameterState();
+
+            for (int b = 0; b < 3; ++b)
+            {
+                const juce::String n (b);
+                std::cout << "band " << b << " " << state.getRawParameterValue ("on" + n)->load()
+                          << " " << state.getRawParameterValue ("freq" + n)->load()
+                          << " " << state.getRawParameterValue ("gain" + n)->load() << std::endl;
+            }
+        }
+    };
+
     class EditorWindowApp  : public juce::JUCEApplication,
                              private juce::Value::Listener,
                              private juce::ComponentListener
@@ -130,6 +185,12 @@ namespace
         {
             effect = makeEffect();
             elsewhere = std::make_unique<Elsewhere>();
+
+            if (commandLine.trim() == "curves")
+            {
+                curves = std::make_unique<CurvesCheck>();
+                return;
+            }
 
             if (commandLine.trim() == "editor")
             {
@@ -165,6 +226,7 @@ namespace
 
         void shutdown() override
         {
+            curves = nullptr;
             closeReadout();
             closeEditor();
             otherWindow = nullptr;
@@ -180,6 +242,7 @@ namespace
         std::unique_ptr<ReadoutHolder> readoutHolder;
         std::unique_ptr<fervaline::ParamReadout> readout;
         std::unique_ptr<fervaline::ResizableAudioProcessorEditor> editor;
+        std::unique_ptr<CurvesCheck> curves;
         juce::Value value;
 
         void valueChanged (juce::Value& v) override

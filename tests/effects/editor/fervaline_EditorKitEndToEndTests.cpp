@@ -188,4 +188,54 @@ TEST (EditorKitEndToEnd, TheSchemeMenuAndTheResizedWrapperPersist)
     EXPECT_EQ (program->quit(), 0);
 }
 
+// The curve editor under a real pointer: a click on the summed curve switches the free band on
+// there, and dragging its new handle moves its frequency and gain.
+TEST (EditorKitEndToEnd, AClickOnTheSummedCurveAddsABandThatDrags)
+{
+    juce::String failure;
+    auto program = startHelper ("curves", failure);
+
+    if (program == nullptr)
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            FERVALINE_SKIP_UNLESS_PROMISED (failure);
+
+        FAIL() << failure;
+    }
+
+    ASSERT_TRUE (program->waitForWindow ("Curves check").isNotEmpty()) << program->getProgramOutput();
+    ASSERT_TRUE (pumpUntil ([&] { return lastLine (*program, "curve").isNotEmpty(); }, 10000)) << program->getProgramOutput();
+    auto words = juce::StringArray::fromTokens (lastLine (*program, "curve"), " ", "");
+    const juce::Point<int> onCurve (words[0].getIntValue(), words[1].getIntValue());
+
+    auto bandLine = [&program] (int band)
+    {
+        auto lines = juce::StringArray::fromLines (program->getProgramOutput());
+
+        for (int i = lines.size(); --i >= 0;)
+            if (lines[i].startsWith ("band " + juce::String (band) + " "))
+                return juce::StringArray::fromTokens (lines[i], " ", "");
+
+        return juce::StringArray();
+    };
+
+    ASSERT_TRUE (program->xdotool ({ "mousemove", juce::String (onCurve.x), juce::String (onCurve.y) }));
+    ASSERT_TRUE (program->xdotool ({ "mousedown", "1" }));
+    ASSERT_TRUE (pumpUntil ([&] { return bandLine (1)[2] == "1"; }, 10000)) << program->getProgramOutput();
+    EXPECT_NEAR (bandLine (1)[3].getFloatValue(), 2000.0f, 40.0f);
+    const auto addedGain = bandLine (1)[4].getFloatValue();
+    EXPECT_LT (addedGain, -3.0f) << "the summed curve's gain past the low-pass";
+
+    // The press drags the new band: 60 pixels right and 20 up.
+    for (int step = 1; step <= 4; ++step)
+        ASSERT_TRUE (program->xdotool ({ "mousemove", juce::String (onCurve.x + 15 * step), juce::String (onCurve.y - 5 * step) }));
+
+    ASSERT_TRUE (program->xdotool ({ "mouseup", "1" }));
+    ASSERT_TRUE (pumpUntil ([&] { return bandLine (1)[3].getFloatValue() > 2500.0f; }, 10000)) << program->getProgramOutput();
+    EXPECT_GT (bandLine (1)[4].getFloatValue(), addedGain + 3.0f);
+    EXPECT_EQ (bandLine (2)[2], "0") << "one band only";
+    program->takeScreenshot ("effect-curves-dragged");
+    EXPECT_EQ (program->quit(), 0);
+}
+
 } // namespace fervaline_test
