@@ -6,9 +6,11 @@
 // its title bar built, laid out and painted; and the same editor repainted after a switch of the
 // colour scheme. The analyser on the audio thread: pushSamples of 128-sample blocks, averaged
 // over whole 2048-sample frames (so the transforms count), beside a plain copy of the same blocks
-// into a ring (ratio).
+// into a ring (ratio). The spectroscope's path at 1200 pixels, and five band curves with their
+// sum at 1200 pixels (about 12000 filter evaluations), as shares of a frame.
 
 #include "../tests/effects/support/fervaline_CopyTestEffect.h"
+#include "../tests/effects/support/fervaline_LowPassTestCollection.h"
 
 #include <effects/dsp/fervaline_BufferGenerator.h>
 #include <effects/editor/fervaline_CentredTextEditor.h>
@@ -16,6 +18,7 @@
 #include <effects/editor/fervaline_ParamReadout.h>
 #include <effects/editor/fervaline_PluginLookAndFeelInstances.h>
 #include <effects/editor/fervaline_PluginLookAndFeel.h>
+#include <effects/editor/fervaline_Spectroscope.h>
 
 #include <benchmark/benchmark.h>
 
@@ -242,11 +245,82 @@ static void BM_AnalyserPushBesidePlainRing (benchmark::State& state)
     state.counters["ratio"] = ours / plain;
 }
 
+static void BM_SpectroscopePathAt1200 (benchmark::State& state)
+{
+    fervaline::BufferGenerator generator;
+    generator.prepare (48000.0, fervaline::BufferGenerator::frameSize);
+    fervaline::Spectroscope scope (generator);
+    scope.setBounds (0, 0, 1200, 300);
+    std::vector<float> noise ((size_t) fervaline::BufferGenerator::frameSize);
+    juce::Random random (9);
+
+    for (auto& v : noise)
+        v = random.nextFloat() - 0.5f;
+
+    double seconds = 0.0;
+    int rebuilds = 0;
+
+    for (auto _ : state)
+    {
+        generator.pushSamples (noise.data(), (int) noise.size());
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize (scope.rebuildPath());
+        seconds += secondsSince (start);
+        ++rebuilds;
+    }
+
+    state.counters["us_per_path"] = seconds / rebuilds * 1.0e6;
+    state.counters["share_of_frame"] = seconds / rebuilds / frameSeconds;
+}
+
+static void BM_FiveBandCurvesAt1200 (benchmark::State& state)
+{
+    fervaline_test::CopyTestEffect effect (fervaline_test::lowPassBandParameters (5));
+    fervaline_test::LowPassCollectionOf<5> collection (effect);
+
+    for (int b = 0; b < 5; ++b)
+    {
+        fervaline::ParameterBinding (effect.getParameterState(), "on" + juce::String (b)).setValue (1.0f);
+        fervaline::ParameterBinding (effect.getParameterState(), "freq" + juce::String (b)).setValue (200.0f * (float) (b + 1) * (float) (b + 1));
+    }
+
+    deliverMessages();
+    fervaline::MultipleFilterEditor editor (effect, collection, fervaline_test::lowPassBandDescriptions (-1, 5), true);
+    editor.setSize (1200, 300);
+    editor.setSampleRate (48000.0);
+    collection.updateFiltersIfNeeded();
+    double seconds = 0.0;
+    int rebuilds = 0;
+
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+
+        for (int b = 0; b < editor.getNumBands(); ++b)
+        {
+            auto& curve = *editor.getBand (b)->curve;
+            curve.needsRebuild = true;
+            curve.rebuild();
+        }
+
+        auto& sum = *editor.getTotalCurve();
+        sum.needsRebuild = true;
+        sum.rebuild();
+        seconds += secondsSince (start);
+        ++rebuilds;
+    }
+
+    state.counters["ms_per_rebuild"] = seconds / rebuilds * 1.0e3;
+    state.counters["share_of_frame"] = seconds / rebuilds / frameSeconds;
+}
+
 BENCHMARK (BM_KeystrokeInto64CharacterEditor)->Unit (benchmark::kMicrosecond)->Iterations (500);
 BENCHMARK (BM_BurstOf50ChangesTo200Readouts)->Unit (benchmark::kMillisecond)->Iterations (50);
 BENCHMARK (BM_Build23KnobEditor)->Unit (benchmark::kMillisecond)->Iterations (30);
 BENCHMARK (BM_SchemeSwitchRepaint)->Unit (benchmark::kMillisecond)->Iterations (30);
 BENCHMARK (BM_AnalyserPushBesidePlainRing)->Unit (benchmark::kMillisecond)->Iterations (20);
+BENCHMARK (BM_SpectroscopePathAt1200)->Unit (benchmark::kMicrosecond)->Iterations (200);
+BENCHMARK (BM_FiveBandCurvesAt1200)->Unit (benchmark::kMillisecond)->Iterations (50);
 
 int main (int argc, char** argv)
 {

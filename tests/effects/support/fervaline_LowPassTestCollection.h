@@ -1,8 +1,8 @@
 #pragma once
 
-// A filter collection for tests and helpers: three low-pass bands on the copy test effect, each
-// of five parameters from index 2 (on, freq, gain, q, type), and the curve editor's
-// descriptions of them.
+// A filter collection for tests, helpers and benches: low-pass bands (three unless told) on the
+// copy test effect, each of five parameters from index 2 (on, freq, gain, q, type), and the curve
+// editor's descriptions of them.
 
 #include "fervaline_CopyTestEffect.h"
 
@@ -16,11 +16,11 @@ namespace fervaline_test
 /** Three bands of five parameters each, from index 2: on (0 off, 1 on, 2 bypassed), freq
     (20 to 20000 Hz), gain (-24 to 24 dB), q (0.1 to 10, skewed) and type (0 to 3). Band 0
     starts on at 1 kHz; the others off. */
-inline std::vector<CopyTestEffect::ExtraParameter> lowPassBandParameters()
+inline std::vector<CopyTestEffect::ExtraParameter> lowPassBandParameters (int numBands = 3)
 {
     std::vector<CopyTestEffect::ExtraParameter> p;
 
-    for (int b = 0; b < 3; ++b)
+    for (int b = 0; b < numBands; ++b)
     {
         const juce::String n (b);
         p.push_back ({ "on" + n, 0.0f, 2.0f, 1.0f, 1.0f, b == 0 ? 1.0f : 0.0f });
@@ -33,11 +33,11 @@ inline std::vector<CopyTestEffect::ExtraParameter> lowPassBandParameters()
     return p;
 }
 
-inline juce::Array<juce::String> lowPassBandIDs()
+inline juce::Array<juce::String> lowPassBandIDs (int numBands = 3)
 {
     juce::Array<juce::String> ids;
 
-    for (int b = 0; b < 3; ++b)
+    for (int b = 0; b < numBands; ++b)
         for (auto role : { "on", "freq", "gain", "q", "type" })
             ids.add (role + juce::String (b));
 
@@ -45,9 +45,11 @@ inline juce::Array<juce::String> lowPassBandIDs()
 }
 
 /** Low-passes at each band's frequency and q. */
-struct LowPassCollection  : public fervaline::FilterCollection<fervaline::BiquadFilter, 3, 1>
+template <int numBands>
+struct LowPassCollectionOf  : public fervaline::FilterCollection<fervaline::BiquadFilter, numBands, 1>
 {
-    explicit LowPassCollection (CopyTestEffect& effect)  : FilterCollection (effect, lowPassBandIDs())
+    explicit LowPassCollectionOf (CopyTestEffect& effect)
+        : fervaline::FilterCollection<fervaline::BiquadFilter, numBands, 1> (effect, lowPassBandIDs (numBands))
     {
         for (int i = 0; i < effect.getParameters().size(); ++i)
             table.add (effect.getParameterState().getRawParameterValue (effect.getParameterIDText (i)));
@@ -74,11 +76,13 @@ struct LowPassCollection  : public fervaline::FilterCollection<fervaline::Biquad
     fervaline::ParameterValueTable table;
 };
 
-inline juce::Array<fervaline::MultipleFilterEditor::BandDescription> lowPassBandDescriptions (int extraBandIndex = -1)
+using LowPassCollection = LowPassCollectionOf<3>;
+
+inline juce::Array<fervaline::MultipleFilterEditor::BandDescription> lowPassBandDescriptions (int extraBandIndex = -1, int numBands = 3)
 {
     juce::Array<fervaline::MultipleFilterEditor::BandDescription> list;
 
-    for (int b = 0; b < 3; ++b)
+    for (int b = 0; b < numBands; ++b)
     {
         const juce::String n (b);
         fervaline::MultipleFilterEditor::BandDescription d;
