@@ -1,5 +1,8 @@
 #include "fervaline_PluginType.h"
 
+#include <effects/processors/fervaline_StereoDelayAudioProcessor.h>
+#include <effects/processors/fervaline_TapeDelayAudioProcessor.h>
+
 namespace fervaline
 {
 
@@ -8,6 +11,8 @@ namespace fervaline
 // any object that would register itself.
 void createEffectTypes()
 {
+    static PluginType<StereoDelayAudioProcessor> stereoDelay;
+    static PluginType<TapeDelayAudioProcessor> tapeDelay;
 }
 
 } // namespace fervaline

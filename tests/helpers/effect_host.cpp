@@ -131,6 +131,9 @@ int main (int argc, char** argv)
 
     std::unique_ptr<fervaline::PluginTypeBase> testType;
 
+    // The suite's own types first, so that the test effect joins after them.
+    fervaline::PluginTypeBase::getAllTypes();
+
     if (args[0] == "--with-test-effect")
     {
         testType = std::make_unique<fervaline::PluginType<fervaline_test::CopyTestEffect>>();
