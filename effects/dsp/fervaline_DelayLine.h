@@ -52,10 +52,18 @@ struct DelayLine
         if (! (d >= 1.0))
             d = 1.0;
 
-        d = juce::jmin (d, (double) (length - 1));
+        // At most the oldest sample: the slot about to be written holds the one from length
+        // steps ago.
+        d = juce::jmin (d, (double) length);
+        int k = (int) d;
+        float f = (float) (d - (double) k);
 
-        const int k = (int) d;
-        const float f = (float) (d - (double) k);
+        if (k >= length)
+        {
+            k = length - 1;
+            f = 1.0f;
+        }
+
         int j = writePosition - k;
 
         if (j < 0)

@@ -1,6 +1,11 @@
 #include "fervaline_PluginType.h"
 
+#include <effects/processors/fervaline_BitCrusherAudioProcessor.h>
+#include <effects/processors/fervaline_ChorusAudioProcessor.h>
+#include <effects/processors/fervaline_FlangerAudioProcessor.h>
+#include <effects/processors/fervaline_MonoStereoAudioProcessor.h>
 #include <effects/processors/fervaline_StereoDelayAudioProcessor.h>
+#include <effects/processors/fervaline_StereoMonoAudioProcessor.h>
 #include <effects/processors/fervaline_TapeDelayAudioProcessor.h>
 
 namespace fervaline
@@ -11,8 +16,13 @@ namespace fervaline
 // any object that would register itself.
 void createEffectTypes()
 {
+    static PluginType<BitCrusherAudioProcessor> crusher;
+    static PluginType<ChorusAudioProcessor> chorus;
+    static PluginType<FlangerAudioProcessor> flanger;
     static PluginType<StereoDelayAudioProcessor> stereoDelay;
     static PluginType<TapeDelayAudioProcessor> tapeDelay;
+    static PluginType<MonoStereoAudioProcessor> monoStereo;
+    static PluginType<StereoMonoAudioProcessor> stereoMono;
 }
 
 } // namespace fervaline
