@@ -1,12 +1,18 @@
 // The suite's effects on the audio thread's terms: each registered effect runs 60 s of 48 kHz
 // stereo pink noise (made by sox) in 128-frame blocks, reporting microseconds per block and times
-// real time. The framework's own cost: the copy test effect beside a bare juce::AudioProcessor
+// real time. Effects beside peers: the delays, Chorus and Flanger beside sox's own effect of that
+// kind run over the same file (wall time of the whole run, the file's reading included, so the
+// ratio flatters sox a little less than it would per block); Stereo Mono, Mono Stereo and Crusher
+// beside a plain loop doing their arithmetic; the modulation oscillator's 128 values beside a
+// plain std::sin loop (ratios, measured in turns). The framework's own cost: the copy test effect beside a bare juce::AudioProcessor
 // doing the same copy at a gain, measured in turns within one run (ratio; 1 means the base's block
 // path costs nothing).
 
 #include "fervaline_BenchMain.h"
 #include "../tests/effects/support/fervaline_CopyTestEffect.h"
 
+#include <effects/dsp/fervaline_ModulationOscillator.h>
+#include <effects/framework/fervaline_ParameterBinding.h>
 #include <effects/framework/fervaline_PluginType.h>
 
 #include <benchmark/benchmark.h>
@@ -174,6 +180,207 @@ namespace
 
 BENCHMARK (BM_CopyEffectBesideBareProcessor)->Unit (benchmark::kMillisecond)->Iterations (60);
 
+namespace
+{
+    juce::File pinkNoiseFile()
+    {
+        pinkNoise();
+        return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline_bench_pink60.wav");
+    }
+
+    /** Seconds sox takes to run the effect over the whole noise file into nothing; 0 on failure. */
+    double soxSeconds (const std::vector<std::string>& effect)
+    {
+        juce::StringArray args { "sox", pinkNoiseFile().getFullPathName(), "-n" };
+
+        for (auto& word : effect)
+            args.add (word);
+
+        juce::ChildProcess sox;
+        const auto t0 = std::chrono::steady_clock::now();
+
+        if (! sox.start (args) || ! sox.waitForProcessToFinish (120000) || sox.getExitCode() != 0)
+        {
+            juce::Logger::writeToLog ("*** ERROR: sox could not run " + args.joinIntoString (" "));
+            return 0.0;
+        }
+
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+    }
+
+    // Plain std types in the arguments: the benchmark keeps them past the toolkit's leak check.
+    void BM_EffectBesideSox (benchmark::State& state, std::string name, std::vector<std::string> soxEffect)
+    {
+        auto* type = fervaline::PluginTypeBase::findType (name);
+
+        if (type == nullptr)
+        {
+            state.SkipWithError ("effect not registered");
+            return;
+        }
+
+        auto effect = type->createInstance();
+        double effectTime = 0.0, soxTime = 0.0;
+
+        for (auto _ : state)
+        {
+            effectTime += renderNoise (*effect);
+            soxTime += soxSeconds (soxEffect);
+        }
+
+        const auto blocks = (double) state.iterations() * blocksInNoise();
+        state.counters["effect_us_per_block"] = effectTime / blocks * 1.0e6;
+        state.counters["sox_us_per_block"] = soxTime / blocks * 1.0e6;
+        state.counters["ratio"] = soxTime > 0.0 ? effectTime / soxTime : 0.0;
+    }
+
+    /** The effect's blocks and a plain loop over the same blocks, 64 at a time in turns. */
+    template <typename PlainLoop>
+    void timeBesidePlainLoop (benchmark::State& state, juce::AudioProcessor& effect, PlainLoop&& plain)
+    {
+        effect.prepareToPlay (rate, blockSize);
+        juce::AudioBuffer<float> noise (pinkNoise());
+        juce::MidiBuffer midi;
+        double effectSeconds = 0.0, plainSeconds = 0.0;
+        constexpr int blocksPerRun = 64;
+
+        for (auto _ : state)
+        {
+            for (int start = 0; start + blocksPerRun * blockSize <= noise.getNumSamples(); start += blocksPerRun * blockSize)
+            {
+                auto t0 = std::chrono::steady_clock::now();
+
+                for (int b = 0; b < blocksPerRun; ++b)
+                {
+                    float* channels[] = { noise.getWritePointer (0, start + b * blockSize), noise.getWritePointer (1, start + b * blockSize) };
+                    juce::AudioBuffer<float> view (channels, 2, blockSize);
+                    effect.processBlock (view, midi);
+                }
+
+                auto t1 = std::chrono::steady_clock::now();
+
+                for (int b = 0; b < blocksPerRun; ++b)
+                    plain (noise.getWritePointer (0, start + b * blockSize), noise.getWritePointer (1, start + b * blockSize), blockSize);
+
+                auto t2 = std::chrono::steady_clock::now();
+                effectSeconds += std::chrono::duration<double> (t1 - t0).count();
+                plainSeconds += std::chrono::duration<double> (t2 - t1).count();
+            }
+
+            noise.makeCopyOf (pinkNoise(), true);
+            benchmark::DoNotOptimize (noise.getReadPointer (1)[0]);
+        }
+
+        const auto n = (double) state.iterations() * (double) (noise.getNumSamples() / (blocksPerRun * blockSize) * blocksPerRun);
+        state.counters["effect_us_per_block"] = effectSeconds / n * 1.0e6;
+        state.counters["plain_us_per_block"] = plainSeconds / n * 1.0e6;
+        state.counters["ratio"] = effectSeconds / plainSeconds;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> makeEffect (const juce::String& name, std::initializer_list<std::pair<const char*, float>> values)
+    {
+        auto* type = fervaline::PluginTypeBase::findType (name);
+        auto effect = type != nullptr ? type->createInstance() : nullptr;
+
+        if (auto* suiteEffect = dynamic_cast<fervaline::FervalineAudioProcessor*> (effect.get()))
+            for (auto& [id, v] : values)
+                fervaline::ParameterBinding (suiteEffect->getParameterState(), id).setValue (v);
+
+        return effect;
+    }
+
+    void BM_StereoMonoBesidePlainLoop (benchmark::State& state)
+    {
+        auto effect = makeEffect ("#FStereo Mono", { { "gain", -6.0f } });
+        const float g = std::pow (10.0f, -6.0f / 20.0f);
+        timeBesidePlainLoop (state, *effect, [g] (float* l, float* r, int n)
+        {
+            for (int i = 0; i < n; ++i)
+                l[i] = (l[i] + r[i]) * 0.5f * g;
+
+            for (int i = 0; i < n; ++i)
+                r[i] *= g;
+        });
+    }
+
+    void BM_MonoStereoBesidePlainLoop (benchmark::State& state)
+    {
+        auto effect = makeEffect ("#FMono Stereo", { { "gain", -6.0f } });
+        const float g = std::pow (10.0f, -6.0f / 20.0f);
+        timeBesidePlainLoop (state, *effect, [g] (float* l, float* r, int n)
+        {
+            for (int i = 0; i < n; ++i)
+                r[i] = l[i] = l[i] * g;
+        });
+    }
+
+    void BM_CrusherBesidePlainLoop (benchmark::State& state)
+    {
+        auto effect = makeEffect ("#FCrusher", { { "drive", 6.0f }, { "resolution", 8.0f }, { "downsample", 1.0f },
+                                                 { "clip", -2.0f }, { "clipMode", 0.0f } });
+        const float g = std::pow (10.0f, 6.0f / 20.0f), c = std::pow (10.0f, -2.0f / 20.0f), levels = 128.0f;
+        timeBesidePlainLoop (state, *effect, [=] (float* l, float* r, int n)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                l[i] = juce::jlimit (-c, c, std::round (l[i] * g * levels) / levels);
+                r[i] = juce::jlimit (-c, c, std::round (r[i] * g * levels) / levels);
+            }
+        });
+    }
+
+    void BM_ModulationOscillatorBesideSin (benchmark::State& state)
+    {
+        fervaline::ModulationOscillator oscillator;
+        oscillator.resetOscillator();
+        oscillator.setOscillatorSampleRate ((float) rate);
+        oscillator.setOscillatorParameters (0.7f, 0.0f, 0.0f, 0.0f,
+                                            fervaline::ModulationOscillator::makeModeWord (fervaline::ModulationOscillator::hostTime, 0));
+        float out[blockSize];
+        double phase = 0.0, oscillatorSeconds = 0.0, plainSeconds = 0.0;
+        constexpr int blocksPerRun = 256;
+
+        for (auto _ : state)
+        {
+            auto t0 = std::chrono::steady_clock::now();
+
+            for (int b = 0; b < blocksPerRun; ++b)
+            {
+                oscillator.renderOscillator (nullptr, out, blockSize);
+                benchmark::DoNotOptimize (out[0]);
+            }
+
+            auto t1 = std::chrono::steady_clock::now();
+
+            for (int b = 0; b < blocksPerRun; ++b)
+            {
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    phase += 0.7 / rate;
+                    phase -= phase >= 1.0 ? 1.0 : 0.0;
+                    out[i] = std::sin (6.2831855f * (float) phase);
+                }
+
+                benchmark::DoNotOptimize (out[0]);
+            }
+
+            auto t2 = std::chrono::steady_clock::now();
+            oscillatorSeconds += std::chrono::duration<double> (t1 - t0).count();
+            plainSeconds += std::chrono::duration<double> (t2 - t1).count();
+        }
+
+        const auto n = (double) state.iterations() * blocksPerRun;
+        state.counters["oscillator_us_per_block"] = oscillatorSeconds / n * 1.0e6;
+        state.counters["sin_us_per_block"] = plainSeconds / n * 1.0e6;
+        state.counters["ratio"] = oscillatorSeconds / plainSeconds;
+    }
+}
+
+BENCHMARK (BM_StereoMonoBesidePlainLoop)->Unit (benchmark::kMillisecond)->Iterations (10);
+BENCHMARK (BM_MonoStereoBesidePlainLoop)->Unit (benchmark::kMillisecond)->Iterations (10);
+BENCHMARK (BM_CrusherBesidePlainLoop)->Unit (benchmark::kMillisecond)->Iterations (10);
+BENCHMARK (BM_ModulationOscillatorBesideSin)->Unit (benchmark::kMillisecond)->Iterations (200);
+
 int main (int argc, char** argv)
 {
     fervaline_bench::useScratchAppDataFolder();
@@ -182,6 +389,15 @@ int main (int argc, char** argv)
     for (auto* type : fervaline::PluginTypeBase::getAllTypes())
         benchmark::RegisterBenchmark (("BM_Effect/" + type->getName().toStdString()).c_str(), BM_Effect, type)
             ->Unit (benchmark::kMillisecond)->Iterations (3);
+
+    const std::vector<std::string> echoes { "echos", "0.8", "0.9", "500", "0.3", "1000", "0.2" };
+    const std::pair<std::string, std::vector<std::string>> besideSox[] = {
+        { "#FStereo Delay", echoes }, { "#FTape Delay", echoes },
+        { "#FChorus", { "chorus", "0.7", "0.9", "55", "0.4", "0.25", "2", "-s" } }, { "#FFlanger", { "flanger" } } };
+
+    for (auto& [name, effect] : besideSox)
+        benchmark::RegisterBenchmark (("BM_EffectBesideSox/" + name).c_str(), BM_EffectBesideSox, name, effect)
+            ->Unit (benchmark::kMillisecond)->Iterations (2);
 
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
