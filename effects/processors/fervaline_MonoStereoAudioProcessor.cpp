@@ -67,9 +67,4 @@ void MonoStereoAudioProcessor::processEffectBlock (EffectBlock& block)
         getOutputMeasurer (c)->setLevel (getBlockLevelDecibels (buffer, c, n));
 }
 
-juce::AudioProcessorEditor* MonoStereoAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 } // namespace fervaline

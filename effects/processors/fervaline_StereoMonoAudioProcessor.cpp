@@ -87,9 +87,4 @@ void StereoMonoAudioProcessor::processEffectBlock (EffectBlock& block)
         getOutputMeasurer (c)->setLevel (getBlockLevelDecibels (buffer, c, n));
 }
 
-juce::AudioProcessorEditor* StereoMonoAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 } // namespace fervaline
