@@ -195,9 +195,4 @@ void BitCrusherAudioProcessor::processEffectBlock (EffectBlock& block)
     measureBlockLevels (buffer, n, 0, outs, juce::jmin (2, block.numOutputChannels));
 }
 
-juce::AudioProcessorEditor* BitCrusherAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 } // namespace fervaline
