@@ -91,7 +91,18 @@ void ValueTreeAudioProcessor::setCurrentProgram (int index)
         auto found = nodes.find (v[SuiteIDs::id].toString());
 
         if (found != nodes.end())
-            found->second.setProperty (SuiteIDs::value, v[SuiteIDs::value], &undoManager);
+        {
+            // As the parameter holds it (in its range, on its steps): a program value off the
+            // grid, written as it stands, would come back changed at the next flush and mark the
+            // program just chosen as modified.
+            juce::var value = v[SuiteIDs::value];
+
+            if (auto* parameter = parameters.getParameter (found->first))
+                if (value.isDouble() || value.isInt() || value.isInt64() || value.isString())
+                    value = parameter->convertFrom0to1 (parameter->convertTo0to1 ((float) (double) value));
+
+            found->second.setProperty (SuiteIDs::value, value, &undoManager);
+        }
     }
 
     parameters.state.setProperty (SuiteIDs::currentProgram, program[SuiteIDs::name].toString(), &undoManager);

@@ -141,9 +141,4 @@ void ChorusAudioProcessor::processEffectBlock (EffectBlock& block)
     measureBlockLevels (buffer, n, 0, outs, juce::jmin (2, block.numOutputChannels));
 }
 
-juce::AudioProcessorEditor* ChorusAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 } // namespace fervaline

@@ -147,9 +147,4 @@ void FlangerAudioProcessor::processEffectBlock (EffectBlock& block)
     measureBlockLevels (buffer, n, 0, outs, juce::jmin (2, block.numOutputChannels));
 }
 
-juce::AudioProcessorEditor* FlangerAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 } // namespace fervaline

@@ -1,6 +1,7 @@
 #include "support/fervaline_TestSupport.h"
 
 #include <effects/framework/fervaline_ParameterBinding.h>
+#include <effects/framework/fervaline_SuiteIdentifiers.h>
 #include <effects/processors/fervaline_BitCrusherAudioProcessor.h>
 #include <effects/processors/fervaline_ChorusAudioProcessor.h>
 #include <effects/processors/fervaline_FlangerAudioProcessor.h>
@@ -282,6 +283,10 @@ TEST_F (Crusher, ProgramsGoThroughTheParametersAndDriveRampsOverTenMilliseconds)
     p.setCurrentProgram (4);
     EXPECT_EQ (valueOf (p, "downsample"), 2.0f); // stored as 2.4
 
+    // The program just chosen is not shown as modified once the parameters flush into the state.
+    p.getParameterState().copyState();
+    EXPECT_FALSE ((bool) p.getParameterState().state[SuiteIDs::programDirty]);
+
     setValues (p, { { "drive", 3.0f } });
     p.prepareToPlay (rate, 1);
     setValues (p, { { "drive", 50.0f } });
@@ -411,6 +416,8 @@ TEST_F (ChorusAndFlanger, FlangerAtDepthZeroIsTheCombOfTheModel)
 {
     FlangerAudioProcessor p;
     EXPECT_EQ (valueOf (p, "rate"), 20.0f);   // the program's 50 Hz, held to the range
+    p.getParameterState().copyState();
+    EXPECT_FALSE ((bool) p.getParameterState().state[SuiteIDs::programDirty]);
     setValues (p, { { "gain", -6.0f }, { "delay", 5.3f }, { "depth", 0.0f }, { "mix", 50.0f }, { "feedback", 60.0f } });
     const auto input = noise (9600, 0.05f);
     auto output = input;
