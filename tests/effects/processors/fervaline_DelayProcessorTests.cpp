@@ -108,6 +108,31 @@ namespace
 }
 
 //==============================================================================
+TEST (HostPosition, SaysWhetherTheHostGaveOneAndMendsTempoAndSignature)
+{
+    FakePlayHead silent, zeros, playing;
+    zeros.set (0.0, 0, 0, 3.5, true);
+    playing.set (97.0, 7, 8, 12.25, true);
+
+    struct Case { juce::AudioPlayHead* head; bool has; double bpm; int numerator, denominator; double seconds; };
+    const Case cases[] = { { nullptr, false, 120.0, 4, 4, 0.0 },
+                           { &silent, false, 120.0, 4, 4, 0.0 },       // a play head that gives none
+                           { &zeros, true, 120.0, 4, 4, 3.5 },         // tempo 0, 0/0
+                           { &playing, true, 97.0, 7, 8, 12.25 } };
+
+    for (auto& c : cases)
+    {
+        const auto p = HostPosition::read (c.head);
+        EXPECT_EQ (p.hasPosition, c.has);
+        EXPECT_EQ (p.get() != nullptr, c.has);
+        EXPECT_EQ (p.info.bpm, c.bpm);
+        EXPECT_EQ (p.info.timeSigNumerator, c.numerator);
+        EXPECT_EQ (p.info.timeSigDenominator, c.denominator);
+        EXPECT_EQ (p.info.timeInSeconds, c.seconds);
+        EXPECT_EQ (p.info.isPlaying, c.has);
+    }
+}
+
 struct StereoDelay  : public ScratchAppDataTest {};
 
 TEST_F (StereoDelay, ImpulsesGiveTheEchoTrainOfTheModelThroughTheCuts)
@@ -175,6 +200,46 @@ TEST_F (StereoDelay, SyncedTimesFollowTheHostTempoAndSignature)
 
         EXPECT_NEAR (p.getEngine().glideL.target, c.seconds, 1e-6);
         EXPECT_EQ (p.getLastPositionInfo().bpm, c.bpm > 0.0 ? c.bpm : 120.0);
+    }
+}
+
+TEST_F (StereoDelay, ASourceChangeCrossfadesOverOneBlock)
+{
+    StereoDelayAudioProcessor p;
+    setValues (p, { { "lfeedback", 0.0f }, { "lcrossfeedback", 0.0f } });
+    StereoDelayEngine::Values values;
+
+    for (int i = 0; i < StereoDelayEngine::numParameters; ++i)
+        values[(size_t) i] = p.getParameterState().getRawParameterValue (juce::String (p.getParameterIDText (i)));
+
+    StereoDelayEngine engine;
+    const auto position = HostPosition::makeDefault();
+    engine.updateParameters (values, position);
+    engine.prepare (rate, 64);
+
+    auto run = [&]
+    {
+        juce::AudioBuffer<float> block (2, 64);
+        juce::FloatVectorOperations::fill (block.getWritePointer (0), 1.0f, 64);
+        juce::FloatVectorOperations::fill (block.getWritePointer (1), -1.0f, 64);
+        engine.updateParameters (values, position);
+        engine.process (block, 64);
+    };
+
+    run();
+    run();   // the left input, steady
+    setValues (p, { { "lsource", 2.0f } });
+    run();   // from the left input to the right one
+    run();
+
+    // What the left line was fed, sample by sample: L, then L fading to R over one block, then R.
+    const auto& fed = engine.lineL.samples;
+
+    for (int k = 0; k < 64; ++k)
+    {
+        EXPECT_FLOAT_EQ (fed[(size_t) (64 + k)], 1.0f) << k;
+        EXPECT_NEAR (fed[(size_t) (128 + k)], 1.0f - 2.0f * (float) k / 64.0f, 1e-6f) << k;
+        EXPECT_FLOAT_EQ (fed[(size_t) (192 + k)], -1.0f) << k;
     }
 }
 
