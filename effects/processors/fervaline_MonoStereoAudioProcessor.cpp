@@ -57,11 +57,10 @@ void MonoStereoAudioProcessor::processEffectBlock (EffectBlock& block)
         for (int c = 1; c < buffer.getNumChannels(); ++c)
             buffer.copyFrom (c, 0, buffer, 0, 0, n);
 
-    if (! buffer.hasBeenCleared())
+    if (gain.isMoving())
         applyGainRamp (gain, buffer.getArrayOfWritePointers(), buffer.getNumChannels(), n);
     else
-        for (int i = 0; i < n; ++i)
-            gain.getNextValue();
+        buffer.applyGain (0, n, gain.target);   // a settled ramp gives its target every sample
 
     for (int c = 0; c < juce::jmin (2, block.numOutputChannels); ++c)
         getOutputMeasurer (c)->setLevel (getBlockLevelDecibels (buffer, c, n));
