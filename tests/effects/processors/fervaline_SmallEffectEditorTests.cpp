@@ -3,6 +3,7 @@
 
 #include <effects/editor/fervaline_CentredTextEditor.h>
 #include <effects/editor/fervaline_ParamReadout.h>
+#include <effects/editor/fervaline_PluginLookAndFeel.h>
 #include <effects/framework/fervaline_ParameterBinding.h>
 #include <effects/processors/fervaline_BitCrusherAudioProcessorEditor.h>
 #include <effects/processors/fervaline_ChorusAudioProcessorEditor.h>
@@ -35,6 +36,35 @@ namespace
     void setValue (FervalineAudioProcessor& p, const char* id, float v)
     {
         ParameterBinding (p.getParameterState(), id).setValue (v);
+    }
+
+    /** The buttons drawn on: the ones whose area in the editor's picture holds a good many
+        pixels of the accent colour (partly transparent: as it shows over the background). */
+    int countDrawnOn (juce::Component& editor, const juce::Array<juce::Button*>& buttons)
+    {
+        deliverPendingMessages();
+        const auto picture = editor.createComponentSnapshot (editor.getLocalBounds());
+        const auto background = editor.findColour (PluginLookAndFeel::backgroundBottomColourId);
+        const auto accent = background.interpolatedWith (editor.findColour (PluginLookAndFeel::accentColourId).withAlpha (1.0f),
+                                                         editor.findColour (PluginLookAndFeel::accentColourId).getFloatAlpha());
+        int on = 0;
+
+        for (auto* b : buttons)
+        {
+            int accentPixels = 0;
+
+            for (int y = b->getY(); y < b->getBottom(); ++y)
+                for (int x = b->getX(); x < b->getRight(); ++x)
+                {
+                    const auto c = picture.getPixelAt (x, y);
+                    accentPixels += std::abs (c.getRed() - accent.getRed()) + std::abs (c.getGreen() - accent.getGreen())
+                                      + std::abs (c.getBlue() - accent.getBlue()) < 60 ? 1 : 0;
+                }
+
+            on += accentPixels > 20 ? 1 : 0;
+        }
+
+        return on;
     }
 
     /** How many of the buttons show on, once the parameter's change has reached them. */
@@ -81,6 +111,7 @@ TEST_F (SmallEffectEditors, StereoMonoLaysOutItsKnobButtonsAndMeters)
         setValue (p, "mode", mode);
         EXPECT_EQ (countOn (e.modeButtons), 1) << mode;
         EXPECT_TRUE (e.modeButtons[button]->getToggleState()) << mode;
+        EXPECT_EQ (countDrawnOn (e, e.modeButtons), 1) << mode;
     }
 }
 
@@ -143,6 +174,7 @@ TEST_F (SmallEffectEditors, CrusherLaysOutItsThirds)
     {
         setValue (p, "clipMode", mode);
         EXPECT_EQ (countOn (e.clipModeButtons), 1) << mode;
+        EXPECT_EQ (countDrawnOn (e, e.clipModeButtons), 1) << mode;
         EXPECT_TRUE (e.clipModeButtons[(int) mode]->getToggleState()) << mode;
     }
 }
@@ -210,6 +242,7 @@ TEST_F (SmallEffectEditors, ChorusAndFlangerLayOutTheirColumns)
     {
         setValue (chorus, "shape", shape);
         EXPECT_EQ (countOn (c.shapeButtons), 1) << shape;
+        EXPECT_EQ (countDrawnOn (c, c.shapeButtons), 1) << shape;
         EXPECT_TRUE (c.shapeButtons[(int) shape]->getToggleState()) << shape;
     }
 
