@@ -1,10 +1,6 @@
 // The suite's effects on the audio thread's terms: each registered effect runs 60 s of 48 kHz
 // stereo pink noise (made by sox) in 128-frame blocks, reporting microseconds per block and times
-// real time. Effects beside peers: the delays, Chorus and Flanger beside sox's own effect of that
-// kind run over the same file (wall time of the whole run, the file's reading included, so the
-// ratio flatters sox a little less than it would per block); Stereo Mono, Mono Stereo and Crusher
-// beside a plain loop doing their arithmetic; the modulation oscillator's 128 values beside a
-// plain std::sin loop (ratios, measured in turns). The framework's own cost: the copy test effect beside a bare juce::AudioProcessor
+// real time. The framework's own cost: the copy test effect beside a bare juce::AudioProcessor
 // doing the same copy at a gain, measured in turns within one run (ratio; 1 means the base's block
 // path costs nothing).
 
@@ -14,6 +10,8 @@
 #include <effects/dsp/fervaline_ModulationOscillator.h>
 #include <effects/framework/fervaline_ParameterBinding.h>
 #include <effects/framework/fervaline_PluginType.h>
+#include <effects/processors/fervaline_DuckerAudioProcessor.h>
+#include <effects/processors/fervaline_DynamicsProcessor.h>
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -180,6 +178,10 @@ namespace
 
 BENCHMARK (BM_CopyEffectBesideBareProcessor)->Unit (benchmark::kMillisecond)->Iterations (60);
 
+//==============================================================================
+// The dynamics effects beside sox's compand over the same noise file (wall time of the whole
+// render against the effect's blocks; ratio below 1: the effect is the faster), and the bare
+// engine and the Ducker beside plain loops doing one gain a sample.
 namespace
 {
     juce::File pinkNoiseFile()
@@ -188,6 +190,179 @@ namespace
         return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline_bench_pink60.wav");
     }
 
+    double soxCompandSeconds (const juce::StringArray& compand)
+    {
+        auto out = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline_bench_compand.wav");
+        juce::StringArray args { "sox", pinkNoiseFile().getFullPathName(), "-b", "32", "-e", "floating-point",
+                                 out.getFullPathName(), "compand" };
+        args.addArray (compand);
+        juce::ChildProcess sox;
+        auto t0 = std::chrono::steady_clock::now();
+
+        if (! sox.start (args) || ! sox.waitForProcessToFinish (120000) || sox.getExitCode() != 0)
+            juce::Logger::writeToLog ("*** ERROR: sox compand did not run");
+
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        out.deleteFile();
+        return seconds;
+    }
+
+    void setPlainValues (fervaline::FervalineAudioProcessor& p, std::vector<std::pair<const char*, float>> values)
+    {
+        for (auto& [id, v] : values)
+            fervaline::ParameterBinding (p.getParameterState(), id).setValue (v);
+    }
+
+    void BM_DynamicsBesideSoxCompand (benchmark::State& state, const char* name,
+                                      std::vector<std::pair<const char*, float>> settings, std::vector<const char*> compand)
+    {
+        auto effect = fervaline::PluginTypeBase::findType (name)->createInstance();
+        auto* suiteEffect = dynamic_cast<fervaline::FervalineAudioProcessor*> (effect.get());
+        setPlainValues (*suiteEffect, settings);
+        double effectSeconds = 0.0, soxSeconds = 0.0;
+
+        for (auto _ : state)
+        {
+            effectSeconds += renderNoise (*effect);
+            soxSeconds += soxCompandSeconds (juce::StringArray (compand.data(), (int) compand.size()));
+        }
+
+        state.counters["us_per_block"] = effectSeconds / (double) state.iterations() / blocksInNoise() * 1.0e6;
+        state.counters["sox_s"] = soxSeconds / (double) state.iterations();
+        state.counters["ratio"] = effectSeconds / soxSeconds;
+    }
+
+    /** Blocks of the noise through a per-block callable, in turns with a peer; the ratio of their times. */
+    template <typename First, typename Second>
+    void timeInTurns (benchmark::State& state, First&& first, Second&& second)
+    {
+        juce::AudioBuffer<float> noise (pinkNoise());
+        double firstSeconds = 0.0, secondSeconds = 0.0;
+        constexpr int blocksPerRun = 64;
+
+        auto timeRun = [&] (auto& process, int start)
+        {
+            auto t0 = std::chrono::steady_clock::now();
+
+            for (int b = 0; b < blocksPerRun; ++b)
+            {
+                float* channels[] = { noise.getWritePointer (0, start + b * blockSize), noise.getWritePointer (1, start + b * blockSize) };
+                juce::AudioBuffer<float> view (channels, 2, blockSize);
+                process (view);
+            }
+
+            return std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        };
+
+        for (auto _ : state)
+        {
+            noise.makeCopyOf (pinkNoise(), true);
+
+            for (int start = 0; start + blocksPerRun * blockSize <= noise.getNumSamples(); start += blocksPerRun * blockSize)
+            {
+                firstSeconds += timeRun (first, start);
+                secondSeconds += timeRun (second, start);
+            }
+
+            benchmark::DoNotOptimize (noise.getReadPointer (1)[0]);
+        }
+
+        const auto n = (double) state.iterations() * (double) (noise.getNumSamples() / (blocksPerRun * blockSize) * blocksPerRun);
+        state.counters["us_per_block"] = firstSeconds / n * 1.0e6;
+        state.counters["peer_us_per_block"] = secondSeconds / n * 1.0e6;
+        state.counters["ratio"] = firstSeconds / secondSeconds;
+    }
+
+    /** The plain peer: a follower and one exp/ln gain per sample, applied to both channels. */
+    struct PlainGainLoop
+    {
+        float envelope = 0.0f;
+
+        void operator() (juce::AudioBuffer<float>& b)
+        {
+            auto* l = b.getWritePointer (0);
+            auto* r = b.getWritePointer (1);
+
+            for (int i = 0; i < b.getNumSamples(); ++i)
+            {
+                const auto x = std::max (std::abs (l[i]), std::abs (r[i]));
+                envelope = (envelope - x) * 0.999f + x;
+                const auto g = envelope > 0.0316f ? std::exp ((std::log (envelope) + 3.454f) * -0.5f) : 1.0f;
+                l[i] *= g;
+                r[i] *= g;
+            }
+        }
+    };
+
+    void BM_DynamicsEngineBesidePlainLoop (benchmark::State& state)
+    {
+        fervaline::DynamicsProcessor engine;
+        engine.sampleRate = (float) rate;
+        engine.prepare();
+        engine.setParameters ({});
+        auto process = [&] (juce::AudioBuffer<float>& b) { engine.process (b); };
+        PlainGainLoop plain;
+        timeInTurns (state, process, plain);
+    }
+
+    void BM_DuckerBesidePlainLoop (benchmark::State& state)
+    {
+        fervaline::DuckerAudioProcessor ducker;
+        setPlainValues (ducker, { { "sidechain", 0.0f } });
+        ducker.prepareToPlay (rate, blockSize);
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> block (3, blockSize);
+
+        auto process = [&] (juce::AudioBuffer<float>& b)
+        {
+            for (int c = 0; c < 2; ++c)
+                block.copyFrom (c, 0, b, c, 0, blockSize);
+
+            block.copyFrom (2, 0, b, 0, 0, blockSize);
+            ducker.processBlock (block, midi);
+
+            for (int c = 0; c < 2; ++c)
+                b.copyFrom (c, 0, block, c, 0, blockSize);
+        };
+
+        // The peer copies the same channels around its loop, so only the gain work differs.
+        PlainGainLoop plain;
+        auto peer = [&] (juce::AudioBuffer<float>& b)
+        {
+            for (int c = 0; c < 2; ++c)
+                block.copyFrom (c, 0, b, c, 0, blockSize);
+
+            block.copyFrom (2, 0, b, 0, 0, blockSize);
+            juce::AudioBuffer<float> main (block.getArrayOfWritePointers(), 2, blockSize);
+            plain (main);
+
+            for (int c = 0; c < 2; ++c)
+                b.copyFrom (c, 0, block, c, 0, blockSize);
+        };
+
+        timeInTurns (state, process, peer);
+    }
+}
+
+BENCHMARK_CAPTURE (BM_DynamicsBesideSoxCompand, Compressor, "#FCompressor",
+                   { { "lookahead", 10.0f }, { "useSidechain", 1.0f }, { "filterState", 1.0f } },
+                   { "0.05,0.5", "-90,-90,-30,-30,0,-15" })->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (BM_DynamicsBesideSoxCompand, BusCompressor, "#FBus Compressor", {},
+                   { "0.05,0.5", "-90,-90,-30,-30,0,-15" })->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (BM_DynamicsBesideSoxCompand, GateExpander, "#FGate/Expander", { { "threshold", -40.0f }, { "ratio", 2.0f } },
+                   { "0.01,0.1", "-90,-115,-40,-40,0,0" })->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (BM_DynamicsBesideSoxCompand, Limiter, "#FLimiter", { { "ceiling", -6.0f } },
+                   { "0.001,0.3", "-90,-90,-6,-6,0,-6" })->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_DynamicsEngineBesidePlainLoop)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_DuckerBesidePlainLoop)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+//==============================================================================
+// The delays, Chorus and Flanger beside sox's echos, chorus and flanger over the same noise file
+// (wall time of the whole sox run, its file reading included), Stereo Mono, Mono Stereo and the
+// Crusher beside plain loops of their arithmetic, and the modulation oscillator's 128 values
+// beside a plain std::sin loop.
+namespace
+{
     /** Seconds sox takes to run the effect over the whole noise file into nothing; 0 on failure. */
     double soxSeconds (const std::vector<std::string>& effect)
     {
@@ -229,71 +404,29 @@ namespace
         }
 
         const auto blocks = (double) state.iterations() * blocksInNoise();
-        state.counters["effect_us_per_block"] = effectTime / blocks * 1.0e6;
+        state.counters["us_per_block"] = effectTime / blocks * 1.0e6;
         state.counters["sox_us_per_block"] = soxTime / blocks * 1.0e6;
         state.counters["ratio"] = soxTime > 0.0 ? effectTime / soxTime : 0.0;
     }
 
-    /** The effect's blocks and a plain loop over the same blocks, 64 at a time in turns. */
+    /** The effect's blocks in turns with the plain loop (which takes left, right and a count). */
     template <typename PlainLoop>
-    void timeBesidePlainLoop (benchmark::State& state, juce::AudioProcessor& effect, PlainLoop&& plain)
+    void effectBesidePlainLoop (benchmark::State& state, const char* name,
+                                std::vector<std::pair<const char*, float>> settings, PlainLoop&& plain)
     {
-        effect.prepareToPlay (rate, blockSize);
-        juce::AudioBuffer<float> noise (pinkNoise());
+        auto effect = fervaline::PluginTypeBase::findType (name)->createInstance();
+        setPlainValues (*dynamic_cast<fervaline::FervalineAudioProcessor*> (effect.get()), settings);
+        effect->prepareToPlay (rate, blockSize);
         juce::MidiBuffer midi;
-        double effectSeconds = 0.0, plainSeconds = 0.0;
-        constexpr int blocksPerRun = 64;
-
-        for (auto _ : state)
-        {
-            for (int start = 0; start + blocksPerRun * blockSize <= noise.getNumSamples(); start += blocksPerRun * blockSize)
-            {
-                auto t0 = std::chrono::steady_clock::now();
-
-                for (int b = 0; b < blocksPerRun; ++b)
-                {
-                    float* channels[] = { noise.getWritePointer (0, start + b * blockSize), noise.getWritePointer (1, start + b * blockSize) };
-                    juce::AudioBuffer<float> view (channels, 2, blockSize);
-                    effect.processBlock (view, midi);
-                }
-
-                auto t1 = std::chrono::steady_clock::now();
-
-                for (int b = 0; b < blocksPerRun; ++b)
-                    plain (noise.getWritePointer (0, start + b * blockSize), noise.getWritePointer (1, start + b * blockSize), blockSize);
-
-                auto t2 = std::chrono::steady_clock::now();
-                effectSeconds += std::chrono::duration<double> (t1 - t0).count();
-                plainSeconds += std::chrono::duration<double> (t2 - t1).count();
-            }
-
-            noise.makeCopyOf (pinkNoise(), true);
-            benchmark::DoNotOptimize (noise.getReadPointer (1)[0]);
-        }
-
-        const auto n = (double) state.iterations() * (double) (noise.getNumSamples() / (blocksPerRun * blockSize) * blocksPerRun);
-        state.counters["effect_us_per_block"] = effectSeconds / n * 1.0e6;
-        state.counters["plain_us_per_block"] = plainSeconds / n * 1.0e6;
-        state.counters["ratio"] = effectSeconds / plainSeconds;
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> makeEffect (const juce::String& name, std::initializer_list<std::pair<const char*, float>> values)
-    {
-        auto* type = fervaline::PluginTypeBase::findType (name);
-        auto effect = type != nullptr ? type->createInstance() : nullptr;
-
-        if (auto* suiteEffect = dynamic_cast<fervaline::FervalineAudioProcessor*> (effect.get()))
-            for (auto& [id, v] : values)
-                fervaline::ParameterBinding (suiteEffect->getParameterState(), id).setValue (v);
-
-        return effect;
+        auto process = [&] (juce::AudioBuffer<float>& b) { effect->processBlock (b, midi); };
+        auto peer = [&] (juce::AudioBuffer<float>& b) { plain (b.getWritePointer (0), b.getWritePointer (1), b.getNumSamples()); };
+        timeInTurns (state, process, peer);
     }
 
     void BM_StereoMonoBesidePlainLoop (benchmark::State& state)
     {
-        auto effect = makeEffect ("#FStereo Mono", { { "gain", -6.0f } });
         const float g = std::pow (10.0f, -6.0f / 20.0f);
-        timeBesidePlainLoop (state, *effect, [g] (float* l, float* r, int n)
+        effectBesidePlainLoop (state, "#FStereo Mono", { { "gain", -6.0f } }, [g] (float* l, float* r, int n)
         {
             for (int i = 0; i < n; ++i)
                 l[i] = (l[i] + r[i]) * 0.5f * g;
@@ -305,9 +438,8 @@ namespace
 
     void BM_MonoStereoBesidePlainLoop (benchmark::State& state)
     {
-        auto effect = makeEffect ("#FMono Stereo", { { "gain", -6.0f } });
         const float g = std::pow (10.0f, -6.0f / 20.0f);
-        timeBesidePlainLoop (state, *effect, [g] (float* l, float* r, int n)
+        effectBesidePlainLoop (state, "#FMono Stereo", { { "gain", -6.0f } }, [g] (float* l, float* r, int n)
         {
             for (int i = 0; i < n; ++i)
                 r[i] = l[i] = l[i] * g;
@@ -316,10 +448,10 @@ namespace
 
     void BM_CrusherBesidePlainLoop (benchmark::State& state)
     {
-        auto effect = makeEffect ("#FCrusher", { { "drive", 6.0f }, { "resolution", 8.0f }, { "downsample", 1.0f },
-                                                 { "clip", -2.0f }, { "clipMode", 0.0f } });
         const float g = std::pow (10.0f, 6.0f / 20.0f), c = std::pow (10.0f, -2.0f / 20.0f), levels = 128.0f;
-        timeBesidePlainLoop (state, *effect, [=] (float* l, float* r, int n)
+        effectBesidePlainLoop (state, "#FCrusher", { { "drive", 6.0f }, { "resolution", 8.0f }, { "downsample", 1.0f },
+                                                     { "clip", -2.0f }, { "clipMode", 0.0f } },
+                               [=] (float* l, float* r, int n)
         {
             for (int i = 0; i < n; ++i)
             {
@@ -370,8 +502,8 @@ namespace
         }
 
         const auto n = (double) state.iterations() * blocksPerRun;
-        state.counters["oscillator_us_per_block"] = oscillatorSeconds / n * 1.0e6;
-        state.counters["sin_us_per_block"] = plainSeconds / n * 1.0e6;
+        state.counters["us_per_block"] = oscillatorSeconds / n * 1.0e6;
+        state.counters["peer_us_per_block"] = plainSeconds / n * 1.0e6;
         state.counters["ratio"] = oscillatorSeconds / plainSeconds;
     }
 }

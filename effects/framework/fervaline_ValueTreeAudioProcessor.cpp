@@ -43,6 +43,13 @@ juce::AudioProcessor::BusesProperties ValueTreeAudioProcessor::busesFor (const P
     return buses;
 }
 
+juce::AudioProcessor::BusesProperties ValueTreeAudioProcessor::mainAndSidechainBuses()
+{
+    return BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                            .withInput ("Sidechain", juce::AudioChannelSet::mono(), true)
+                            .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
 ValueTreeAudioProcessor::~ValueTreeAudioProcessor()
 {
     stopTimer();
@@ -92,14 +99,14 @@ void ValueTreeAudioProcessor::setCurrentProgram (int index)
 
         if (found != nodes.end())
         {
-            // As the parameter holds it (in its range, on its steps): a program value off the
-            // grid, written as it stands, would come back changed at the next flush and mark the
-            // program just chosen as modified.
-            juce::var value = v[SuiteIDs::value];
+            // The value as the parameter holds it: a skewed range does not give every float back
+            // exactly, and the parameter state's later write of the held value would mark the
+            // program changed when nothing was.
+            auto value = v[SuiteIDs::value];
 
             if (auto* parameter = parameters.getParameter (found->first))
-                if (value.isDouble() || value.isInt() || value.isInt64() || value.isString())
-                    value = parameter->convertFrom0to1 (parameter->convertTo0to1 ((float) (double) value));
+                if (value.isDouble() || value.isInt() || value.isString())
+                    value = (double) parameter->convertFrom0to1 (parameter->convertTo0to1 ((float) value));
 
             found->second.setProperty (SuiteIDs::value, value, &undoManager);
         }

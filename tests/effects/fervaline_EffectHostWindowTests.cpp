@@ -19,7 +19,8 @@ namespace
         return o;
     }
 
-    /** The id=value lines the host printed on exit. */
+    /** The id=value lines the host printed (each change, then every parameter on exit: the last
+        line of an id holds its final value). */
     juce::StringPairArray printedValues (const juce::String& output)
     {
         juce::StringPairArray values;
@@ -91,8 +92,9 @@ TEST_F (EffectHostWindowEndToEnd, ShowsTheEditorAndPrintsTheValuesOnExit)
 
     EXPECT_EQ (host.quit(), 0) << host.getProgramOutput();
     const auto values = printedValues (host.getProgramOutput());
-    EXPECT_EQ (values["mode"], "0.000000");
-    EXPECT_EQ (values["gain"], "0.000000");
+    EXPECT_TRUE (values.containsKey ("mode") && values.containsKey ("gain")) << host.getProgramOutput();
+    EXPECT_EQ (values["mode"].getFloatValue(), 0.0f);
+    EXPECT_EQ (values["gain"].getFloatValue(), 0.0f);
 }
 
 TEST_F (EffectHostWindowEndToEnd, StereoMonosButtonsKnobAndMetersWorkInTheRunningHost)
@@ -150,7 +152,7 @@ TEST_F (EffectHostWindowEndToEnd, StereoMonosButtonsKnobAndMetersWorkInTheRunnin
 
     EXPECT_EQ (host.quit(), 0) << host.getProgramOutput();
     const auto values = printedValues (host.getProgramOutput());
-    EXPECT_EQ (values["mode"], "2.000000") << host.getProgramOutput();
+    EXPECT_EQ (values["mode"].getFloatValue(), 2.0f) << host.getProgramOutput();
     EXPECT_GT (values["gain"].getFloatValue(), 0.0f) << host.getProgramOutput();
 }
 
@@ -188,7 +190,7 @@ TEST_F (EffectHostWindowEndToEnd, TypingMinusInfIntoMonoStereosReadoutSilencesIt
     EXPECT_TRUE (host.takeScreenshot ("mono-stereo-minus-inf").existsAsFile());
 
     EXPECT_EQ (host.quit(), 0) << host.getProgramOutput();
-    EXPECT_EQ (printedValues (host.getProgramOutput())["gain"], "-100.000000") << host.getProgramOutput();
+    EXPECT_EQ (printedValues (host.getProgramOutput())["gain"].getFloatValue(), -100.0f) << host.getProgramOutput();
 }
 
 TEST_F (EffectHostWindowEndToEnd, AMissingEffectOrFileEndsWithAnErrorLine)

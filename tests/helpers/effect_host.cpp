@@ -4,11 +4,14 @@
 //                                                  renders the file through the effect in blocks of 512,
 //                                                  its parameters set to those plain values first; writes
 //                                                  a 32-bit float WAV of the effect's outputs
-//   effect_host --window NAME [--input file.wav]
-//                                                  shows the effect's editor in a window while the file
-//                                                  (silence without one) loops through the effect on the
-//                                                  JACK server's device; on closing the window, Ctrl+C or
-//                                                  SIGTERM prints every parameter as id=value (plain) and ends
+//   effect_host --window NAME [--input in.wav] [id=value ...]
+//                                                  shows the effect's editor in a window titled NAME (the
+//                                                  file, when given, playing through the effect in a loop
+//                                                  on the JACK server's device when one answers, else at
+//                                                  its own pace, unheard); prints "id=value" for each
+//                                                  parameter change, and every parameter when the window
+//                                                  is closed or the program gets SIGINT or SIGTERM; first
+//                                                  "editor at X Y W H", its place on the screen
 // With --with-test-effect first, the copy test effect ("#FCopy Test") joins the list.
 // Exit codes: 0 done, 1 bad arguments, 2 a file, effect or parameter that is not there.
 
@@ -18,10 +21,8 @@
 #include <effects/framework/fervaline_PluginType.h>
 #include <fervaline_engine/playback/devices/fervaline_JackAudioDeviceType.h>
 
-#include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <dlfcn.h>
 
 namespace
 {
@@ -34,7 +35,7 @@ namespace
     int usage()
     {
         return fail (1, "usage: effect_host [--with-test-effect] --list | --render NAME in.wav out.wav [id=value ...]"
-                        " | --window NAME [--input file.wav]");
+                             " | --window NAME [--input in.wav] [id=value ...]");
     }
 
     int list()
@@ -43,6 +44,27 @@ namespace
         {
             auto d = type->createPluginDescription();
             std::printf ("%s\t%d\t%d\n", d.name.toRawUTF8(), d.numInputChannels, d.numOutputChannels);
+        }
+
+        return 0;
+    }
+
+    /** Sets the "id=value" arguments from the index on; 0, or the exit code of the first bad one. */
+    int setParameters (fervaline::FervalineAudioProcessor& effect, const juce::StringArray& args, int first)
+    {
+        for (int i = first; i < args.size(); ++i)
+        {
+            auto id = args[i].upToFirstOccurrenceOf ("=", false, false);
+            auto text = args[i].fromFirstOccurrenceOf ("=", false, false).trim();
+            fervaline::ParameterBinding binding (effect.getParameterState(), id);
+
+            if (! args[i].containsChar ('=') || binding.parameter == nullptr)
+                return fail (2, effect.getName() + " has no parameter " + id.quoted());
+
+            if (text.isEmpty() || ! text.containsOnly ("0123456789.-+eE"))
+                return fail (1, "not a number for " + id + ": " + text.quoted());
+
+            binding.setValue (text.getFloatValue());
         }
 
         return 0;
@@ -73,20 +95,8 @@ namespace
         if (effect == nullptr)
             return fail (2, args[0] + " is no suite effect");
 
-        for (int i = 3; i < args.size(); ++i)
-        {
-            auto id = args[i].upToFirstOccurrenceOf ("=", false, false);
-            auto text = args[i].fromFirstOccurrenceOf ("=", false, false).trim();
-            fervaline::ParameterBinding binding (effect->getParameterState(), id);
-
-            if (! args[i].containsChar ('=') || binding.parameter == nullptr)
-                return fail (2, args[0] + " has no parameter " + id.quoted());
-
-            if (text.isEmpty() || ! text.containsOnly ("0123456789.-+eE"))
-                return fail (1, "not a number for " + id + ": " + text.quoted());
-
-            binding.setValue (text.getFloatValue());
-        }
+        if (auto code = setParameters (*effect, args, 3))
+            return code;
 
         const double rate = reader->sampleRate;
         constexpr int blockSize = 512;
@@ -129,10 +139,22 @@ namespace
         effect->releaseResources();
         return 0;
     }
-}
 
-namespace
-{
+    //==============================================================================
+    std::atomic<bool> stopRequested { false };
+
+    void requestStop (int)    { stopRequested = true; }
+
+    void printParameter (fervaline::FervalineAudioProcessor& effect, int index)
+    {
+        const juce::String id (effect.getParameterIDText (index));
+
+        if (auto* value = effect.getParameterState().getRawParameterValue (id))
+            std::printf ("%s=%s\n", id.toRawUTF8(), juce::String (value->load()).toRawUTF8());
+
+        std::fflush (stdout);
+    }
+
     //==============================================================================
     /** Loops the file through the effect into the device's outputs (an effect's output channel
         k % outputs goes to device output k); the file's channel c % channels feeds input c. */
@@ -192,127 +214,241 @@ namespace
         int position = 0;
     };
 
-    //==============================================================================
-    std::atomic<bool> quitAsked { false };
-
-    extern "C" void askToQuit (int)     { quitAsked = true; }
-
-    /** Ends the message loop once the window is closed or a signal asked (a signal handler can
-        only set a flag; this looks at it). */
-    class QuitWatch  : private juce::Timer
+    /** Plays the file through the effect in a loop, block by block at the file's own pace, when
+        no JACK server answers. */
+    class FilePlayer  : public juce::Thread
     {
     public:
-        QuitWatch()     { startTimer (50); }
+        FilePlayer (juce::AudioProcessor& p, juce::AudioBuffer<float> audio, double r)
+            : juce::Thread ("effect_host player"), processor (p), file (std::move (audio)), rate (r)
+        {
+        }
+
+        ~FilePlayer() override      { stopThread (5000); }
+
+        void run() override
+        {
+            constexpr int blockSize = 512;
+            const int ins = processor.getTotalNumInputChannels(), outs = processor.getTotalNumOutputChannels();
+            juce::AudioBuffer<float> block (juce::jmax (ins, outs, 1), blockSize);
+            juce::MidiBuffer midi;
+            int position = 0;
+            auto next = juce::Time::getMillisecondCounterHiRes();
+
+            while (! threadShouldExit() && file.getNumSamples() > 0)
+            {
+                block.clear();
+                const int n = juce::jmin (blockSize, file.getNumSamples() - position);
+
+                for (int c = 0; c < ins; ++c)
+                    block.copyFrom (c, 0, file, c % file.getNumChannels(), position, n);
+
+                processor.processBlock (block, midi);
+                midi.clear();
+                position = (position + n) % file.getNumSamples();
+                next += 1000.0 * blockSize / rate;
+                const auto early = next - juce::Time::getMillisecondCounterHiRes();
+
+                if (early > 0)
+                    wait ((int) early);
+            }
+        }
 
     private:
-        void timerCallback() override
-        {
-            if (quitAsked)
-                juce::MessageManager::getInstance()->stopDispatchLoop();
-        }
+        juce::AudioProcessor& processor;
+        juce::AudioBuffer<float> file;
+        double rate;
     };
 
-    class EffectWindow  : public juce::DocumentWindow
+    /** Prints each change; the host's listener callbacks come from whichever thread set it. */
+    struct ChangePrinter  : public juce::AudioProcessorListener
+    {
+        explicit ChangePrinter (fervaline::FervalineAudioProcessor& e) : effect (e)  {}
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override   { printParameter (effect, index); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override         {}
+
+        fervaline::FervalineAudioProcessor& effect;
+    };
+
+    class EditorWindow  : public juce::DocumentWindow
     {
     public:
-        EffectWindow (const juce::String& title, juce::AudioProcessorEditor* editor)
-            : DocumentWindow (title, juce::Colours::black, juce::DocumentWindow::closeButton)
+        EditorWindow (const juce::String& title, juce::AudioProcessorEditor* editor)
+            : DocumentWindow (title, juce::Colours::black, DocumentWindow::closeButton)
         {
-            setContentNonOwned (editor, true);
+            setContentOwned (editor, true);
             setTopLeftPosition (40, 40);
             setVisible (true);
         }
 
-        void closeButtonPressed() override     { quitAsked = true; }
+        void closeButtonPressed() override      { juce::JUCEApplication::quit(); }
     };
 
-    /** The toolkit ignores X errors only in applications; a display without a window manager
-        gives some (missing atoms) that would end this helper, as the test programs' main knows. */
-    void ignoreXErrorsAsTheApplicationDoes()
+    /** The window mode: the toolkit's application gives the window its X properties and turns
+        Ctrl+C (SIGINT) into a quit; SIGTERM is watched here. */
+    class EffectWindowApp  : public juce::JUCEApplication,
+                             private juce::Timer
     {
-        using Handler = int (*) (void*, void*);
+    public:
+        const juce::String getApplicationName() override        { return "effect_host"; }
+        const juce::String getApplicationVersion() override     { return "1"; }
+        bool moreThanOneInstanceAllowed() override              { return true; }
 
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
-            if (auto* setHandler = reinterpret_cast<Handler (*) (Handler)> (dlsym (x11, "XSetErrorHandler")))
-                setHandler ([] (void*, void*) { return 0; });
-    }
-
-    int window (const juce::StringArray& args)
-    {
-        if (args.size() != 1 && ! (args.size() == 3 && args[1] == "--input"))
-            return usage();
-
-        auto* type = fervaline::PluginTypeBase::findType (args[0]);
-
-        if (type == nullptr)
-            return fail (2, "no effect named " + args[0].quoted());
-
-        juce::AudioBuffer<float> file;
-
-        if (args.size() == 3)
+        void initialise (const juce::String&) override
         {
-            juce::AudioFormatManager formats;
-            formats.registerBasicFormats();
-            const juce::File inFile (juce::File::getCurrentWorkingDirectory().getChildFile (args[2]));
-            std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (inFile));
+            auto args = getCommandLineParameterArray();
 
-            if (reader == nullptr || reader->lengthInSamples > std::numeric_limits<int>::max())
-                return fail (2, "cannot read " + inFile.getFullPathName());
+            while (! args.isEmpty() && args[0] != "--window")
+                args.remove (0);
 
-            file.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-            reader->read (&file, 0, file.getNumSamples(), 0, true, true);
+            args.remove (0);
+
+            if (auto code = open (args))
+            {
+                setApplicationReturnValue (code);
+                quit();
+                return;
+            }
+
+            std::signal (SIGTERM, requestStop);
+            startTimer (50);
         }
 
-        auto instance = type->createInstance();
-        auto* effect = dynamic_cast<fervaline::FervalineAudioProcessor*> (instance.get());
-
-        if (effect == nullptr)
-            return fail (2, args[0] + " is no suite effect");
-
-        ignoreXErrorsAsTheApplicationDoes();
-        std::signal (SIGINT, askToQuit);
-        std::signal (SIGTERM, askToQuit);
-
-        LoopingEffectPlayer player (*effect, std::move (file));
-        juce::AudioDeviceManager devices;
-        devices.addAudioDeviceType (std::make_unique<fervaline_engine::JackAudioDeviceType>());
-        const auto deviceError = devices.initialise (2, 2, nullptr, true);
-
-        if (deviceError.isNotEmpty() || devices.getCurrentAudioDevice() == nullptr)
-            fail (0, "no JACK device, the editor shows without sound: " + deviceError);
-        else
-            devices.addAudioCallback (&player);
-
-        std::unique_ptr<juce::AudioProcessorEditor> editor (effect->createEditorIfNeeded());
-
-        if (editor == nullptr)
-            return fail (2, args[0] + " has no editor");
-
+        void shutdown() override
         {
-            EffectWindow shown (effect->getName(), editor.get());
-            QuitWatch watch;
-            juce::MessageManager::getInstance()->runDispatchLoop();
+            stopTimer();
+            player.reset();
+
+            if (devices != nullptr)
+            {
+                devices->removeAudioCallback (jackPlayer.get());
+                devices->closeAudioDevice();
+            }
+
+            devices.reset();
+            jackPlayer.reset();
+
+            // A host tells the processor before its editor goes.
+            if (window != nullptr && effect != nullptr)
+                if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (window->getContentComponent()))
+                    effect->editorBeingDeleted (editor);
+
+            window.reset();
+
+            if (effect != nullptr)
+            {
+                effect->removeListener (printer.get());
+
+                for (int i = 0; i < effect->getParameters().size(); ++i)
+                    printParameter (*effect, i);
+
+                effect->releaseResources();
+            }
+
+            instance.reset();
         }
 
-        devices.removeAudioCallback (&player);
-        devices.closeAudioDevice();
-        editor = nullptr;
+    private:
+        std::unique_ptr<juce::AudioPluginInstance> instance;
+        fervaline::FervalineAudioProcessor* effect = nullptr;
+        std::unique_ptr<ChangePrinter> printer;
+        std::unique_ptr<FilePlayer> player;
+        std::unique_ptr<LoopingEffectPlayer> jackPlayer;
+        std::unique_ptr<juce::AudioDeviceManager> devices;
+        std::unique_ptr<EditorWindow> window;
 
-        auto& parameters = effect->getParameters();
+        void timerCallback() override
+        {
+            if (stopRequested)
+                quit();
+        }
 
-        for (int i = 0; i < parameters.size(); ++i)
-            if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]))
-                std::printf ("%s=%s\n", p->getParameterID().toRawUTF8(),
-                             juce::String (p->convertFrom0to1 (p->getValue()), 6).toRawUTF8());
+        int open (const juce::StringArray& args)
+        {
+            if (args.isEmpty())
+                return usage();
 
-        std::fflush (stdout);
-        return 0;
-    }
+            auto* type = fervaline::PluginTypeBase::findType (args[0]);
+
+            if (type == nullptr)
+                return fail (2, "no effect named " + args[0].quoted());
+
+            instance = type->createInstance();
+            effect = dynamic_cast<fervaline::FervalineAudioProcessor*> (instance.get());
+
+            if (effect == nullptr)
+                return fail (2, args[0] + " is no suite effect");
+
+            int first = 1;
+            juce::AudioBuffer<float> audio;
+            double rate = 48000.0;
+
+            if (args[1] == "--input" && args.size() < 3)
+                return usage();
+
+            if (args[1] == "--input")
+            {
+                juce::AudioFormatManager formats;
+                formats.registerBasicFormats();
+                const juce::File inFile (juce::File::getCurrentWorkingDirectory().getChildFile (args[2]));
+                std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (inFile));
+
+                if (reader == nullptr)
+                    return fail (2, "cannot read " + inFile.getFullPathName());
+
+                audio.setSize ((int) reader->numChannels, (int) juce::jmin ((juce::int64) 60 * 192000, reader->lengthInSamples));
+                reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+                rate = reader->sampleRate;
+                first = 3;
+            }
+
+            if (auto code = setParameters (*effect, args, first))
+                return code;
+
+            effect->prepareToPlay (rate, 512);
+            printer = std::make_unique<ChangePrinter> (*effect);
+            effect->addListener (printer.get());
+
+            if (audio.getNumSamples() > 0)
+            {
+                // Heard on the JACK server's device (the dummy one in tests) when it answers.
+                devices = std::make_unique<juce::AudioDeviceManager>();
+                devices->addAudioDeviceType (std::make_unique<fervaline_engine::JackAudioDeviceType>());
+                const auto deviceError = devices->initialise (0, 2, nullptr, true);
+
+                if (deviceError.isEmpty() && devices->getCurrentAudioDevice() != nullptr)
+                {
+                    jackPlayer = std::make_unique<LoopingEffectPlayer> (*effect, std::move (audio));
+                    devices->addAudioCallback (jackPlayer.get());
+                }
+                else
+                {
+                    devices.reset();
+                    player = std::make_unique<FilePlayer> (*effect, std::move (audio), rate);
+                    player->startThread();
+                }
+            }
+
+            window = std::make_unique<EditorWindow> (effect->getName(), effect->createEditorIfNeeded());
+
+            // Where the editor is on the screen, for a test that drives it.
+            if (auto* content = window->getContentComponent())
+            {
+                auto r = content->getScreenBounds();
+                std::printf ("editor at %d %d %d %d\n", r.getX(), r.getY(), r.getWidth(), r.getHeight());
+                std::fflush (stdout);
+            }
+
+            return 0;
+        }
+    };
+
+    juce::JUCEApplicationBase* createEffectWindowApp()      { return new EffectWindowApp(); }
 }
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI init;
     juce::StringArray args;
 
     for (int i = 1; i < argc; ++i)
@@ -320,20 +456,23 @@ int main (int argc, char** argv)
 
     std::unique_ptr<fervaline::PluginTypeBase> testType;
 
-    // The suite's own types first, so that the test effect joins after them.
-    fervaline::PluginTypeBase::getAllTypes();
-
     if (args[0] == "--with-test-effect")
     {
+        fervaline::PluginTypeBase::getAllTypes();   // the suite's own first, so the test effect comes last
         testType = std::make_unique<fervaline::PluginType<fervaline_test::CopyTestEffect>>();
         args.remove (0);
     }
 
+    if (args[0] == "--window")
+    {
+        juce::JUCEApplicationBase::createInstance = &createEffectWindowApp;
+        return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+    }
+
+    juce::ScopedJuceInitialiser_GUI init;
+
     if (args[0] == "--list" && args.size() == 1)
         return list();
-
-    if (args[0] == "--window")
-        return window (juce::StringArray (args.begin() + 1, args.size() - 1));
 
     if (args[0] == "--render")
         return render (juce::StringArray (args.begin() + 1, args.size() - 1));
