@@ -461,6 +461,7 @@ private:
     mutable std::unique_ptr<LoopData> loopData;     // built on demand, also by const queries
     mutable juce::ReferenceCountedObjectPtr<WarpTimeManager> warpTimeManager;   // made on first use
     bool usePreviewNode = false;
+    bool araSetupFailureReported = false;     // the failure of setupARA is told once
 
     // What the audio nodes read every block; written here on the message thread (updateLiveLevel).
     std::atomic<float> gainFactor { 1.0f }, livePan { 0.0f };

@@ -6,6 +6,8 @@
 #include "../../playback/audionodes/fervaline_SubSampleWaveAudioNode.h"
 #include "../../playback/audionodes/fervaline_TimestretchingPreviewAudioNode.h"
 #include "../../plugins/fervaline_FilterManager.h"
+#include "../../plugins/ARA/fervaline_ARADocument.h"
+#include "../../plugins/ARA/fervaline_ARADocumentHolder.h"
 #include "../../utilities/fervaline_ApplicationServices.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_ErrorLog.h"
@@ -121,21 +123,30 @@ AudioNode* AudioClipBase::NodeBuilder::createMelodyneAudioNode()
     return node;
 }
 
-bool AudioClipBase::NodeBuilder::setupARA (Edit&, bool suppressErrors)
+bool AudioClipBase::NodeBuilder::setupARA (Edit& edit, bool suppressErrors)
 {
+    if (! clip.isUsingMelodyne())
+        return false;
+
+    // Asked before the re-entry guard: making the document sets up the Edit's other mode-5
+    // clips quietly, and each of those must get through.
+    auto* holder = edit.getARADocument();
+    auto* document = holder != nullptr ? holder->getPimpl().document.get() : nullptr;
+
     // A nested call answers false: the reader the outer call makes may not exist yet.
     if (araSetupInProgress.exchange (true))
         return false;
 
     struct ClearFlag { ~ClearFlag() { araSetupInProgress = false; } } clearFlag;
 
-    if (! clip.isUsingMelodyne())
-        return false;
+    // Without a document (no ARA factory, as on a machine without ARA) there is no player:
+    // the clip plays its time-stretched proxy, which renders mode 5 as mode 6.
+    juce::ignoreUnused (document);
 
-    // There is no ARA host on this platform: no reader, and so never a player. The clip then plays
-    // its time-stretched proxy, which renders mode 5 as mode 6.
-    if (! suppressErrors)
+    // Told once per clip: the graph asks at every rebuild.
+    if (! suppressErrors && ! clip.araSetupFailureReported)
     {
+        clip.araSetupFailureReported = true;
         logError ("Failed setting up ARA for audio clip!");
 
         if (! FilterManager::isAraStretchPluginKnown())
