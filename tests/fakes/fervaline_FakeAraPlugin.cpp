@@ -27,7 +27,17 @@ namespace
         const juce::String getName() const override                     { return FakeAraPlugin::describe().name; }
         void prepareToPlay (double rate, int block) override            { setRateAndBufferSizeDetails (rate, block); }
         void releaseResources() override                                {}
-        void processBlock (juce::AudioBuffer<float>& b, juce::MidiBuffer&) override  { b.applyGain (FakeAraPlugin::processingGain); }
+        void processBlock (juce::AudioBuffer<float>& b, juce::MidiBuffer&) override
+        {
+            double time = 0.0;
+
+            if (auto* head = getPlayHead())
+                if (auto position = head->getPosition())
+                    time = position->getTimeInSeconds().orFallback (0.0);
+
+            FakeAraPlugin::current->processed.push_back ({ time, b.getNumSamples(), b.getNumChannels() });
+            FakeAraPlugin::current->renderRegion (b, time, getSampleRate());
+        }
         double getTailLengthSeconds() const override                    { return 0.0; }
         bool acceptsMidi() const override                               { return false; }
         bool producesMidi() const override                              { return false; }
@@ -174,7 +184,7 @@ namespace
 
             ++fake().numBindings;
             auto extension = std::make_unique<ARAPlugInExtensionInstance>();
-            *extension = { sizeof (ARAPlugInExtensionInstance), newRef<ARAPlaybackRendererRef>(), nullptr };
+            *extension = { sizeof (ARAPlugInExtensionInstance), newRef<ARAPlaybackRendererRef>(), &fake().rendererInterface };
             fake().extensions.push_back (std::move (extension));
             return fake().extensions.back().get();
         }
@@ -188,6 +198,9 @@ FakeAraPlugin::FakeAraPlugin()
 {
     jassert (current == nullptr);
     current = this;
+
+    // A factory made before (without this plug-in side) would stay without ARA.
+    fe::MelodyneInstanceFactory::shutdown();
 
     factory = { sizeof (ARAFactory), 1, 2, "fake.ara.factory", initialise, uninitialise,
                 "Fake Melodyne", "Fake", "2.1.0", createDocumentController, 3 };
@@ -212,6 +225,85 @@ FakeAraPlugin::FakeAraPlugin()
     };
     c.destroyMusicalContext = [] (ARADocumentControllerRef, ARAMusicalContextRef)   { fake().note ("destroyMusicalContext"); };
 
+    c.createAudioSource = [] (ARADocumentControllerRef, ARAAudioSourceHostRef host, const ARAAudioSourceProperties* p) -> ARAAudioSourceRef
+    {
+        fake().note ("createAudioSource");
+        fake().lastSourceProperties = *p;
+        fake().lastSourceName = p->name;
+        fake().lastSourcePersistentID = p->persistentID;
+        fake().lastSourceHostRef = host;
+
+        if (fake().refuseSource)
+            return nullptr;
+
+        ++fake().liveSources;
+        return newRef<ARAAudioSourceRef>();
+    };
+    c.enableAudioSourceSamplesAccess = [] (ARADocumentControllerRef, ARAAudioSourceRef, ARABool on)
+    {
+        fake().note (on != 0 ? "enableAudioSourceSamplesAccess on" : "enableAudioSourceSamplesAccess off");
+    };
+    c.destroyAudioSource = [] (ARADocumentControllerRef, ARAAudioSourceRef)  { fake().note ("destroyAudioSource"); --fake().liveSources; };
+    c.createAudioModification = [] (ARADocumentControllerRef, ARAAudioSourceRef, ARAAudioModificationHostRef,
+                                    const ARAAudioModificationProperties* p) -> ARAAudioModificationRef
+    {
+        fake().note ("createAudioModification");
+        fake().lastModificationPersistentID = p->persistentID;
+
+        if (fake().refuseModification)
+            return nullptr;
+
+        ++fake().liveModifications;
+        return newRef<ARAAudioModificationRef>();
+    };
+    c.destroyAudioModification = [] (ARADocumentControllerRef, ARAAudioModificationRef)
+    {
+        fake().note ("destroyAudioModification");
+        --fake().liveModifications;
+    };
+    c.createPlaybackRegion = [] (ARADocumentControllerRef, ARAAudioModificationRef, ARAPlaybackRegionHostRef,
+                                 const ARAPlaybackRegionProperties* p) -> ARAPlaybackRegionRef
+    {
+        fake().note ("createPlaybackRegion");
+        fake().lastRegionProperties = *p;
+        ++fake().liveRegions;
+        return newRef<ARAPlaybackRegionRef>();
+    };
+    c.updatePlaybackRegionProperties = [] (ARADocumentControllerRef, ARAPlaybackRegionRef, const ARAPlaybackRegionProperties* p)
+    {
+        fake().note ("updatePlaybackRegionProperties");
+        fake().lastRegionProperties = *p;
+    };
+    c.destroyPlaybackRegion = [] (ARADocumentControllerRef, ARAPlaybackRegionRef)  { fake().note ("destroyPlaybackRegion"); --fake().liveRegions; };
+    c.isAudioSourceContentAvailable = [] (ARADocumentControllerRef, ARAAudioSourceRef, ARAContentType type) -> ARABool
+    {
+        return type == kARAContentTypeNotes ? kARATrue : kARAFalse;
+    };
+    c.isAudioSourceContentAnalysisIncomplete = [] (ARADocumentControllerRef, ARAAudioSourceRef, ARAContentType type) -> ARABool
+    {
+        return fake().analysisIncomplete && (type == kARAContentTypeTempoEntries || type == kARAContentTypeBarSignatures)
+                 ? kARATrue : kARAFalse;
+    };
+    c.createAudioSourceContentReader = [] (ARADocumentControllerRef, ARAAudioSourceRef, ARAContentType type,
+                                           const ARAContentTimeRange*) -> ARAContentReaderRef
+    {
+        fake().note ("createAudioSourceContentReader");
+        return type == kARAContentTypeNotes ? newRef<ARAContentReaderRef>() : nullptr;
+    };
+    c.getContentReaderEventCount = [] (ARADocumentControllerRef, ARAContentReaderRef) -> ARAInt32
+    {
+        return (ARAInt32) fake().notes.size();
+    };
+    c.getContentReaderDataForEvent = [] (ARADocumentControllerRef, ARAContentReaderRef, ARAInt32 i) -> const void*
+    {
+        return i >= 0 && (size_t) i < fake().notes.size() ? &fake().notes[(size_t) i] : nullptr;
+    };
+    c.destroyContentReader = [] (ARADocumentControllerRef, ARAContentReaderRef)   { fake().note ("destroyContentReader"); };
+
+    rendererInterface = { sizeof (ARAPlaybackRendererInterface),
+                          [] (ARAPlaybackRendererRef, ARAPlaybackRegionRef)  { fake().note ("addPlaybackRegion"); ++fake().regionsOnRenderers; },
+                          [] (ARAPlaybackRendererRef, ARAPlaybackRegionRef)  { fake().note ("removePlaybackRegion"); --fake().regionsOnRenderers; } };
+
     // Registered once per process: the manager keeps its formats until it goes.
     static bool formatAdded = false;
 
@@ -227,6 +319,9 @@ FakeAraPlugin::FakeAraPlugin()
 
 FakeAraPlugin::~FakeAraPlugin()
 {
+    if (hostReader != nullptr)
+        hostAudioAccess->destroyAudioReader (nullptr, hostReader);
+
     fe::MelodyneInstanceFactory::shutdown();
     fe::FilterManager::getInstance()->getKnownPluginList().removeType (describe());
     fe::AraApi::setInstance (previous);
@@ -246,9 +341,60 @@ juce::PluginDescription FakeAraPlugin::describe (const juce::String& version)
     return d;
 }
 
+void FakeAraPlugin::renderRegion (juce::AudioBuffer<float>& b, double time, double sampleRate)
+{
+    b.clear();
+    const auto& r = lastRegionProperties;
+
+    if (liveRegions == 0 || lastSourceHostRef == nullptr || documents.empty() || sampleRate <= 0.0)
+        return;
+
+    if (hostReader == nullptr)
+    {
+        hostAudioAccess = documents.back()->host.audioAccessControllerInterface;
+        hostReader = hostAudioAccess->createAudioReaderForSource (nullptr, lastSourceHostRef, kARAFalse);
+    }
+
+    const int n = b.getNumSamples();
+    int first = n, last = -1;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto t = time + i / sampleRate;
+
+        if (t >= r.startInPlaybackTime && t < r.startInPlaybackTime + r.durationInPlaybackTime)
+        {
+            first = std::min (first, i);
+            last = i;
+        }
+    }
+
+    if (last < first)
+        return;
+
+    const auto ratio = r.durationInPlaybackTime > 0.0 ? r.durationInModificationTime / r.durationInPlaybackTime : 1.0;
+    const auto sourceTime = r.startInModificationTime + (time + first / sampleRate - r.startInPlaybackTime) * ratio;
+    const auto length = last - first + 1;
+    std::vector<float> left ((size_t) length), right ((size_t) length);
+    void* const buffers[] = { left.data(), right.data() };
+
+    if (hostAudioAccess->readAudioSamples (nullptr, hostReader, (ARASamplePosition) std::llround (sourceTime * lastSourceProperties.sampleRate),
+                                           length, buffers) == 0)
+        return;
+
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = 0; i < length; ++i)
+            b.setSample (c, first + i, processingGain * (c == 0 ? left : right)[(size_t) i]);
+}
+
 bool FakeAraPlugin::wasCalled (const std::string& name) const
 {
     return indexOfCall (name) >= 0;
+}
+
+int FakeAraPlugin::countCalls (const std::string& name) const
+{
+    return (int) std::count (calls.begin(), calls.end(), name);
 }
 
 int FakeAraPlugin::indexOfCall (const std::string& name) const

@@ -36,6 +36,9 @@ public:
     bool refuseBinding = false;         // bindToDocumentController returns null
     bool failStore = false;             // storeDocumentToArchive returns false
     std::string archiveToStore = "fake archive";   // written in two pieces; empty writes nothing
+    bool refuseSource = false, refuseModification = false;
+    bool analysisIncomplete = false;    // tempo and signatures still being analysed
+    std::vector<fervaline_engine::ARA::ARAContentNote> notes;   // the notes every source holds
 
     //==============================================================================
     // What it saw.
@@ -49,6 +52,24 @@ public:
     };
 
     std::vector<std::string> calls;
+
+    /** The model objects alive now, and the last properties each kind was given. */
+    int liveSources = 0, liveModifications = 0, liveRegions = 0, regionsOnRenderers = 0;
+    std::string lastSourceName, lastSourcePersistentID, lastModificationPersistentID;
+    fervaline_engine::ARA::ARAAudioSourceProperties lastSourceProperties {};
+    fervaline_engine::ARA::ARAPlaybackRegionProperties lastRegionProperties {};
+    fervaline_engine::ARA::ARAAudioSourceHostRef lastSourceHostRef = nullptr;
+    fervaline_engine::ARA::ARAPlaybackRendererInterface rendererInterface {};
+    int countCalls (const std::string& name) const;
+
+    /** Each block an instance processed: its play-head time and size. An instance renders the
+        last region as a plug-in would, reading the source through the host's audio access, at
+        processingGain; where no region plays it leaves zeros. */
+    struct ProcessedSection { double time; int numSamples, numChannels; };
+    std::vector<ProcessedSection> processed;
+    fervaline_engine::ARA::ARAAudioReaderHostRef hostReader = nullptr;
+    const fervaline_engine::ARA::ARAAudioAccessControllerInterface* hostAudioAccess = nullptr;
+    void renderRegion (juce::AudioBuffer<float>&, double time, double sampleRate);
     std::vector<std::unique_ptr<Document>> documents;
     int numInitialisations = 0, numUninitialisations = 0, numBindings = 0;
     const fervaline_engine::ARA::ARAInterfaceConfiguration* lastConfiguration = nullptr;

@@ -19,6 +19,7 @@ namespace fervaline_engine
 {
 
 class ClipEffects;
+class MelodyneFileReader;
 class ProxyRenderingInfo;
 class SelectionManager;
 class WarpTimeManager;
@@ -306,9 +307,16 @@ public:
     bool setupARA (Edit&, bool suppressErrors);
     bool setupARA (Edit& e)                         { return setupARA (e, true); }
 
-    /** The ARA helpers do nothing without an ARA reader, which this platform never has. */
-    void showAraPluginWindow()                      {}
-    void createMidiClipFromAraNotes()               {}
+    /** Shows the editor of the clip's ARA plug-in (setting ARA up first, with its failure
+        notice); nothing without a player. */
+    void showAraPluginWindow();
+
+    /** A MIDI clip of the notes the clip's ARA plug-in found, over the clip on its track (with
+        undo); null without a player or without notes. */
+    Clip* createMidiClipFromAraNotes();
+
+    /** The reader made by a successful setupARA, or null. */
+    MelodyneFileReader* getMelodyneFileReader() const noexcept;
 
     /** Detects the source's tempo (with a progress window) and, when the result is sensible,
         gives it to the loop info; returns whether it was. */
@@ -462,6 +470,7 @@ private:
     mutable juce::ReferenceCountedObjectPtr<WarpTimeManager> warpTimeManager;   // made on first use
     bool usePreviewNode = false;
     bool araSetupFailureReported = false;     // the failure of setupARA is told once
+    juce::ReferenceCountedObjectPtr<MelodyneFileReader> melodyneReader;     // mode 5 only, made by setupARA
 
     // What the audio nodes read every block; written here on the message thread (updateLiveLevel).
     std::atomic<float> gainFactor { 1.0f }, livePan { 0.0f };

@@ -8,6 +8,7 @@
 #include "../../plugins/fervaline_FilterManager.h"
 #include "../../plugins/ARA/fervaline_ARADocument.h"
 #include "../../plugins/ARA/fervaline_ARADocumentHolder.h"
+#include "../../plugins/ARA/fervaline_MelodyneFileReader.h"
 #include "../../utilities/fervaline_ApplicationServices.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_ErrorLog.h"
@@ -27,7 +28,7 @@ AudioNode* AudioClipBase::NodeBuilder::createAudioNode (CreateAudioNodeParams& p
     auto start = clip.getStart();
     auto end = juce::jmax (clip.getEnd(), start);
 
-    auto* node = createNodeForFile (clip.getLiveClipLevel(), false, { start, end });
+    auto* node = createNodeForFile (clip.getLiveClipLevel(), true, { start, end });
 
     if (node == nullptr)
         return nullptr;
@@ -66,12 +67,9 @@ AudioNode* AudioClipBase::NodeBuilder::createNodeForFile (LiveClipLevel level, b
     if (playback.isNull())
         return nullptr;
 
+    // A clip played by its ARA plug-in gives only that plug-in's node, and only where asked.
     if (setupARA (clip.edit, false))
-    {
-        // No ARA reader can be made here (setupARA never succeeds), so there is no node to give.
-        juce::ignoreUnused (allowARA);
-        return nullptr;
-    }
+        return allowARA ? clip.melodyneReader->createAudioNode (level) : nullptr;
 
     auto source = clip.getAudioFile();
     auto stretched = clip.usesTimeStretchedProxy();
@@ -126,7 +124,11 @@ AudioNode* AudioClipBase::NodeBuilder::createMelodyneAudioNode()
 bool AudioClipBase::NodeBuilder::setupARA (Edit& edit, bool suppressErrors)
 {
     if (! clip.isUsingMelodyne())
+    {
+        // Another mode: the plug-in lets go of the clip.
+        clip.melodyneReader = nullptr;
         return false;
+    }
 
     // Asked before the re-entry guard: making the document sets up the Edit's other mode-5
     // clips quietly, and each of those must get through.
@@ -139,9 +141,17 @@ bool AudioClipBase::NodeBuilder::setupARA (Edit& edit, bool suppressErrors)
 
     struct ClearFlag { ~ClearFlag() { araSetupInProgress = false; } } clearFlag;
 
-    // Without a document (no ARA factory, as on a machine without ARA) there is no player:
-    // the clip plays its time-stretched proxy, which renders mode 5 as mode 6.
-    juce::ignoreUnused (document);
+    if (clip.melodyneReader == nullptr && document != nullptr)
+    {
+        juce::Logger::writeToLog ("Created ARA reader!");
+        clip.melodyneReader = new MelodyneFileReader (edit, clip);
+    }
+
+    if (clip.melodyneReader != nullptr && clip.melodyneReader->isValid())
+        return true;
+
+    // Without a document (no ARA factory, as on a machine without ARA) or a player there is
+    // no ARA playback: the clip plays its time-stretched proxy, which renders mode 5 as mode 6.
 
     // Told once per clip: the graph asks at every rebuild.
     if (! suppressErrors && ! clip.araSetupFailureReported)

@@ -155,6 +155,12 @@ TEST_F (ARADocumentTest, TheArchiveRoundTripsThroughAnEditSaveAndReload)
     const auto end = fake->indexOfCall ("endRestoringDocumentFromArchive");
     ASSERT_GE (begin, 0);
     EXPECT_GT (end, begin);
+
+    // The clip's source and region are made inside the restore, so the plug-in finds its edits.
+    const auto region = fake->indexOfCall ("createPlaybackRegion");
+    EXPECT_GT (fake->indexOfCall ("createAudioSource"), begin);
+    EXPECT_GT (region, begin);
+    EXPECT_LT (region, end);
     EXPECT_FALSE (document()->isRestoring());
 
     // Editing cycles stay shut while restoring: none between the two calls.
@@ -224,7 +230,7 @@ TEST_F (ARADocumentTest, TwoEditsHaveTwoDocumentsAndShareOneFactory)
     EXPECT_NE (a->getBinding().extensionInstance, b->getBinding().extensionInstance);
     EXPECT_EQ (a->getBinding().factory, b->getBinding().factory);
     EXPECT_EQ (fake->numInitialisations, 1);
-    EXPECT_EQ (fake->numBindings, 2);
+    EXPECT_EQ (fake->numBindings, 4) << "each document's plug-in, and each clip player's own";
 
     first = nullptr;
     EXPECT_TRUE (fake->documents[0]->destroyed);
