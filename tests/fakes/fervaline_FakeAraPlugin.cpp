@@ -29,6 +29,14 @@ namespace
         void releaseResources() override                                {}
         void processBlock (juce::AudioBuffer<float>& b, juce::MidiBuffer&) override
         {
+            ++FakeAraPlugin::current->numBlocksProcessed;
+
+            if (! FakeAraPlugin::current->keepsTrackOfBlocks)
+            {
+                b.applyGain (FakeAraPlugin::processingGain);
+                return;
+            }
+
             double time = 0.0;
 
             if (auto* head = getPlayHead())

@@ -67,6 +67,8 @@ public:
         processingGain; where no region plays it leaves zeros. */
     struct ProcessedSection { double time; int numSamples, numChannels; };
     std::vector<ProcessedSection> processed;
+    bool keepsTrackOfBlocks = true;     // off: an instance only applies processingGain (allocates nothing)
+    int numBlocksProcessed = 0;
     fervaline_engine::ARA::ARAAudioReaderHostRef hostReader = nullptr;
     const fervaline_engine::ARA::ARAAudioAccessControllerInterface* hostAudioAccess = nullptr;
     void renderRegion (juce::AudioBuffer<float>&, double time, double sampleRate);

@@ -298,8 +298,8 @@ public:
         valid playback file. Arms the update timer when the rendered source or the proxy is missing. */
     AudioNode* createNodeForFile (LiveClipLevel, bool allowARA, juce::Range<double> editRange);
 
-    /** The node of a clip played through its ARA reader (mode 5) with its level fades; the track
-        mixes these apart. Null while the clip has no ARA reader. */
+    /** The node of a clip played through its ARA reader (mode 5) with its level fades, without
+        the clip's plug-ins (createAudioNode gives it with them). Null while the clip has no ARA reader. */
     AudioNode* createMelodyneAudioNode();
 
     /** Makes sure a mode-5 clip has its ARA reader and player. A call made while another is in

@@ -105,8 +105,8 @@ AudioNode* AudioClipBase::NodeBuilder::createNodeForFile (LiveClipLevel level, b
 
 AudioNode* AudioClipBase::NodeBuilder::createMelodyneAudioNode()
 {
-    // Only a clip with an ARA reader plays this way; any other plays through createAudioNode, and
-    // a node from here as well would play it twice.
+    // Only a clip with an ARA reader has this node; createAudioNode gives the same one inside the
+    // clip's chain, so a caller takes one or the other, never both.
     if (! setupARA (clip.edit, true))
         return nullptr;
 

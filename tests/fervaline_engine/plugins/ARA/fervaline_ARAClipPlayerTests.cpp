@@ -1,4 +1,5 @@
 #include "../../model/clips/fervaline_WaveClipTestSupport.h"
+#include "../fervaline_AllocationProbeCheck.h"
 #include "fakes/fervaline_FakeAraPlugin.h"
 
 #include <fervaline_engine/midi/fervaline_MidiList.h>
@@ -354,4 +355,11 @@ TEST_F (ARAClipPlayerTest, ADeletedClipTakesItsModelObjectsAndTimersWithIt)
     EXPECT_EQ (fake->liveRegions, 0);
     EXPECT_EQ (fake->liveSources, 0);
     EXPECT_EQ (fake->regionsOnRenderers, 0);
+}
+
+// Warmed, the node renders without allocating: stereo, a mono destination the plug-in widens,
+// blocks wrapping at a loop end, and blocks with MIDI.
+TEST (MelodyneAudioNodeAllocations, RenderingAllocatesNothing)
+{
+    fervaline_test::expectTheProbeSeesNoAllocationsButItsControls ("ara_node_allocations", 60000, { "stereo", "mono", "loop", "midi" });
 }
