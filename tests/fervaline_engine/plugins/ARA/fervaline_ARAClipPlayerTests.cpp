@@ -9,6 +9,8 @@
 #include <fervaline_engine/plugins/ARA/fervaline_ARADocument.h>
 #include <fervaline_engine/plugins/ARA/fervaline_MelodyneAudioNode.h>
 #include <fervaline_engine/plugins/ARA/fervaline_MelodyneFileReader.h>
+#include <fervaline_engine/plugins/fervaline_FilterManager.h>
+#include <fervaline_engine/utilities/fervaline_ChannelRoom.h>
 
 using namespace fervaline_engine;
 using namespace fervaline_engine::ARA;
@@ -362,4 +364,67 @@ TEST_F (ARAClipPlayerTest, ADeletedClipTakesItsModelObjectsAndTimersWithIt)
 TEST (MelodyneAudioNodeAllocations, RenderingAllocatesNothing)
 {
     fervaline_test::expectTheProbeSeesNoAllocationsButItsControls ("ara_node_allocations", 60000, { "stereo", "mono", "loop", "midi" });
+}
+
+// Before the plug-in runs, the block takes its channel layout: a stereo block to a mono-input
+// plug-in is summed into channel 0 at half gain, a mono block to a stereo plug-in has channel 0
+// copied into channel 1. (The fake here only applies its gain to what it is given.)
+TEST_F (ARAClipPlayerTest, TheBlockIsAdaptedToThePluginsInputs)
+{
+    struct Case { const char* name; int pluginInputs, blockChannels; float in0, in1; float out0, out1; };
+
+    const Case cases[] =
+    {
+        { "mono block, stereo plug-in", 2, 1, 1.0f, 0.0f, 0.5f, 0.5f },
+        { "stereo block, mono plug-in", 1, 2, 1.0f, 0.5f, 0.375f, 0.25f },
+        { "stereo block, stereo plug-in", 2, 2, 1.0f, 0.5f, 0.5f, 0.25f },
+    };
+
+    auto& known = FilterManager::getInstance()->getKnownPluginList();
+    fake->keepsTrackOfBlocks = false;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        known.removeType (FakeAraPlugin::describe());
+        auto description = FakeAraPlugin::describe();
+        description.numInputChannels = c.pluginInputs;
+        known.addType (description);
+
+        auto* clip = openAraClip ("start=\"0\"");
+        ASSERT_TRUE (clip->setupARA (*edit, false));
+        std::unique_ptr<AudioNode> node (clip->getMelodyneFileReader()->createAudioNode (clip->getLiveClipLevel()));
+
+        PlayHead playHead;
+        playHead.play (0.0, 100.0, false);
+        NodePrepareInfo info;
+        info.sampleRate = 44100.0;
+        info.blockSizeSamples = 256;
+        info.playHead = &playHead;
+        node->prepareAudioNodeToPlay (info);
+
+        juce::AudioBuffer<float> outside (c.blockChannels, 256);
+        outside.clear();
+        juce::FloatVectorOperations::fill (outside.getWritePointer (0), c.in0, 256);
+
+        if (c.blockChannels > 1)
+            juce::FloatVectorOperations::fill (outside.getWritePointer (1), c.in1, 256);
+
+        ChannelRoom room;
+        room.prepare (4, 256);
+        NodeRenderContext rc;
+        rc.playHead = &playHead;
+        rc.destBuffer = &room.referTo (outside, 0, 256);
+        rc.channelRoom = &room;
+        rc.bufferNumSamples = 256;
+        rc.streamTime = { 0.5, 0.5 + 256 / 44100.0 };
+        node->renderOver (rc);
+
+        ASSERT_EQ (rc.destBuffer->getNumChannels(), 2);
+        EXPECT_FLOAT_EQ (rc.destBuffer->getSample (0, 100), c.out0);
+        EXPECT_FLOAT_EQ (rc.destBuffer->getSample (1, 100), c.out1);
+        node->releaseResources();
+        node = nullptr;
+        edit = nullptr;
+    }
 }
