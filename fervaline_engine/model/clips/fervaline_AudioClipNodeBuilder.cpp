@@ -141,6 +141,10 @@ bool AudioClipBase::NodeBuilder::setupARA (Edit& edit, bool suppressErrors)
 
     struct ClearFlag { ~ClearFlag() { araSetupInProgress = false; } } clearFlag;
 
+    // A reader whose set-up only came at a bad moment (a drag) is tried again; a refusal is not.
+    if (clip.melodyneReader != nullptr && clip.melodyneReader->failedOnlyForTheMoment())
+        clip.melodyneReader = nullptr;
+
     if (clip.melodyneReader == nullptr && document != nullptr)
     {
         juce::Logger::writeToLog ("Created ARA reader!");

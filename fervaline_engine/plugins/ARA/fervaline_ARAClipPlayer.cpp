@@ -177,7 +177,12 @@ ARAClipPlayer::~ARAClipPlayer()
     contentUpdater.reset();
 
     if (auto* plugin = getPlugin())
+    {
         plugin->getWindowState().closeWindow();
+
+        if (auto* instance = plugin->getAudioPluginInstance())
+            instance->releaseResources();
+    }
 
     if (getDocument() != nullptr && regionAndSource != nullptr)
     {
@@ -226,6 +231,11 @@ bool ARAClipPlayer::initialise()
 
     updateContent();
     return hasPlaybackRegion();
+}
+
+bool ARAClipPlayer::wasDeferred() const noexcept
+{
+    return contentUpdater != nullptr && contentUpdater->isTimerRunning();
 }
 
 void ARAClipPlayer::updateContent()

@@ -40,8 +40,12 @@ public:
 
     /** Binds a plug-in to the Edit's document and builds the model; false without a document,
         a plug-in, or a playback region (the plug-in refused the source or modification, or the
-        update was deferred). */
+        update was deferred: wasDeferred). */
     bool initialise();
+
+    /** True when the last initialise found no region only because its update waits for a drag
+        to end (or for the message thread). */
+    bool wasDeferred() const noexcept;
 
     /** Brings the model up to date with the clip now, or at the next tick after a drag. */
     void updateContent();

@@ -10,7 +10,10 @@ MelodyneFileReader::MelodyneFileReader (Edit& edit, AudioClipBase& clip)
     player = std::make_unique<ARAClipPlayer> (edit, *this, clip);
 
     if (! player->initialise())
+    {
+        deferred = player->wasDeferred();
         player.reset();
+    }
 }
 
 MelodyneFileReader::~MelodyneFileReader()

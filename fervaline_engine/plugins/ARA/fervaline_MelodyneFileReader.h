@@ -28,6 +28,10 @@ public:
 
     /** True while the player could be set up. */
     bool isValid() const noexcept                           { return player != nullptr; }
+
+    /** True when the player was dropped only because its set-up came during a drag (or off the
+        message thread): a new reader may succeed later, where a refusal would not. */
+    bool failedOnlyForTheMoment() const noexcept            { return deferred; }
     ARAClipPlayer* getPlayer() const noexcept               { return player.get(); }
 
     /** A new node playing the clip through the plug-in, or null without a player. */
@@ -43,6 +47,7 @@ public:
 
 private:
     std::unique_ptr<ARAClipPlayer> player;
+    bool deferred = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MelodyneFileReader)
 };

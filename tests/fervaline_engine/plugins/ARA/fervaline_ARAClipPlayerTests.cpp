@@ -428,3 +428,25 @@ TEST_F (ARAClipPlayerTest, TheBlockIsAdaptedToThePluginsInputs)
         edit = nullptr;
     }
 }
+
+// Set up during a drag, the player finds no region yet and is dropped; asked again after the
+// drag, the clip gets its player. A refusal (the control) is not retried.
+TEST_F (ARAClipPlayerTest, ASetUpDuringADragIsTriedAgainAfterIt)
+{
+    services.setMouseButtonDown (true);
+    auto* clip = openAraClip();         // set up as the Edit loads
+    EXPECT_FALSE (clip->setupARA (*edit, true));
+    EXPECT_EQ (clip->getMelodyneFileReader(), nullptr);
+
+    services.setMouseButtonDown (false);
+    EXPECT_TRUE (clip->setupARA (*edit, true));
+    EXPECT_NE (clip->getMelodyneFileReader(), nullptr);
+
+    fake->refuseSource = true;
+    auto* refused = openAraClip();
+    EXPECT_FALSE (refused->setupARA (*edit, true));
+    const auto sources = fake->countCalls ("createAudioSource");
+    fake->refuseSource = false;
+    EXPECT_FALSE (refused->setupARA (*edit, true));
+    EXPECT_EQ (fake->countCalls ("createAudioSource"), sources) << "not asked again";
+}
