@@ -2,7 +2,9 @@
 
 #include <effects/processors/fervaline_BusCompressorAudioProcessor.h>
 #include <effects/processors/fervaline_CompressorAudioProcessor.h>
+#include <effects/processors/fervaline_CrossoverAudioProcessor.h>
 #include <effects/processors/fervaline_DuckerAudioProcessor.h>
+#include <effects/processors/fervaline_EqualiserAudioProcessor.h>
 #include <effects/processors/fervaline_GateExpanderAudioProcessor.h>
 #include <effects/processors/fervaline_LimiterAudioProcessor.h>
 
@@ -15,6 +17,8 @@ namespace fervaline
 void createEffectTypes()
 {
     static PluginType<CompressorAudioProcessor> compressor;
+    static PluginType<CrossoverAudioProcessor> crossover;
+    static PluginType<EqualiserAudioProcessor> equaliser;
     static PluginType<DuckerAudioProcessor> ducker;
     static PluginType<BusCompressorAudioProcessor> busCompressor;
     static PluginType<GateExpanderAudioProcessor> gateExpander;
