@@ -1,4 +1,5 @@
 #include "fervaline_CrossoverAudioProcessor.h"
+#include "fervaline_CrossoverAudioProcessorEditor.h"
 #include "fervaline_DynamicsEffectSupport.h"
 
 #include <effects/dsp/fervaline_ScratchBuffer.h>
@@ -291,7 +292,7 @@ void CrossoverAudioProcessor::releaseResources()
 
 juce::AudioProcessorEditor* CrossoverAudioProcessor::createEditor()
 {
-    return nullptr;
+    return new CrossoverAudioProcessorEditor (*this);
 }
 
 //==============================================================================

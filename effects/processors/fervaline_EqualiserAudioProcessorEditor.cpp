@@ -262,36 +262,13 @@ private:
 
 //==============================================================================
 EqualiserAudioProcessorEditor::EqualiserAudioProcessorEditor (EQ& p)
-    : FervalineAudioProcessorEditor (p),
+    : BandDisplayEditor (p, p.preAnalyser, p.postAnalyser, EQ::analyserModeIndex),
       equaliser (p),
       filterCollection (p)
 {
-    analyserModeValue.referTo (p.getParameterAsValue (EQ::analyserModeIndex));
-    selectedBand = -1;
-    createTitlebar();
-
-    auto lines = makeStandardFrequencyLines();
-    curveGrid.setFrequencyLines (lines);
-    curveGrid.setGainRange (std::pow (10.0f, -1.5f), std::pow (10.0f, 1.5f));
-    curveGrid.setLineThickness (0.5f);
-    curveGrid.setInsets (juce::BorderSize<float> (0.0f, 0.0f, 20.0f, 0.0f));
-    addAndMakeVisible (curveGrid);
-
-    preScope = std::make_unique<Spectroscope> (p.preAnalyser);
-    postScope = std::make_unique<Spectroscope> (p.postAnalyser);
-    preScope->setColour (Spectroscope::spectroscopeColourId, juce::Colour (0xff171a22).withBrightness (0.3f).withSaturation (0.15f));
-    postScope->setColour (Spectroscope::spectroscopeColourId, juce::Colour (0xff171a22).withBrightness (0.5f).withSaturation (0.15f));
-    scopes = std::make_unique<ScopeContainer> (juce::Array<Spectroscope*> { preScope.get(), postScope.get() });
-    addAndMakeVisible (*scopes);
-    scopes->setGainRange (0.001f, 1.0f);
-
     curveEditor = std::make_unique<EQMultipleFilterEditor> (p, filterCollection, equaliserBands (p));
-    addAndMakeVisible (*curveEditor);
-    curveEditor->getScale().setGainRange ({ std::pow (10.0f, -1.5f), std::pow (10.0f, 1.5f) });
+    setCurveEditor (*curveEditor, curveEditor->selectedBand, p.getSampleRate());
     curveEditor->newBandType = (float) peakNotchShape;
-    curveEditor->setSampleRate (p.getSampleRate() > 0.0 ? p.getSampleRate() : 44100.0);
-    curveEditor->selectedBand.referTo (selectedBand);
-    selectedBand.addListener (this);
 
     if (auto* total = curveEditor->getTotalCurve())
     {
@@ -304,131 +281,51 @@ EqualiserAudioProcessorEditor::EqualiserAudioProcessorEditor (EQ& p)
         s.inactiveFill = juce::Colours::transparentBlack;
     }
 
-    const auto inputs = juce::jlimit (0, 2, p.getMainBusNumInputChannels());
-    const auto outputs = juce::jlimit (0, 2, p.getMainBusNumOutputChannels());
+    juce::Array<std::function<float()>> inputs, outputs;
 
-    for (int i = 0; i < inputs; ++i)
-        addAndMakeVisible (inputGainMeters.add (new GainMeter ([&p, i] { return p.inputMeters[i].getLevel(); }, -60.0f, 0.0f)));
+    for (int i = 0; i < juce::jlimit (0, 2, p.getMainBusNumInputChannels()); ++i)
+        inputs.add ([&p, i] { return p.inputMeters[i].getLevel(); });
 
-    for (int i = 0; i < outputs; ++i)
-        addAndMakeVisible (outputGainMeters.add (new GainMeter ([&p, i] { return p.outputMeters[i].getLevel(); }, -60.0f, 0.0f)));
+    for (int i = 0; i < juce::jlimit (0, 2, p.getMainBusNumOutputChannels()); ++i)
+        outputs.add ([&p, i] { return p.outputMeters[i].getLevel(); });
+
+    addMeters (inputs, outputs);
 
     for (auto* meters : { &inputGainMeters, &outputGainMeters })
         if (auto* last = meters->getLast())
-            addAndMakeVisible (gainMarks.add (new GainMarks (*last)));
+            addGainMarks (*last);
 
-    spectrumScale.setDrawLines (false);
-    spectrumScale.setFrequencyLabelPosition (5);
-    spectrumScale.setGainLabelPosition (1);
-    spectrumScale.setGainRange (0.001f, 1.0f);
-    addAndMakeVisible (spectrumScale);
-
-    analyserModeValue.addListener (this);
     p.addSampleRateListener (this);
 
-    globalButton = std::make_unique<GlobalButton>();
-    globalButton->addListener (this);
-    addAndMakeVisible (*globalButton);
-    globalPanel = std::make_unique<GlobalPopup> (*this, p);
-    addChildComponent (*globalPanel);
+    juce::OwnedArray<BandButton> buttons;
+    juce::OwnedArray<FloatingPanel> panels;
 
     for (int b = 0; b < EQ::numBands; ++b)
     {
-        addAndMakeVisible (bandButtons.add (new BandEnableButton (p, p.getParameterIDText (EQ::bandParameterIndex (b, EQ::stateRole)),
-                                                                  b + 1, getBandColour (b, EQ::numBands), selectedBand,
-                                                                  [] (int state) { return state == bandRemoved ? bandOn : bandRemoved; })));
-        addChildComponent (bandPanels.add (new BandsPopup (*this, p, b)));
+        buttons.add (new BandEnableButton (p, p.getParameterIDText (EQ::bandParameterIndex (b, EQ::stateRole)), b + 1,
+                                           getBandColour (b, EQ::numBands), selectedBand,
+                                           [] (int state) { return state == bandRemoved ? bandOn : bandRemoved; }));
+        panels.add (new BandsPopup (*this, p, b));
     }
 
-    updateAnalyserDisplay();
-    updatePanelVisibility();
+    addButtonsAndPanels (std::make_unique<GlobalPopup> (*this, p), buttons, panels);
     setSize (700, 300);
 }
 
 EqualiserAudioProcessorEditor::~EqualiserAudioProcessorEditor()
 {
     equaliser.removeSampleRateListener (this);
-    cancelPendingUpdate();
-    analyserModeValue.removeListener (this);
-    selectedBand.removeListener (this);
     bandPanels.clear();
     globalPanel.reset();
+    releaseCurveEditor();
     curveEditor.reset();
-}
-
-juce::Component& EqualiserAudioProcessorEditor::getGlobalPanel() noexcept      { return *globalPanel; }
-juce::Component& EqualiserAudioProcessorEditor::getBandPanel (int b) noexcept  { return *bandPanels[b]; }
-
-void EqualiserAudioProcessorEditor::sampleRateChanged (double rate)
-{
-    announcedRate = rate;
-    triggerAsyncUpdate();
-}
-
-void EqualiserAudioProcessorEditor::handleAsyncUpdate()
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    const auto rate = announcedRate.load();
-    curveEditor->setSampleRate (rate > 0.0 ? rate : 44100.0);
-    curveEditor->repaint();
-}
-
-void EqualiserAudioProcessorEditor::valueChanged (juce::Value& v)
-{
-    if (v.refersToSameSourceAs (analyserModeValue))
-    {
-        updateAnalyserDisplay();
-    }
-    else if (v.refersToSameSourceAs (selectedBand))
-    {
-        if ((int) selectedBand.getValue() != -1)
-            globalPanelShown = false;
-
-        updatePanelVisibility();
-    }
-}
-
-void EqualiserAudioProcessorEditor::buttonClicked (juce::Button* b)
-{
-    if (b == globalButton.get())
-    {
-        globalPanelShown = ! globalPanelShown;
-        updatePanelVisibility();
-    }
-}
-
-void EqualiserAudioProcessorEditor::closePanels()
-{
-    globalPanelShown = false;
-    selectedBand = -1;
-    updatePanelVisibility();
-}
-
-void EqualiserAudioProcessorEditor::updatePanelVisibility()
-{
-    globalPanel->setVisible (globalPanelShown);
-    const auto selected = (int) selectedBand.getValue();
-
-    for (int i = 0; i < bandPanels.size(); ++i)
-        bandPanels[i]->setVisible (selected == i && ! globalPanelShown);
-}
-
-void EqualiserAudioProcessorEditor::updateAnalyserDisplay()
-{
-    switch ((int) std::nearbyint ((float) analyserModeValue.getValue()))
-    {
-        case 1:  scopes->setVisibleScopes ({ 0 }); break;
-        case 2:  scopes->setVisibleScopes ({ 1 }); break;
-        case 3:  scopes->setVisibleScopes ({ 0, 1 }); break;
-        default: scopes->setVisibleScopes ({ -1 }); break;
-    }
 }
 
 void EqualiserAudioProcessorEditor::resized()
 {
     FervalineAudioProcessorEditor::resized();
 
-    if (curveEditor == nullptr || bandPanels.size() < EQ::numBands)
+    if (! isReadyForLayout())
         return;   // a layout while still being built (the title bar's)
 
     auto area = getContentArea();
@@ -450,41 +347,7 @@ void EqualiserAudioProcessorEditor::resized()
         gainMarks[0]->setBounds (area.removeFromLeft (25));
 
     area.removeFromLeft (5);
-
-    const auto d = area;
-    curveGrid.setBounds (d);
-    scopes->setBounds (d.withTrimmedBottom (20));
-    curveEditor->setBounds (d);
-    spectrumScale.setBounds (d.withLeft (d.getRight() - 40).reduced (0, 2));
-
-    auto row = d.withHeight (26).translated (0, 1).withSizeKeepingCentre (156, 26);
-    globalButton->setBounds (row.removeFromLeft (26));
-
-    for (auto* b : bandButtons)
-        b->setBounds (row.removeFromLeft (26));
-
-    const auto e = curveEditor->getBounds();
-    globalPanel->setBounds (juce::Rectangle<int> (288, 90).withCentre ({ d.getCentreX(), e.getBottom() - 70 }));
-
-    for (int i = 0; i < bandPanels.size(); ++i)
-    {
-        if (bandPanels[i]->isBeingDragged())
-            continue;
-
-        const auto h = curveEditor->getHandlePosition (*curveEditor->getBand (i)) + e.getPosition().toFloat();
-        bandPanels[i]->setBounds (placeBandPanel (h, e));
-    }
-
-    // The panels and buttons float above the display.
-    globalButton->toFront (false);
-
-    for (auto* b : bandButtons)
-        b->toFront (false);
-
-    globalPanel->toFront (false);
-
-    for (auto* panel : bandPanels)
-        panel->toFront (false);
+    layoutDisplay (area, 156, { 288, 90 }, true);
 }
 
 } // namespace fervaline

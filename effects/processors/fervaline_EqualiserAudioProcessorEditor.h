@@ -1,13 +1,9 @@
 #pragma once
 
-#include "fervaline_BandEditorParts.h"
+#include "fervaline_BandDisplayEditor.h"
 #include "fervaline_EqualiserAudioProcessor.h"
 
 #include <effects/editor/fervaline_AsyncFunctionCaller.h>
-#include <effects/editor/fervaline_FrequencyGainGrid.h>
-#include <effects/editor/fervaline_GainMeter.h>
-#include <effects/editor/fervaline_ScopeContainer.h>
-#include <effects/editor/fervaline_Spectroscope.h>
 
 namespace fervaline
 {
@@ -63,17 +59,11 @@ private:
 
 //==============================================================================
 /**
-    The Equaliser's editor: the curve editor over a frequency/gain grid with the input and output
-    spectra behind it, meters at both sides, a row of band buttons and a global button, and one
-    floating panel at a time (the selected band's or the global one). The processor wraps it in
-    the resizable editor. Message thread only; the sample rate that prepare announces (on any
-    thread) reaches the curve editor through the message loop.
+    The Equaliser's editor (700 x 300 to start with; the processor wraps it in the resizable
+    editor): five bands with their summed curve, two meters a side, the band panels with
+    Frequency, Gain, Q and Shape, the global panel with Output Gain, Solo Gain and Analyser Mode.
 */
-class EqualiserAudioProcessorEditor  : public FervalineAudioProcessorEditor,
-                                       public BufferGenerator::Listener,
-                                       private juce::Value::Listener,
-                                       private juce::Button::Listener,
-                                       private juce::AsyncUpdater
+class EqualiserAudioProcessorEditor  : public BandDisplayEditor
 {
 public:
     explicit EqualiserAudioProcessorEditor (EqualiserAudioProcessor&);
@@ -84,50 +74,15 @@ public:
     using GlobalButton = GlobalPanelButton;
     using BandEnableButton = BandButton;
 
-    /** Any thread: only remembers the rate and posts its hand-over. */
-    void sampleRateChanged (double rate) override;
-    void closePanels();
-    void updatePanelVisibility();
-    void updateAnalyserDisplay();
-
     EQMultipleFilterEditor& getCurveEditor() noexcept   { return *curveEditor; }
-    ScopeContainer& getScopes() noexcept                { return *scopes; }
-    juce::Value& getSelectedBand() noexcept             { return selectedBand; }
-    bool isGlobalPanelShown() const noexcept            { return globalPanelShown; }
-    juce::Component& getGlobalPanel() noexcept;
-    juce::Component& getBandPanel (int band) noexcept;
-    GlobalButton& getGlobalButton() noexcept            { return *globalButton; }
-    BandEnableButton& getBandButton (int band) noexcept { return *bandButtons[band]; }
-    int getNumInputMeters() const noexcept              { return inputGainMeters.size(); }
-    GainMeter& getInputMeter (int i) noexcept           { return *inputGainMeters[i]; }
-    GainMeter& getOutputMeter (int i) noexcept          { return *outputGainMeters[i]; }
-    juce::Component& getCurveGrid() noexcept            { return curveGrid; }
-    juce::Component& getSpectrumScale() noexcept        { return spectrumScale; }
-    GainMarks* getGainMarks (int i) noexcept            { return gainMarks[i]; }
 
     /** @internal */
     void resized() override;
 
 private:
     EqualiserAudioProcessor& equaliser;
-    juce::Value analyserModeValue, selectedBand;
-    bool globalPanelShown = false;
-    FrequencyGainGrid curveGrid, spectrumScale;
-    std::unique_ptr<Spectroscope> preScope, postScope;
-    std::unique_ptr<ScopeContainer> scopes;
     EqualiserFilterCollection filterCollection;
     std::unique_ptr<EQMultipleFilterEditor> curveEditor;
-    juce::OwnedArray<GainMeter> inputGainMeters, outputGainMeters;
-    juce::OwnedArray<GainMarks> gainMarks;
-    std::unique_ptr<GlobalButton> globalButton;
-    juce::OwnedArray<BandEnableButton> bandButtons;
-    std::unique_ptr<GlobalPopup> globalPanel;
-    juce::OwnedArray<BandsPopup> bandPanels;
-    std::atomic<double> announcedRate { 0.0 };
-
-    void valueChanged (juce::Value&) override;
-    void buttonClicked (juce::Button*) override;
-    void handleAsyncUpdate() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqualiserAudioProcessorEditor)
 };
