@@ -75,6 +75,7 @@ public:
     using BandEnableButton = BandButton;
 
     EQMultipleFilterEditor& getCurveEditor() noexcept   { return *curveEditor; }
+    EqualiserFilterCollection& getFilterCollection() noexcept   { return filterCollection; }
 
     /** @internal */
     void resized() override;
