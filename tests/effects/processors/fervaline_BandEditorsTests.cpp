@@ -299,15 +299,32 @@ TEST_F (EqualiserEditor, AMonoInputHasOneInputMeterWithItsMarks)
     p.editorBeingDeleted (editor.get());
 }
 
-TEST_F (EqualiserEditor, AStoredWidthOfNothingOpensAtTheSmallestSize)
+TEST_F (EqualiserEditor, TheStoredSizeOpensTheEditorWithinItsLimits)
 {
+    struct Row { int storedWidth, storedHeight, width, height; };
+    const Row rows[] = { { 0, 0, 670, 270 }, { 1200, 800, 1200, 800 }, { 5000, 100, 1200, 270 } };
+
+    for (auto& r : rows)
+    {
+        EqualiserAudioProcessor p;
+        p.getParameterState().state.setProperty ("uiWidth", r.storedWidth, nullptr);
+        p.getParameterState().state.setProperty ("uiHeight", r.storedHeight, nullptr);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
+        EXPECT_EQ (editor->getWidth(), r.width) << r.storedWidth;
+        EXPECT_EQ (editor->getHeight(), r.height) << r.storedHeight;
+        p.editorBeingDeleted (editor.get());
+    }
+
+    // A resize is stored for the next opening.
     EqualiserAudioProcessor p;
-    p.getParameterState().state.setProperty ("uiWidth", 0, nullptr);
-    p.getParameterState().state.setProperty ("uiHeight", 0, nullptr);
-    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
-    EXPECT_EQ (editor->getWidth(), ResizableAudioProcessorEditor::minimumWidth);
-    EXPECT_EQ (editor->getHeight(), ResizableAudioProcessorEditor::minimumHeight);
-    p.editorBeingDeleted (editor.get());
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
+        editor->setSize (1100, 700);
+        p.editorBeingDeleted (editor.get());
+    }
+    std::unique_ptr<juce::AudioProcessorEditor> reopened (p.createEditorIfNeeded());
+    EXPECT_EQ (reopened->getBounds(), juce::Rectangle<int> (0, 0, 1100, 700));
+    p.editorBeingDeleted (reopened.get());
 }
 
 //==============================================================================
