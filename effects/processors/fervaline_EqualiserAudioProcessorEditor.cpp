@@ -44,6 +44,7 @@ namespace
 EQMultipleFilterEditor::EQMultipleFilterEditor (EQ& p, FilterCollectionBase& c, const juce::Array<BandDescription>& bands)
     : MultipleFilterEditor (p, c, bands, true),
       equaliser (p),
+      collection (c),
       solo (p.getParameterState(), "soloBand")
 {
     for (auto& d : bands)
@@ -151,8 +152,8 @@ void EQMultipleFilterEditor::showBandMenu (int band)
 
 void EQMultipleFilterEditor::paint (juce::Graphics& g)
 {
-    // The base's paint brings the collection up to date before the curves.
-    MultipleFilterEditor::paintCurves (g);
+    collection.updateFiltersIfNeeded();
+    paintCurves (g);
 
     if (soloActive)
     {
@@ -174,7 +175,7 @@ void EQMultipleFilterEditor::paint (juce::Graphics& g)
         }
     }
 
-    MultipleFilterEditor::paintHandles (g);
+    paintHandles (g);   // above the shading
 }
 
 //==============================================================================

@@ -43,6 +43,7 @@ protected:
 
 private:
     EqualiserAudioProcessor& equaliser;
+    FilterCollectionBase& collection;
     juce::StringArray stateIDs, triggerIDs, listenedIDs;
     ParameterBinding solo;
     std::pair<float, float> soloDisplayRange { 0.0f, 0.0f };
