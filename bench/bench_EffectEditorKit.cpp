@@ -21,10 +21,10 @@
 #include <effects/editor/fervaline_ParamReadout.h>
 #include <effects/editor/fervaline_PluginLookAndFeelInstances.h>
 #include <effects/editor/fervaline_PluginLookAndFeel.h>
-#include <effects/processors/fervaline_CompressorAudioProcessor.h>
-#include <effects/processors/fervaline_CompressorGraph.h>
 #include <effects/editor/fervaline_ResizableAudioProcessorEditor.h>
 #include <effects/editor/fervaline_Spectroscope.h>
+#include <effects/processors/fervaline_CompressorAudioProcessor.h>
+#include <effects/processors/fervaline_CompressorGraph.h>
 #include <effects/processors/fervaline_EqualiserAudioProcessorEditor.h>
 
 #include <benchmark/benchmark.h>
@@ -118,6 +118,43 @@ static void BM_BurstOf50ChangesTo200Readouts (benchmark::State& state)
     state.counters["share_of_frame"] = seconds / bursts / frameSeconds;
 }
 
+namespace
+{
+    /** The copy effect with 21 more parameters: 23 in all. */
+    std::vector<fervaline_test::CopyTestEffect::ExtraParameter> extraParameters()
+    {
+        std::vector<fervaline_test::CopyTestEffect::ExtraParameter> extras;
+
+        for (int i = 0; i < 21; ++i)
+            extras.push_back ({ "p" + juce::String (i), -60.0f, 12.0f, 0.1f, 1.0f, 0.0f });
+
+        return extras;
+    }
+
+    struct KnobsEditor  : public fervaline::FervalineAudioProcessorEditor
+    {
+        explicit KnobsEditor (fervaline::FervalineAudioProcessor& p)  : FervalineAudioProcessorEditor (p)
+        {
+            createTitlebar();
+
+            for (int i = 0; i < 23; ++i)
+                addRotarySlider (i);
+
+            setSize (1000, 300);
+        }
+
+        void resized() override
+        {
+            FervalineAudioProcessorEditor::resized();
+            auto area = getContentArea();
+            auto top = area.removeFromTop (area.getHeight() / 2);
+
+            for (int i = 0; i < 23; ++i)
+                setBoundsForParameterControl (getParameterComponent (i), 80, i < 12 ? top : area);
+        }
+    };
+}
+
 // One drag step on the compressor graph: the threshold handle moved (the parameter, the value
 // that follows it, the model and its curve), then the graph painted at 600 x 300.
 static void BM_CompressorGraphDragStep (benchmark::State& state)
@@ -164,42 +201,6 @@ static void BM_CompressorGraphDragStep (benchmark::State& state)
 }
 
 BENCHMARK (BM_CompressorGraphDragStep)->Unit (benchmark::kMicrosecond)->Iterations (300);
-namespace
-{
-    /** The copy effect with 21 more parameters: 23 in all. */
-    std::vector<fervaline_test::CopyTestEffect::ExtraParameter> extraParameters()
-    {
-        std::vector<fervaline_test::CopyTestEffect::ExtraParameter> extras;
-
-        for (int i = 0; i < 21; ++i)
-            extras.push_back ({ "p" + juce::String (i), -60.0f, 12.0f, 0.1f, 1.0f, 0.0f });
-
-        return extras;
-    }
-
-    struct KnobsEditor  : public fervaline::FervalineAudioProcessorEditor
-    {
-        explicit KnobsEditor (fervaline::FervalineAudioProcessor& p)  : FervalineAudioProcessorEditor (p)
-        {
-            createTitlebar();
-
-            for (int i = 0; i < 23; ++i)
-                addRotarySlider (i);
-
-            setSize (1000, 300);
-        }
-
-        void resized() override
-        {
-            FervalineAudioProcessorEditor::resized();
-            auto area = getContentArea();
-            auto top = area.removeFromTop (area.getHeight() / 2);
-
-            for (int i = 0; i < 23; ++i)
-                setBoundsForParameterControl (getParameterComponent (i), 80, i < 12 ? top : area);
-        }
-    };
-}
 
 static void BM_Build23KnobEditor (benchmark::State& state)
 {

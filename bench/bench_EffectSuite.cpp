@@ -7,6 +7,7 @@
 #include "fervaline_BenchMain.h"
 #include "../tests/effects/support/fervaline_CopyTestEffect.h"
 
+#include <effects/dsp/fervaline_ModulationOscillator.h>
 #include <effects/framework/fervaline_ParameterBinding.h>
 #include <effects/framework/fervaline_PluginType.h>
 #include <effects/processors/fervaline_CrossoverAudioProcessor.h>
@@ -368,7 +369,7 @@ namespace
 {
     constexpr float equaliserBands[][3] = { { 100, 1, 6 }, { 400, 2, -4 }, { 1500, 1, 3 }, { 5000, 4, -8 }, { 12000, 0.7f, 5 } };
 
-    double soxSeconds (const juce::StringArray& effects)
+    double soxChainSeconds (const juce::StringArray& effects)
     {
         auto out = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline_bench_sox_out.wav");
         juce::StringArray args { "sox", pinkNoiseFile().getFullPathName(), "-b", "32", "-e", "floating-point", out.getFullPathName() };
@@ -420,7 +421,7 @@ namespace
         for (auto _ : state)
         {
             effectSeconds += renderNoise (eq);
-            soxTotal += soxSeconds (sox);
+            soxTotal += soxChainSeconds (sox);
 
             float z[5][2][2] {};
             plainSeconds += plainLoopSeconds ([&] (juce::AudioBuffer<float>& b, int start)
@@ -519,6 +520,163 @@ BENCHMARK (BM_EqualiserBesideSoxAndPlainBiquads)->Unit (benchmark::kMillisecond)
 BENCHMARK_CAPTURE (BM_CrossoverOrder10BesidePlainCascades, Steady, false)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK_CAPTURE (BM_CrossoverOrder10BesidePlainCascades, Gliding, true)->Unit (benchmark::kMillisecond)->Iterations (3);
 
+//==============================================================================
+// The delays, Chorus and Flanger beside sox's echos, chorus and flanger over the same noise file
+// (wall time of the whole sox run, its file reading included), Stereo Mono, Mono Stereo and the
+// Crusher beside plain loops of their arithmetic, and the modulation oscillator's 128 values
+// beside a plain std::sin loop.
+namespace
+{
+    /** Seconds sox takes to run the effect over the whole noise file into nothing; 0 on failure. */
+    double soxSeconds (const std::vector<std::string>& effect)
+    {
+        juce::StringArray args { "sox", pinkNoiseFile().getFullPathName(), "-n" };
+
+        for (auto& word : effect)
+            args.add (word);
+
+        juce::ChildProcess sox;
+        const auto t0 = std::chrono::steady_clock::now();
+
+        if (! sox.start (args) || ! sox.waitForProcessToFinish (120000) || sox.getExitCode() != 0)
+        {
+            juce::Logger::writeToLog ("*** ERROR: sox could not run " + args.joinIntoString (" "));
+            return 0.0;
+        }
+
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+    }
+
+    // Plain std types in the arguments: the benchmark keeps them past the toolkit's leak check.
+    void BM_EffectBesideSox (benchmark::State& state, std::string name, std::vector<std::string> soxEffect)
+    {
+        auto* type = fervaline::PluginTypeBase::findType (name);
+
+        if (type == nullptr)
+        {
+            state.SkipWithError ("effect not registered");
+            return;
+        }
+
+        auto effect = type->createInstance();
+        double effectTime = 0.0, soxTime = 0.0;
+
+        for (auto _ : state)
+        {
+            effectTime += renderNoise (*effect);
+            soxTime += soxSeconds (soxEffect);
+        }
+
+        const auto blocks = (double) state.iterations() * blocksInNoise();
+        state.counters["us_per_block"] = effectTime / blocks * 1.0e6;
+        state.counters["sox_us_per_block"] = soxTime / blocks * 1.0e6;
+        state.counters["ratio"] = soxTime > 0.0 ? effectTime / soxTime : 0.0;
+    }
+
+    /** The effect's blocks in turns with the plain loop (which takes left, right and a count). */
+    template <typename PlainLoop>
+    void effectBesidePlainLoop (benchmark::State& state, const char* name,
+                                std::vector<std::pair<const char*, float>> settings, PlainLoop&& plain)
+    {
+        auto effect = fervaline::PluginTypeBase::findType (name)->createInstance();
+        setPlainValues (*dynamic_cast<fervaline::FervalineAudioProcessor*> (effect.get()), settings);
+        effect->prepareToPlay (rate, blockSize);
+        juce::MidiBuffer midi;
+        auto process = [&] (juce::AudioBuffer<float>& b) { effect->processBlock (b, midi); };
+        auto peer = [&] (juce::AudioBuffer<float>& b) { plain (b.getWritePointer (0), b.getWritePointer (1), b.getNumSamples()); };
+        timeInTurns (state, process, peer);
+    }
+
+    void BM_StereoMonoBesidePlainLoop (benchmark::State& state)
+    {
+        const float g = std::pow (10.0f, -6.0f / 20.0f);
+        effectBesidePlainLoop (state, "#FStereo Mono", { { "gain", -6.0f } }, [g] (float* l, float* r, int n)
+        {
+            for (int i = 0; i < n; ++i)
+                l[i] = (l[i] + r[i]) * 0.5f * g;
+
+            for (int i = 0; i < n; ++i)
+                r[i] *= g;
+        });
+    }
+
+    void BM_MonoStereoBesidePlainLoop (benchmark::State& state)
+    {
+        const float g = std::pow (10.0f, -6.0f / 20.0f);
+        effectBesidePlainLoop (state, "#FMono Stereo", { { "gain", -6.0f } }, [g] (float* l, float* r, int n)
+        {
+            for (int i = 0; i < n; ++i)
+                r[i] = l[i] = l[i] * g;
+        });
+    }
+
+    void BM_CrusherBesidePlainLoop (benchmark::State& state)
+    {
+        const float g = std::pow (10.0f, 6.0f / 20.0f), c = std::pow (10.0f, -2.0f / 20.0f), levels = 128.0f;
+        effectBesidePlainLoop (state, "#FCrusher", { { "drive", 6.0f }, { "resolution", 8.0f }, { "downsample", 1.0f },
+                                                     { "clip", -2.0f }, { "clipMode", 0.0f } },
+                               [=] (float* l, float* r, int n)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                l[i] = juce::jlimit (-c, c, std::round (l[i] * g * levels) / levels);
+                r[i] = juce::jlimit (-c, c, std::round (r[i] * g * levels) / levels);
+            }
+        });
+    }
+
+    void BM_ModulationOscillatorBesideSin (benchmark::State& state)
+    {
+        fervaline::ModulationOscillator oscillator;
+        oscillator.resetOscillator();
+        oscillator.setOscillatorSampleRate ((float) rate);
+        oscillator.setOscillatorParameters (0.7f, 0.0f, 0.0f, 0.0f,
+                                            fervaline::ModulationOscillator::makeModeWord (fervaline::ModulationOscillator::hostTime, 0));
+        float out[blockSize];
+        double phase = 0.0, oscillatorSeconds = 0.0, plainSeconds = 0.0;
+        constexpr int blocksPerRun = 256;
+
+        for (auto _ : state)
+        {
+            auto t0 = std::chrono::steady_clock::now();
+
+            for (int b = 0; b < blocksPerRun; ++b)
+            {
+                oscillator.renderOscillator (nullptr, out, blockSize);
+                benchmark::DoNotOptimize (out[0]);
+            }
+
+            auto t1 = std::chrono::steady_clock::now();
+
+            for (int b = 0; b < blocksPerRun; ++b)
+            {
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    phase += 0.7 / rate;
+                    phase -= phase >= 1.0 ? 1.0 : 0.0;
+                    out[i] = std::sin (6.2831855f * (float) phase);
+                }
+
+                benchmark::DoNotOptimize (out[0]);
+            }
+
+            auto t2 = std::chrono::steady_clock::now();
+            oscillatorSeconds += std::chrono::duration<double> (t1 - t0).count();
+            plainSeconds += std::chrono::duration<double> (t2 - t1).count();
+        }
+
+        const auto n = (double) state.iterations() * blocksPerRun;
+        state.counters["us_per_block"] = oscillatorSeconds / n * 1.0e6;
+        state.counters["peer_us_per_block"] = plainSeconds / n * 1.0e6;
+        state.counters["ratio"] = oscillatorSeconds / plainSeconds;
+    }
+}
+
+BENCHMARK (BM_StereoMonoBesidePlainLoop)->Unit (benchmark::kMillisecond)->Iterations (10);
+BENCHMARK (BM_MonoStereoBesidePlainLoop)->Unit (benchmark::kMillisecond)->Iterations (10);
+BENCHMARK (BM_CrusherBesidePlainLoop)->Unit (benchmark::kMillisecond)->Iterations (10);
+BENCHMARK (BM_ModulationOscillatorBesideSin)->Unit (benchmark::kMillisecond)->Iterations (200);
+
 int main (int argc, char** argv)
 {
     fervaline_bench::useScratchAppDataFolder();
@@ -527,6 +685,15 @@ int main (int argc, char** argv)
     for (auto* type : fervaline::PluginTypeBase::getAllTypes())
         benchmark::RegisterBenchmark (("BM_Effect/" + type->getName().toStdString()).c_str(), BM_Effect, type)
             ->Unit (benchmark::kMillisecond)->Iterations (3);
+
+    const std::vector<std::string> echoes { "echos", "0.8", "0.9", "500", "0.3", "1000", "0.2" };
+    const std::pair<std::string, std::vector<std::string>> besideSox[] = {
+        { "#FStereo Delay", echoes }, { "#FTape Delay", echoes },
+        { "#FChorus", { "chorus", "0.7", "0.9", "55", "0.4", "0.25", "2", "-s" } }, { "#FFlanger", { "flanger" } } };
+
+    for (auto& [name, effect] : besideSox)
+        benchmark::RegisterBenchmark (("BM_EffectBesideSox/" + name).c_str(), BM_EffectBesideSox, name, effect)
+            ->Unit (benchmark::kMillisecond)->Iterations (2);
 
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

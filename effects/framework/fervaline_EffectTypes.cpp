@@ -1,12 +1,19 @@
 #include "fervaline_PluginType.h"
 
+#include <effects/processors/fervaline_BitCrusherAudioProcessor.h>
 #include <effects/processors/fervaline_BusCompressorAudioProcessor.h>
+#include <effects/processors/fervaline_ChorusAudioProcessor.h>
 #include <effects/processors/fervaline_CompressorAudioProcessor.h>
 #include <effects/processors/fervaline_CrossoverAudioProcessor.h>
 #include <effects/processors/fervaline_DuckerAudioProcessor.h>
 #include <effects/processors/fervaline_EqualiserAudioProcessor.h>
+#include <effects/processors/fervaline_FlangerAudioProcessor.h>
 #include <effects/processors/fervaline_GateExpanderAudioProcessor.h>
 #include <effects/processors/fervaline_LimiterAudioProcessor.h>
+#include <effects/processors/fervaline_MonoStereoAudioProcessor.h>
+#include <effects/processors/fervaline_StereoDelayAudioProcessor.h>
+#include <effects/processors/fervaline_StereoMonoAudioProcessor.h>
+#include <effects/processors/fervaline_TapeDelayAudioProcessor.h>
 
 namespace fervaline
 {
@@ -16,13 +23,20 @@ namespace fervaline
 // any object that would register itself.
 void createEffectTypes()
 {
+    static PluginType<BitCrusherAudioProcessor> crusher;
+    static PluginType<ChorusAudioProcessor> chorus;
     static PluginType<CompressorAudioProcessor> compressor;
     static PluginType<CrossoverAudioProcessor> crossover;
     static PluginType<EqualiserAudioProcessor> equaliser;
+    static PluginType<FlangerAudioProcessor> flanger;
+    static PluginType<StereoDelayAudioProcessor> stereoDelay;
+    static PluginType<TapeDelayAudioProcessor> tapeDelay;
     static PluginType<DuckerAudioProcessor> ducker;
     static PluginType<BusCompressorAudioProcessor> busCompressor;
     static PluginType<GateExpanderAudioProcessor> gateExpander;
     static PluginType<LimiterAudioProcessor> limiter;
+    static PluginType<MonoStereoAudioProcessor> monoStereo;
+    static PluginType<StereoMonoAudioProcessor> stereoMono;
 }
 
 } // namespace fervaline

@@ -7,7 +7,8 @@
 //   effect_host --window NAME [--input in.wav] [id=value ...]
 //                                                  shows the effect's editor in a window titled NAME (the
 //                                                  file, when given, playing through the effect in a loop
-//                                                  at its own pace, unheard); prints "id=value" for each
+//                                                  on the JACK server's device when one answers, else at
+//                                                  its own pace, unheard); prints "id=value" for each
 //                                                  parameter change, and every parameter when the window
 //                                                  is closed or the program gets SIGINT or SIGTERM; first
 //                                                  "editor at X Y W H", its place on the screen
@@ -19,6 +20,7 @@
 #include <effects/framework/fervaline_ParameterBinding.h>
 #include <effects/framework/fervaline_PluginType.h>
 #include <effects/processors/fervaline_CrossoverAudioProcessor.h>
+#include <fervaline_engine/playback/devices/fervaline_JackAudioDeviceType.h>
 
 #include <csignal>
 #include <cstdio>
@@ -154,7 +156,67 @@ namespace
         std::fflush (stdout);
     }
 
-    /** Plays the file through the effect in a loop, block by block at the file's own pace. */
+    //==============================================================================
+    /** Loops the file through the effect into the device's outputs (an effect's output channel
+        k % outputs goes to device output k); the file's channel c % channels feeds input c. */
+    class LoopingEffectPlayer  : public juce::AudioIODeviceCallback
+    {
+    public:
+        LoopingEffectPlayer (juce::AudioProcessor& p, juce::AudioBuffer<float> source)
+            : effect (p), file (std::move (source)),
+              ins (p.getTotalNumInputChannels()), outs (p.getTotalNumOutputChannels())
+        {
+        }
+
+        void audioDeviceAboutToStart (juce::AudioIODevice* device) override
+        {
+            const int blockSize = juce::jmax (1, device->getCurrentBufferSizeSamples());
+            block.setSize (juce::jmax (ins, outs, 1), blockSize);
+            effect.setRateAndBufferSizeDetails (device->getCurrentSampleRate(), blockSize);
+            effect.prepareToPlay (device->getCurrentSampleRate(), blockSize);
+        }
+
+        void audioDeviceStopped() override     { effect.releaseResources(); }
+
+        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
+                                               int numSamples, const juce::AudioIODeviceCallbackContext&) override
+        {
+            for (int done = 0; done < numSamples;)
+            {
+                const int n = juce::jmin (numSamples - done, block.getNumSamples());
+                juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), block.getNumChannels(), n);
+                view.clear();
+
+                if (file.getNumSamples() > 0)
+                    for (int i = 0; i < n; ++i, position = (position + 1) % file.getNumSamples())
+                        for (int c = 0; c < ins; ++c)
+                            view.setSample (c, i, file.getSample (c % file.getNumChannels(), position));
+
+                {
+                    const juce::ScopedLock sl (effect.getCallbackLock());
+                    effect.processBlock (view, midi);
+                }
+
+                midi.clear();
+
+                for (int k = 0; k < numOutputs; ++k)
+                    if (outputs[k] != nullptr)
+                        juce::FloatVectorOperations::copy (outputs[k] + done, view.getReadPointer (outs > 0 ? k % outs : 0), n);
+
+                done += n;
+            }
+        }
+
+    private:
+        juce::AudioProcessor& effect;
+        juce::AudioBuffer<float> file, block;
+        juce::MidiBuffer midi;
+        const int ins, outs;
+        int position = 0;
+    };
+
+    /** Plays the file through the effect in a loop, block by block at the file's own pace, when
+        no JACK server answers. */
     class FilePlayer  : public juce::Thread
     {
     public:
@@ -259,6 +321,15 @@ namespace
             stopTimer();
             player.reset();
 
+            if (devices != nullptr)
+            {
+                devices->removeAudioCallback (jackPlayer.get());
+                devices->closeAudioDevice();
+            }
+
+            devices.reset();
+            jackPlayer.reset();
+
             // A host tells the processor before its editor goes.
             if (window != nullptr && effect != nullptr)
                 if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (window->getContentComponent()))
@@ -288,6 +359,8 @@ namespace
         fervaline::FervalineAudioProcessor* effect = nullptr;
         std::unique_ptr<ChangePrinter> printer;
         std::unique_ptr<FilePlayer> player;
+        std::unique_ptr<LoopingEffectPlayer> jackPlayer;
+        std::unique_ptr<juce::AudioDeviceManager> devices;
         std::unique_ptr<EditorWindow> window;
 
         void timerCallback() override
@@ -316,6 +389,9 @@ namespace
             juce::AudioBuffer<float> audio;
             double rate = 48000.0;
 
+            if (args[1] == "--input" && args.size() < 3)
+                return usage();
+
             if (args[1] == "--input")
             {
                 juce::AudioFormatManager formats;
@@ -341,8 +417,22 @@ namespace
 
             if (audio.getNumSamples() > 0)
             {
-                player = std::make_unique<FilePlayer> (*effect, std::move (audio), rate);
-                player->startThread();
+                // Heard on the JACK server's device (the dummy one in tests) when it answers.
+                devices = std::make_unique<juce::AudioDeviceManager>();
+                devices->addAudioDeviceType (std::make_unique<fervaline_engine::JackAudioDeviceType>());
+                const auto deviceError = devices->initialise (0, 2, nullptr, true);
+
+                if (deviceError.isEmpty() && devices->getCurrentAudioDevice() != nullptr)
+                {
+                    jackPlayer = std::make_unique<LoopingEffectPlayer> (*effect, std::move (audio));
+                    devices->addAudioCallback (jackPlayer.get());
+                }
+                else
+                {
+                    devices.reset();
+                    player = std::make_unique<FilePlayer> (*effect, std::move (audio), rate);
+                    player->startThread();
+                }
             }
 
             window = std::make_unique<EditorWindow> (effect->getName(), effect->createEditorIfNeeded());

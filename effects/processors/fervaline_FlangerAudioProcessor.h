@@ -1,0 +1,72 @@
+#pragma once
+
+#include <effects/dsp/fervaline_DelayLine.h>
+#include <effects/dsp/fervaline_LevelMeasurer.h>
+#include <effects/dsp/fervaline_ModulationOscillator.h>
+#include <effects/dsp/fervaline_RampedValue.h>
+#include <effects/framework/fervaline_FervalineAudioProcessor.h>
+
+namespace fervaline
+{
+
+//==============================================================================
+/**
+    The Flanger's signal path: a 20 ms line per channel read at Delay · (1 + Depth · sine), fed
+    back, with a gain into the line; what is written and what goes out are held to ±1. Audio
+    thread, no allocation unless a block is longer than prepared.
+*/
+struct FlangerEngine
+{
+    RampedValue gainDb, delayMs, depthPercent, mixPercent, feedbackPercent;
+    ModulationOscillator oscillator;
+    float rate = 0.0f;
+    juce::uint64 modeWord = ModulationOscillator::makeModeWord (ModulationOscillator::hostTime, ModulationOscillator::sine);
+    FractionalDelayLine left, right;
+    juce::AudioBuffer<float> modulation;
+
+    FlangerEngine();
+
+    void prepareFlanger (double fs, int blockSize);
+    void updateFlangerParameters (float gain, float delay, float depth, float newRate, float mix, float feedback) noexcept;
+
+    /** Channel 0 alone in a one-channel buffer, else channels 0 and 1. */
+    void processFlanger (juce::AudioBuffer<float>&, int numSamples, const juce::AudioPlayHead::CurrentPositionInfo* position);
+};
+
+//==============================================================================
+/** "#FFlanger": a short swept delay with feedback, mixed with the dry signal. */
+class FlangerAudioProcessor  : public FervalineAudioProcessor
+{
+public:
+    FlangerAudioProcessor();
+    ~FlangerAudioProcessor() override;
+
+    static ProcessorInfo createProcessorInfo();
+
+    juce::StringRef getParameterIDText (int index) const override;
+    bool hasFixedSizeEditor() const override    { return true; }
+
+    void prepareEffect (EffectPrepareSpec) override;
+    void processEffectBlock (EffectBlock&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override   {}
+    using FervalineAudioProcessor::processBlockBypassed;
+
+    bool hasEditor() const override     { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+    juce::AudioProcessorEditor* createEffectEditor() override     { return createEditor(); }
+
+    LevelMeasurer inputLeft, inputRight, outputLeft, outputRight;
+
+    FlangerEngine& getEngine() noexcept    { return engine; }
+
+private:
+    float sampleRate = 44100.0f, inverseSampleRate = 1.0f / 44100.0f;
+    std::array<std::atomic<float>*, 6> values {};
+    FlangerEngine engine;
+
+    void updateFlangerParameters() noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FlangerAudioProcessor)
+};
+
+} // namespace fervaline
