@@ -51,11 +51,33 @@ namespace
         return items;
     }
 
-    juce::MouseEvent pressAt (juce::Component& c, juce::Point<float> p)
+    juce::MouseEvent pressAt (juce::Component& c, juce::Point<float> p, int clicks = 1)
     {
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p,
                                  juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &c, &c, juce::Time::getCurrentTime(), p, juce::Time::getCurrentTime(), 1, false);
+                                 &c, &c, juce::Time::getCurrentTime(), p, juce::Time::getCurrentTime(), clicks, false);
+    }
+
+    /** A double click on the band's handle, as the curve editor receives its second click. */
+    void doubleClickHandle (MultipleFilterEditor& curve, int band)
+    {
+        juce::Image image (juce::Image::ARGB, curve.getWidth(), curve.getHeight(), true);
+        juce::Graphics g (image);
+        curve.paintEntireComponent (g, false);   // the handles are where they were last drawn
+        const auto h = curve.getHandlePosition (*curve.getBand (band));
+        EXPECT_EQ (curve.getBandAt (h), curve.getBand (band));
+        curve.mouseDown (pressAt (curve, h, 2));
+        curve.mouseUp (pressAt (curve, h, 2));
+    }
+
+    juce::Array<float> valuesOf (FervalineAudioProcessor& p)
+    {
+        juce::Array<float> values;
+
+        for (auto* parameter : p.getParameters())
+            values.add (parameter->getValue());
+
+        return values;
     }
 
     float plain (FervalineAudioProcessor& p, const char* id)    { return plainValueOf (p, id); }
@@ -412,6 +434,24 @@ TEST_F (CrossoverEditor, TheBandMenuOffersSlopesAndNoSoloOrShape)
 
     o.xo().getSlopeBox (0).setSelectedItemIndex (4, juce::sendNotificationSync);
     EXPECT_EQ (plain (o.processor, "band1Slope"), 10.0f);
+}
+
+TEST_F (CrossoverEditor, ADoubleClickOnAHandleChangesNothingWhereTheEqualisersSolos)
+{
+    OpenedCrossover x;
+    x.xo().setSize (1000, 600);
+    const auto before = valuesOf (x.processor);
+    doubleClickHandle (x.xo().getCurveEditor(), 1);
+    deliverPendingMessages();
+    EXPECT_EQ (valuesOf (x.processor), before);
+
+    // The control: the same gesture on the Equaliser's handle solos its band.
+    OpenedEqualiser e;
+    set (e.processor, "band2State", 1);
+    e.wrapper().setSize (700, 300);
+    deliverPendingMessages();
+    doubleClickHandle (e.eq().getCurveEditor(), 1);
+    EXPECT_EQ (plain (e.processor, "soloBand"), 1.0f);
 }
 
 TEST_F (CrossoverEditor, AnOddHostSlopeBecomesEvenOnlyWhileTheEditorIsOpen)
