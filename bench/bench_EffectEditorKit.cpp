@@ -8,7 +8,8 @@
 // over whole 2048-sample frames (so the transforms count), beside a plain copy of the same blocks
 // into a ring (ratio). The spectroscope's path at 1200 pixels, and five band curves with their
 // sum at 1200 pixels (about 12000 filter evaluations), as shares of a frame. One drag step on the
-// compressor graph at 600 x 300.
+// compressor graph at 600 x 300. One full repaint of the Equaliser's editor at 1200 x 800 with
+// five bands and both spectra.
 
 #include "fervaline_BenchMain.h"
 #include "../tests/effects/support/fervaline_CopyTestEffect.h"
@@ -20,9 +21,11 @@
 #include <effects/editor/fervaline_ParamReadout.h>
 #include <effects/editor/fervaline_PluginLookAndFeelInstances.h>
 #include <effects/editor/fervaline_PluginLookAndFeel.h>
+#include <effects/editor/fervaline_ResizableAudioProcessorEditor.h>
 #include <effects/editor/fervaline_Spectroscope.h>
 #include <effects/processors/fervaline_CompressorAudioProcessor.h>
 #include <effects/processors/fervaline_CompressorGraph.h>
+#include <effects/processors/fervaline_EqualiserAudioProcessorEditor.h>
 
 #include <benchmark/benchmark.h>
 
@@ -364,6 +367,66 @@ static void BM_FiveBandCurvesAt1200 (benchmark::State& state)
     state.counters["ms_per_rebuild"] = seconds / rebuilds * 1.0e3;
     state.counters["share_of_frame"] = seconds / rebuilds / frameSeconds;
 }
+
+// One full repaint of the Equaliser's editor at 1200 x 800 (createComponentSnapshot) with five
+// bands and both spectra drawn, every curve made again first (as a change of rate does).
+static void BM_EqualiserEditorRepaintAt1200x800 (benchmark::State& state)
+{
+    fervaline::EqualiserAudioProcessor eq;
+    const float bands[][3] = { { 100, 1, 6 }, { 400, 2, -4 }, { 1500, 1, 3 }, { 5000, 4, -8 }, { 12000, 0.7f, 5 } };
+
+    for (int b = 0; b < 5; ++b)
+    {
+        const auto n = juce::String (b + 1);
+        fervaline::ParameterBinding (eq.getParameterState(), "band" + n + "State").setValue (1);
+        fervaline::ParameterBinding (eq.getParameterState(), "band" + n + "Frequency").setValue (bands[b][0]);
+        fervaline::ParameterBinding (eq.getParameterState(), "band" + n + "Q").setValue (bands[b][1]);
+        fervaline::ParameterBinding (eq.getParameterState(), "band" + n + "Gain").setValue (bands[b][2]);
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> wrapper (eq.createEditorIfNeeded());
+    wrapper->setSize (1200, 800);
+    auto& editor = *dynamic_cast<fervaline::EqualiserAudioProcessorEditor*> (
+                        &dynamic_cast<fervaline::ResizableAudioProcessorEditor&> (*wrapper).getContent());
+
+    // Noise through the effect so that both analysers have spectra, their paths made.
+    eq.prepareToPlay (48000.0, 2048);
+    juce::AudioBuffer<float> block (2, 2048);
+    juce::MidiBuffer midi;
+    juce::Random random (7);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < 2048; ++n)
+                block.setSample (c, n, random.nextFloat() - 0.5f);
+
+        eq.processBlock (block, midi);
+    }
+
+    for (auto* child : editor.getScopes().getChildren())
+        if (auto* scope = dynamic_cast<fervaline::Spectroscope*> (child))
+            scope->rebuildPath();
+
+    double seconds = 0.0;
+    int repaints = 0;
+
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        editor.getCurveEditor().setSampleRate (48000.0);
+        auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+        benchmark::DoNotOptimize (image.getPixelAt (600, 400));
+        seconds += secondsSince (start);
+        ++repaints;
+    }
+
+    eq.editorBeingDeleted (wrapper.get());
+    state.counters["ms_per_repaint"] = seconds / repaints * 1.0e3;
+    state.counters["share_of_frame"] = seconds / repaints / frameSeconds;
+}
+
+BENCHMARK (BM_EqualiserEditorRepaintAt1200x800)->Unit (benchmark::kMillisecond)->Iterations (30);
 
 BENCHMARK (BM_KeystrokeInto64CharacterEditor)->Unit (benchmark::kMicrosecond)->Iterations (500);
 BENCHMARK (BM_BurstOf50ChangesTo200Readouts)->Unit (benchmark::kMillisecond)->Iterations (50);

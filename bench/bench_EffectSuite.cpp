@@ -10,7 +10,9 @@
 #include <effects/dsp/fervaline_ModulationOscillator.h>
 #include <effects/framework/fervaline_ParameterBinding.h>
 #include <effects/framework/fervaline_PluginType.h>
+#include <effects/processors/fervaline_CrossoverAudioProcessor.h>
 #include <effects/processors/fervaline_DuckerAudioProcessor.h>
+#include <effects/processors/fervaline_EqualiserAudioProcessor.h>
 #include <effects/processors/fervaline_DynamicsProcessor.h>
 
 #include <benchmark/benchmark.h>
@@ -355,6 +357,168 @@ BENCHMARK_CAPTURE (BM_DynamicsBesideSoxCompand, Limiter, "#FLimiter", { { "ceili
                    { "0.001,0.3", "-90,-90,-6,-6,0,-6" })->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_DynamicsEngineBesidePlainLoop)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_DuckerBesidePlainLoop)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+
+//==============================================================================
+// The Equaliser with five peak bands beside sox chaining five equalizer effects over the same
+// noise file (wall time; below 1 the effect is the faster) and beside a plain loop over the same
+// ten biquads (five bands, two channels) precomputed (ratio). The Crossover at order 10, steady and
+// while its bands glide (a new frequency every 16 blocks, so the 1000-sample glide always runs),
+// beside a plain loop over the same 3 x 2 cascades of ten sections (ratio).
+namespace
+{
+    constexpr float equaliserBands[][3] = { { 100, 1, 6 }, { 400, 2, -4 }, { 1500, 1, 3 }, { 5000, 4, -8 }, { 12000, 0.7f, 5 } };
+
+    double soxChainSeconds (const juce::StringArray& effects)
+    {
+        auto out = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline_bench_sox_out.wav");
+        juce::StringArray args { "sox", pinkNoiseFile().getFullPathName(), "-b", "32", "-e", "floating-point", out.getFullPathName() };
+        args.addArray (effects);
+        juce::ChildProcess sox;
+        auto t0 = std::chrono::steady_clock::now();
+
+        if (! sox.start (args) || ! sox.waitForProcessToFinish (120000) || sox.getExitCode() != 0)
+            juce::Logger::writeToLog ("*** ERROR: sox did not run");
+
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        out.deleteFile();
+        return seconds;
+    }
+
+    /** The noise through a per-block callable over a copy of it, in blocks of 128; the seconds. */
+    template <typename Process>
+    double plainLoopSeconds (Process&& process)
+    {
+        juce::AudioBuffer<float> noise (pinkNoise());
+        auto t0 = std::chrono::steady_clock::now();
+
+        for (int start = 0; start + blockSize <= noise.getNumSamples(); start += blockSize)
+            process (noise, start);
+
+        benchmark::DoNotOptimize (noise.getReadPointer (0)[0]);
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+    }
+
+    void BM_EqualiserBesideSoxAndPlainBiquads (benchmark::State& state)
+    {
+        fervaline::EqualiserAudioProcessor eq;
+        juce::StringArray sox;
+        std::vector<juce::IIRCoefficients> sets;
+
+        for (int b = 0; b < 5; ++b)
+        {
+            const auto n = juce::String (b + 1);
+            setPlainValues (eq, { { ("band" + n + "State").toRawUTF8(), 1.0f } });
+            fervaline::ParameterBinding (eq.getParameterState(), "band" + n + "Frequency").setValue (equaliserBands[b][0]);
+            fervaline::ParameterBinding (eq.getParameterState(), "band" + n + "Q").setValue (equaliserBands[b][1]);
+            fervaline::ParameterBinding (eq.getParameterState(), "band" + n + "Gain").setValue (equaliserBands[b][2]);
+            sox.addArray ({ "equalizer", juce::String (equaliserBands[b][0]), juce::String (equaliserBands[b][1]) + "q", juce::String (equaliserBands[b][2]) });
+            sets.push_back (fervaline::makeEqualiserCoefficients (rate, equaliserBands[b][0], equaliserBands[b][1], equaliserBands[b][2], 2));
+        }
+
+        double effectSeconds = 0.0, soxTotal = 0.0, plainSeconds = 0.0;
+
+        for (auto _ : state)
+        {
+            effectSeconds += renderNoise (eq);
+            soxTotal += soxChainSeconds (sox);
+
+            float z[5][2][2] {};
+            plainSeconds += plainLoopSeconds ([&] (juce::AudioBuffer<float>& b, int start)
+            {
+                for (int c = 0; c < 2; ++c)
+                {
+                    auto* s = b.getWritePointer (c, start);
+
+                    for (int band = 0; band < 5; ++band)
+                    {
+                        const auto* k = sets[(size_t) band].coefficients;
+                        auto z1 = z[band][c][0], z2 = z[band][c][1];
+
+                        for (int i = 0; i < blockSize; ++i)
+                        {
+                            const auto x = s[i];
+                            const auto y = k[0] * x + z1;
+                            z1 = k[1] * x - k[3] * y + z2;
+                            z2 = k[2] * x - k[4] * y;
+                            s[i] = y;
+                        }
+
+                        z[band][c][0] = z1;
+                        z[band][c][1] = z2;
+                    }
+                }
+            });
+        }
+
+        state.counters["us_per_block"] = effectSeconds / (double) state.iterations() / blocksInNoise() * 1.0e6;
+        state.counters["ratio_to_sox"] = effectSeconds / soxTotal;
+        state.counters["ratio_to_plain"] = effectSeconds / plainSeconds;
+    }
+
+    void BM_CrossoverOrder10BesidePlainCascades (benchmark::State& state, bool gliding)
+    {
+        fervaline::CrossoverAudioProcessor crossover;
+
+        for (auto* id : { "band1Slope", "band2Slope", "band3Slope" })
+            fervaline::ParameterBinding (crossover.getParameterState(), id).setValue (10.0f);
+
+        fervaline::design::SectionCascade cascades[3][2];
+        const double centres[] = { 200, 1000, 5000 };
+
+        for (int b = 0; b < 3; ++b)
+            for (auto& c : cascades[b])
+                fervaline::design::designButterworth (fervaline::design::Shape::bandPass, 10,
+                                                      fervaline::makeCrossoverDesign (rate, centres[b], 1.0, 10), c);
+
+        juce::AudioBuffer<float> block (6, blockSize);
+        juce::MidiBuffer midi;
+        fervaline::ParameterBinding band2 (crossover.getParameterState(), "band2Frequency");
+        double effectSeconds = 0.0, plainSeconds = 0.0;
+        juce::AudioBuffer<float> split (6, blockSize);
+
+        for (auto _ : state)
+        {
+            auto& noise = pinkNoise();
+            crossover.prepareToPlay (rate, blockSize);
+            int n = 0;
+
+            for (int start = 0; start + blockSize <= noise.getNumSamples(); start += blockSize, ++n)
+            {
+                if (gliding && n % 16 == 0)
+                    band2.setValue (n % 32 == 0 ? 800.0f : 1200.0f);
+
+                for (int c = 0; c < 6; ++c)
+                    block.copyFrom (c, 0, noise, c % 2, start, blockSize);
+
+                auto t0 = std::chrono::steady_clock::now();
+                crossover.processBlock (block, midi);
+                effectSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+            }
+
+            plainSeconds += plainLoopSeconds ([&] (juce::AudioBuffer<float>& b, int start)
+            {
+                for (int band = 0; band < 3; ++band)
+                {
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        split.copyFrom (band * 2 + c, 0, b, c, start, blockSize);
+                        cascades[band][c].process (split.getWritePointer (band * 2 + c), blockSize);
+                    }
+                }
+
+                benchmark::DoNotOptimize (split.getReadPointer (5)[0]);
+            });
+        }
+
+        state.counters["us_per_block"] = effectSeconds / (double) state.iterations() / blocksInNoise() * 1.0e6;
+        state.counters["ratio_to_plain"] = effectSeconds / plainSeconds;
+    }
+}
+
+BENCHMARK (BM_EqualiserBesideSoxAndPlainBiquads)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (BM_CrossoverOrder10BesidePlainCascades, Steady, false)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (BM_CrossoverOrder10BesidePlainCascades, Gliding, true)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 //==============================================================================
 // The delays, Chorus and Flanger beside sox's echos, chorus and flanger over the same noise file

@@ -4,7 +4,9 @@
 #include <effects/processors/fervaline_BusCompressorAudioProcessor.h>
 #include <effects/processors/fervaline_ChorusAudioProcessor.h>
 #include <effects/processors/fervaline_CompressorAudioProcessor.h>
+#include <effects/processors/fervaline_CrossoverAudioProcessor.h>
 #include <effects/processors/fervaline_DuckerAudioProcessor.h>
+#include <effects/processors/fervaline_EqualiserAudioProcessor.h>
 #include <effects/processors/fervaline_FlangerAudioProcessor.h>
 #include <effects/processors/fervaline_GateExpanderAudioProcessor.h>
 #include <effects/processors/fervaline_LimiterAudioProcessor.h>
@@ -24,6 +26,8 @@ void createEffectTypes()
     static PluginType<BitCrusherAudioProcessor> crusher;
     static PluginType<ChorusAudioProcessor> chorus;
     static PluginType<CompressorAudioProcessor> compressor;
+    static PluginType<CrossoverAudioProcessor> crossover;
+    static PluginType<EqualiserAudioProcessor> equaliser;
     static PluginType<FlangerAudioProcessor> flanger;
     static PluginType<StereoDelayAudioProcessor> stereoDelay;
     static PluginType<TapeDelayAudioProcessor> tapeDelay;
