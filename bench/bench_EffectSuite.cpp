@@ -2,17 +2,22 @@
 // stereo pink noise (made by sox) in 128-frame blocks, reporting microseconds per block and times
 // real time. The framework's own cost: the copy test effect beside a bare juce::AudioProcessor
 // doing the same copy at a gain, measured in turns within one run (ratio; 1 means the base's block
-// path costs nothing).
+// path costs nothing). Echo Atelier's heaviest setting runs beside sox's "echos" with 20 taps
+// over the same noise file (ratio of the times), and one instance's resident memory is read at
+// 48 and 96 kHz.
 
 #include "fervaline_BenchMain.h"
 #include "../tests/effects/support/fervaline_CopyTestEffect.h"
 
 #include <effects/framework/fervaline_PluginType.h>
+#include <effects/processors/fervaline_DelayDesignerAudioProcessor.h>
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <chrono>
+#include <fstream>
+#include <unistd.h>
 
 namespace
 {
@@ -171,6 +176,111 @@ namespace
         state.counters["ratio"] = effectSeconds / bareSeconds;
     }
 }
+
+namespace
+{
+    using Echo = fervaline::DelayDesignerAudioProcessor;
+
+    void setPlain (Echo& echo, int index, float plain)
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (echo.getParameters()[index]);
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    }
+
+    /** Every tap on at delays spread over 50 .. 1000 ms, filters on, transposed by +-7, the
+        first tap fed back. */
+    void setEchoStress (Echo& echo)
+    {
+        for (int t = 0; t < Echo::numTaps; ++t)
+        {
+            auto tap = [&] (Echo::TapParameter role, float v) { setPlain (echo, Echo::getTapParameterIndex (t, role), v); };
+            tap (Echo::tapEnable, 1.0f);
+            tap (Echo::delayMS, 50.0f + 50.0f * (float) t);
+            tap (Echo::filterEnable, 1.0f);
+            tap (Echo::lowcut, 200.0f);
+            tap (Echo::highcut, 6000.0f);
+            tap (Echo::transposeEnable, 1.0f);
+            tap (Echo::transpose, t % 2 == 0 ? 7.0f : -7.0f);
+            tap (Echo::pan, (float) t / 10.0f - 1.0f);
+            tap (Echo::level, -12.0f);
+        }
+
+        setPlain (echo, Echo::feedbackEnableIndex, 1.0f);
+        setPlain (echo, Echo::feedbackLevelIndex, -12.0f);
+    }
+
+    double soxEchosSeconds()
+    {
+        auto in = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline_bench_pink60.wav");
+        auto out = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline_bench_echos_out.wav");
+        pinkNoise();   // makes the file
+        juce::StringArray args { "sox", in.getFullPathName(), "-b", "32", "-e", "floating-point", out.getFullPathName(), "echos", "0.8", "0.7" };
+
+        for (int t = 0; t < Echo::numTaps; ++t)
+            args.addArray ({ juce::String (50 + 50 * t), "0.25" });
+
+        juce::ChildProcess sox;
+        auto t0 = std::chrono::steady_clock::now();
+
+        if (! sox.start (args) || ! sox.waitForProcessToFinish (600000) || sox.getExitCode() != 0)
+        {
+            juce::Logger::writeToLog ("*** ERROR: sox echos did not run");
+            return 0.0;
+        }
+
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        out.deleteFile();
+        return seconds;
+    }
+
+    void BM_EchoAtelierStressBesideSoxEchos (benchmark::State& state)
+    {
+        Echo echo;
+        setEchoStress (echo);
+        double echoSeconds = 0.0, soxSeconds = 0.0;
+
+        for (auto _ : state)
+        {
+            echoSeconds += renderNoise (echo);
+            soxSeconds += soxEchosSeconds();
+        }
+
+        const auto n = (double) state.iterations();
+        state.counters["us_per_block"] = echoSeconds / n / blocksInNoise() * 1.0e6;
+        state.counters["x_realtime"] = (blockSize / rate) / (echoSeconds / n / blocksInNoise());
+        state.counters["sox_echos_s"] = soxSeconds / n;
+        state.counters["ratio_to_sox"] = soxSeconds > 0.0 ? echoSeconds / soxSeconds : 0.0;
+    }
+
+    double residentMegabytes()
+    {
+        std::ifstream statm ("/proc/self/statm");
+        long size = 0, resident = 0;
+        statm >> size >> resident;
+        return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+    }
+
+    void BM_EchoAtelierResidentMemory (benchmark::State& state)
+    {
+        const auto sampleRate = (double) state.range (0);
+        double grown = 0.0;
+
+        for (auto _ : state)
+        {
+            const auto before = residentMegabytes();
+            auto echo = std::make_unique<Echo>();
+            echo->prepareToPlay (sampleRate, blockSize);
+            grown = residentMegabytes() - before;
+            benchmark::DoNotOptimize (echo.get());
+        }
+
+        state.counters["resident_MB"] = grown;
+        state.counters["expected_MB"] = 40.0 * std::ceil (sampleRate * 10.1) * sizeof (float) / (1024.0 * 1024.0);
+    }
+}
+
+BENCHMARK (BM_EchoAtelierStressBesideSoxEchos)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (BM_EchoAtelierResidentMemory)->Arg (48000)->Arg (96000)->Iterations (1);
 
 BENCHMARK (BM_CopyEffectBesideBareProcessor)->Unit (benchmark::kMillisecond)->Iterations (60);
 

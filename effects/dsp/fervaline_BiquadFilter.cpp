@@ -50,6 +50,13 @@ void BiquadFilter::flushState() noexcept
     z2 = (z2 + bias) - bias;
 }
 
+void BiquadFilter::reset() noexcept
+{
+    const juce::ScopedLock sl (lock);
+    z1 = 0.0f;
+    z2 = 0.0f;
+}
+
 void BiquadFilter::process (float* samples, int numSamples)
 {
     const juce::ScopedLock sl (lock);

@@ -1,5 +1,7 @@
 #include "fervaline_PluginType.h"
 
+#include <effects/processors/fervaline_DelayDesignerAudioProcessor.h>
+
 namespace fervaline
 {
 
@@ -8,6 +10,7 @@ namespace fervaline
 // any object that would register itself.
 void createEffectTypes()
 {
+    static PluginType<DelayDesignerAudioProcessor> echoAtelier;
 }
 
 } // namespace fervaline
