@@ -3,14 +3,15 @@
 // real time. The framework's own cost: the copy test effect beside a bare juce::AudioProcessor
 // doing the same copy at a gain, measured in turns within one run (ratio; 1 means the base's block
 // path costs nothing). Echo Atelier's heaviest setting runs beside sox's "echos" with 20 taps
-// over the same noise file (ratio of the times), and one instance's resident memory is read at
-// 48 and 96 kHz.
+// over the same noise file (ratio of the times; sox's includes reading and writing the file), and one instance's resident memory is read at
+// 48 and 96 kHz. Spanhall8 runs beside sox's "reverb 50 50 100 100 0 0" the same way.
 
 #include "fervaline_BenchMain.h"
 #include "../tests/effects/support/fervaline_CopyTestEffect.h"
 
 #include <effects/framework/fervaline_PluginType.h>
 #include <effects/processors/fervaline_DelayDesignerAudioProcessor.h>
+#include <effects/processors/fervaline_ReverbAudioProcessor.h>
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -209,22 +210,22 @@ namespace
         setPlain (echo, Echo::feedbackLevelIndex, -12.0f);
     }
 
-    double soxEchosSeconds()
+    /** The seconds sox takes to run the effect arguments over the noise file (reading and
+        writing included); 0 when it fails. */
+    double soxSeconds (const juce::StringArray& effectArguments)
     {
         auto in = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline_bench_pink60.wav");
-        auto out = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline_bench_echos_out.wav");
+        auto out = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline_bench_sox_out.wav");
         pinkNoise();   // makes the file
-        juce::StringArray args { "sox", in.getFullPathName(), "-b", "32", "-e", "floating-point", out.getFullPathName(), "echos", "0.8", "0.7" };
-
-        for (int t = 0; t < Echo::numTaps; ++t)
-            args.addArray ({ juce::String (50 + 50 * t), "0.25" });
+        juce::StringArray args { "sox", in.getFullPathName(), "-b", "32", "-e", "floating-point", out.getFullPathName() };
+        args.addArray (effectArguments);
 
         juce::ChildProcess sox;
         auto t0 = std::chrono::steady_clock::now();
 
         if (! sox.start (args) || ! sox.waitForProcessToFinish (600000) || sox.getExitCode() != 0)
         {
-            juce::Logger::writeToLog ("*** ERROR: sox echos did not run");
+            juce::Logger::writeToLog ("*** ERROR: sox " + effectArguments[0] + " did not run");
             return 0.0;
         }
 
@@ -233,23 +234,39 @@ namespace
         return seconds;
     }
 
+    double soxEchosSeconds()
+    {
+        juce::StringArray args;
+
+        // sox takes at most 7 delays per "echos": four in a row of 5 make the 20.
+        for (int t = 0; t < Echo::numTaps; ++t)
+        {
+            if (t % 5 == 0)
+                args.addArray ({ "echos", "1", "1" });
+
+            args.addArray ({ juce::String (50 + 50 * t), "0.05" });
+        }
+
+        return soxSeconds (args);
+    }
+
     void BM_EchoAtelierStressBesideSoxEchos (benchmark::State& state)
     {
         Echo echo;
         setEchoStress (echo);
-        double echoSeconds = 0.0, soxSeconds = 0.0;
+        double echoSeconds = 0.0, soxTotal = 0.0;
 
         for (auto _ : state)
         {
             echoSeconds += renderNoise (echo);
-            soxSeconds += soxEchosSeconds();
+            soxTotal += soxEchosSeconds();
         }
 
         const auto n = (double) state.iterations();
         state.counters["us_per_block"] = echoSeconds / n / blocksInNoise() * 1.0e6;
         state.counters["x_realtime"] = (blockSize / rate) / (echoSeconds / n / blocksInNoise());
-        state.counters["sox_echos_s"] = soxSeconds / n;
-        state.counters["ratio_to_sox"] = soxSeconds > 0.0 ? echoSeconds / soxSeconds : 0.0;
+        state.counters["sox_echos_s"] = soxTotal / n;
+        state.counters["ratio_to_sox"] = soxTotal > 0.0 ? echoSeconds / soxTotal : 0.0;
     }
 
     double residentMegabytes()
@@ -274,11 +291,33 @@ namespace
             benchmark::DoNotOptimize (echo.get());
         }
 
-        state.counters["resident_MB"] = grown;
-        state.counters["expected_MB"] = 40.0 * std::ceil (sampleRate * 10.1) * sizeof (float) / (1024.0 * 1024.0);
+        state.counters["resident_MiB"] = grown;
+        state.counters["lines_MiB"] = 40.0 * std::ceil (sampleRate * 10.1) * sizeof (float) / (1024.0 * 1024.0);
     }
 }
 
+namespace
+{
+    void BM_Spanhall8BesideSoxReverb (benchmark::State& state)
+    {
+        fervaline::ReverbAudioProcessor reverb;
+        double reverbSeconds = 0.0, soxTotal = 0.0;
+
+        for (auto _ : state)
+        {
+            reverbSeconds += renderNoise (reverb);
+            soxTotal += soxSeconds ({ "reverb", "50", "50", "100", "100", "0", "0" });
+        }
+
+        const auto n = (double) state.iterations();
+        state.counters["us_per_block"] = reverbSeconds / n / blocksInNoise() * 1.0e6;
+        state.counters["x_realtime"] = (blockSize / rate) / (reverbSeconds / n / blocksInNoise());
+        state.counters["sox_reverb_s"] = soxTotal / n;
+        state.counters["ratio_to_sox"] = soxTotal > 0.0 ? reverbSeconds / soxTotal : 0.0;
+    }
+}
+
+BENCHMARK (BM_Spanhall8BesideSoxReverb)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (BM_EchoAtelierStressBesideSoxEchos)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (BM_EchoAtelierResidentMemory)->Arg (48000)->Arg (96000)->Iterations (1);
 

@@ -1,6 +1,7 @@
 #include "fervaline_PluginType.h"
 
 #include <effects/processors/fervaline_DelayDesignerAudioProcessor.h>
+#include <effects/processors/fervaline_ReverbAudioProcessor.h>
 
 namespace fervaline
 {
@@ -11,6 +12,7 @@ namespace fervaline
 void createEffectTypes()
 {
     static PluginType<DelayDesignerAudioProcessor> echoAtelier;
+    static PluginType<ReverbAudioProcessor> spanhall8;
 }
 
 } // namespace fervaline
