@@ -133,9 +133,7 @@ int main (int argc, char** argv)
 
     if (args[0] == "--with-test-effect")
     {
-        // The suite's types first: the registry fills on its first read, and a type made before
-        // that would come ahead of them.
-        fervaline::PluginTypeBase::getAllTypes();
+        fervaline::PluginTypeBase::getAllTypes();   // the suite's own first, so the test effect comes last
         testType = std::make_unique<fervaline::PluginType<fervaline_test::CopyTestEffect>>();
         args.remove (0);
     }
