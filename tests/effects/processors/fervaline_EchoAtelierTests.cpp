@@ -422,6 +422,15 @@ TEST_F (EchoAtelier, TapDelaysFollowTheHostTempoAndATempoOfZeroIsOneHundredTwent
     echo->processBlock (block, midi);
     deliverPendingMessages();
     EXPECT_EQ (counter.count, 1) << "an unchanged tempo sends nothing";
+
+    head.numerator = 3;
+    echo->processBlock (block, midi);
+    EXPECT_TRUE (pumpUntil ([&] { return counter.count == 2; })) << "a new time signature sends one";
+    EXPECT_NEAR (echo->getTapDelaySeconds (0), 2.0f * (60.0f / 90.0f) * 3.0f / 4.0f, 1.0e-6f);
+
+    echo->prepareToPlay (48000.0, 64);
+    EXPECT_TRUE (pumpUntil ([&] { return counter.count == 3; })) << "so does every prepare";
+    EXPECT_EQ (echo->getLastPosition().bpm, 120.0);
     echo->removeChangeListener (&counter);
     echo->setPlayHead (nullptr);
 }
@@ -684,6 +693,16 @@ TEST_F (EchoAtelier, BadInputNeitherHangsNorCrashes)
     }
 
     EXPECT_FALSE (echo->setBusesLayout ({ { juce::AudioChannelSet::mono() }, { juce::AudioChannelSet::mono() } }));
+}
+
+TEST_F (EchoAtelier, OpensTheGenericEditorOverItsParameters)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (echo->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (echo->getActiveEditor(), editor.get());
+    EXPECT_GT (editor->getWidth(), 0);
+    editor.reset();
+    EXPECT_EQ (echo->getActiveEditor(), nullptr);
 }
 
 TEST_F (EchoAtelier, TheOutputCallbackSeesEveryProcessedBlockUntilCleared)

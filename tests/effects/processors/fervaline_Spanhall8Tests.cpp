@@ -437,6 +437,16 @@ TEST_F (Spanhall8, HasItsParametersTextsAndPrograms)
     EXPECT_FLOAT_EQ (reverb.getParameterState().getRawParameterValue ("damping")->load(), 0.9f);
 }
 
+TEST_F (Spanhall8, OpensTheGenericEditorOverItsParameters)
+{
+    ReverbAudioProcessor reverb;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (reverb.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_GT (editor->getHeight(), 0);
+    editor.reset();
+    EXPECT_EQ (reverb.getActiveEditor(), nullptr);
+}
+
 TEST_F (Spanhall8, RefusesAnythingButStereoAndRecoversFromNaNOnPrepare)
 {
     ReverbAudioProcessor reverb;
