@@ -1,6 +1,11 @@
 #include "fervaline_PluginType.h"
 
+#include <effects/processors/fervaline_BusCompressorAudioProcessor.h>
+#include <effects/processors/fervaline_CompressorAudioProcessor.h>
 #include <effects/processors/fervaline_DelayDesignerAudioProcessor.h>
+#include <effects/processors/fervaline_DuckerAudioProcessor.h>
+#include <effects/processors/fervaline_GateExpanderAudioProcessor.h>
+#include <effects/processors/fervaline_LimiterAudioProcessor.h>
 #include <effects/processors/fervaline_ReverbAudioProcessor.h>
 
 namespace fervaline
@@ -11,8 +16,13 @@ namespace fervaline
 // any object that would register itself.
 void createEffectTypes()
 {
+    static PluginType<CompressorAudioProcessor> compressor;
     static PluginType<DelayDesignerAudioProcessor> echoAtelier;
     static PluginType<ReverbAudioProcessor> spanhall8;
+    static PluginType<DuckerAudioProcessor> ducker;
+    static PluginType<BusCompressorAudioProcessor> busCompressor;
+    static PluginType<GateExpanderAudioProcessor> gateExpander;
+    static PluginType<LimiterAudioProcessor> limiter;
 }
 
 } // namespace fervaline
