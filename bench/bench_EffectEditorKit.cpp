@@ -2,12 +2,18 @@
 // (1 would fill it). A keystroke into a read-out's 64-character typing box: the insert, the line
 // laid out again and the box painted into an image. A burst of 50 parameter changes reaching 200
 // read-outs of one parameter: the changes, the message loop delivering them (one repaint each,
-// coalesced) and the 200 read-outs painted. One drag step on the compressor graph at 600 x 300.
+// coalesced) and the 200 read-outs painted. An editor of 23 knobs (the Compressor's count) with
+// its title bar built, laid out and painted; and the same editor repainted after a switch of the
+// colour scheme. The analyser on the audio thread: pushSamples of 128-sample blocks, averaged
+// over whole 2048-sample frames (so the transforms count), beside a plain copy of the same blocks
+// into a ring (ratio). One drag step on the compressor graph at 600 x 300.
 
 #include "fervaline_BenchMain.h"
 #include "../tests/effects/support/fervaline_CopyTestEffect.h"
 
+#include <effects/dsp/fervaline_BufferGenerator.h>
 #include <effects/editor/fervaline_CentredTextEditor.h>
+#include <effects/editor/fervaline_FervalineAudioProcessorEditor.h>
 #include <effects/editor/fervaline_ParamReadout.h>
 #include <effects/editor/fervaline_PluginLookAndFeelInstances.h>
 #include <effects/editor/fervaline_PluginLookAndFeel.h>
@@ -151,8 +157,146 @@ static void BM_CompressorGraphDragStep (benchmark::State& state)
 }
 
 BENCHMARK (BM_CompressorGraphDragStep)->Unit (benchmark::kMicrosecond)->Iterations (300);
+
+namespace
+{
+    /** The copy effect with 21 more parameters: 23 in all. */
+    std::vector<fervaline_test::CopyTestEffect::ExtraParameter> extraParameters()
+    {
+        std::vector<fervaline_test::CopyTestEffect::ExtraParameter> extras;
+
+        for (int i = 0; i < 21; ++i)
+            extras.push_back ({ "p" + juce::String (i), -60.0f, 12.0f, 0.1f, 1.0f, 0.0f });
+
+        return extras;
+    }
+
+    struct KnobsEditor  : public fervaline::FervalineAudioProcessorEditor
+    {
+        explicit KnobsEditor (fervaline::FervalineAudioProcessor& p)  : FervalineAudioProcessorEditor (p)
+        {
+            createTitlebar();
+
+            for (int i = 0; i < 23; ++i)
+                addRotarySlider (i);
+
+            setSize (1000, 300);
+        }
+
+        void resized() override
+        {
+            FervalineAudioProcessorEditor::resized();
+            auto area = getContentArea();
+            auto top = area.removeFromTop (area.getHeight() / 2);
+
+            for (int i = 0; i < 23; ++i)
+                setBoundsForParameterControl (getParameterComponent (i), 80, i < 12 ? top : area);
+        }
+    };
+}
+
+static void BM_Build23KnobEditor (benchmark::State& state)
+{
+    fervaline_test::CopyTestEffect effect (extraParameters());
+    effect.setColourScheme (0);
+    juce::Image image (juce::Image::ARGB, 1000, 300, true);
+    double seconds = 0.0;
+    int builds = 0;
+
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            KnobsEditor editor (effect);
+            juce::Graphics g (image);
+            editor.paintEntireComponent (g, true);
+            effect.editorBeingDeleted (&editor);
+        }
+        seconds += secondsSince (start);
+        ++builds;
+    }
+
+    state.counters["ms_per_editor"] = seconds / builds * 1.0e3;
+    state.counters["share_of_frame"] = seconds / builds / frameSeconds;
+}
+
+static void BM_SchemeSwitchRepaint (benchmark::State& state)
+{
+    fervaline_test::CopyTestEffect effect (extraParameters());
+    effect.setColourScheme (0);
+    KnobsEditor editor (effect);
+    juce::Image image (juce::Image::ARGB, 1000, 300, true);
+    double seconds = 0.0;
+    int switches = 0;
+
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        effect.setColourScheme (switches % 2 == 0 ? 1 : 0);
+        effect.getSettings().dispatchPendingMessages();
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, true);
+        seconds += secondsSince (start);
+        ++switches;
+    }
+
+    effect.setColourScheme (0);
+    state.counters["ms_per_switch"] = seconds / switches * 1.0e3;
+    state.counters["share_of_frame"] = seconds / switches / frameSeconds;
+}
+
+static void BM_AnalyserPushBesidePlainRing (benchmark::State& state)
+{
+    constexpr int block = 128, blocksPerFrame = fervaline::BufferGenerator::frameSize / block, frames = 64;
+    fervaline::BufferGenerator generator;
+    generator.prepare (48000.0, block);
+    std::vector<float> noise ((size_t) block * blocksPerFrame);
+    juce::Random random (3);
+
+    for (auto& v : noise)
+        v = random.nextFloat() - 0.5f;
+
+    std::vector<float> ring (8192);
+    size_t writePosition = 0;
+    double ours = 0.0, plain = 0.0;
+
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+
+        for (int f = 0; f < frames; ++f)
+            for (int b = 0; b < blocksPerFrame; ++b)
+                generator.pushSamples (noise.data() + b * block, block);
+
+        ours += secondsSince (start);
+        start = std::chrono::steady_clock::now();
+
+        for (int f = 0; f < frames; ++f)
+        {
+            for (int b = 0; b < blocksPerFrame; ++b)
+            {
+                for (int i = 0; i < block; ++i)
+                    ring[(writePosition + (size_t) i) & (ring.size() - 1)] = noise[(size_t) (b * block + i)];
+
+                writePosition += block;
+            }
+        }
+
+        benchmark::DoNotOptimize (ring.data());
+        plain += secondsSince (start);
+    }
+
+    const auto blocks = (double) state.iterations() * frames * blocksPerFrame;
+    state.counters["ours_us_per_block"] = ours / blocks * 1.0e6;
+    state.counters["plain_us_per_block"] = plain / blocks * 1.0e6;
+    state.counters["ratio"] = ours / plain;
+}
+
 BENCHMARK (BM_KeystrokeInto64CharacterEditor)->Unit (benchmark::kMicrosecond)->Iterations (500);
 BENCHMARK (BM_BurstOf50ChangesTo200Readouts)->Unit (benchmark::kMillisecond)->Iterations (50);
+BENCHMARK (BM_Build23KnobEditor)->Unit (benchmark::kMillisecond)->Iterations (30);
+BENCHMARK (BM_SchemeSwitchRepaint)->Unit (benchmark::kMillisecond)->Iterations (30);
+BENCHMARK (BM_AnalyserPushBesidePlainRing)->Unit (benchmark::kMillisecond)->Iterations (20);
 
 int main (int argc, char** argv)
 {

@@ -7,7 +7,8 @@ namespace fervaline_test
 
 // The helper replaces the allocation functions of its own process and runs every registered
 // effect and the copy test effect, prepared, at three rates with their parameters moving; its
-// control grows a buffer in each block and must be seen allocating.
+// control grows a buffer in each block and must be seen allocating. The editors' analyser (a
+// generator with two scopes listening) is counted there too.
 struct SuiteAllocations  : public ScratchAppDataTest {};
 
 TEST_F (SuiteAllocations, NoEffectAllocatesInItsBlockOncePrepared)
@@ -22,7 +23,7 @@ TEST_F (SuiteAllocations, NoEffectAllocatesInItsBlockOncePrepared)
         if (line.containsChar (' '))
             counts.set (line.upToLastOccurrenceOf (" ", false, false), line.fromLastOccurrenceOf (" ", false, false).trim());
 
-    juce::StringArray expected { "_FCopy_Test" };
+    juce::StringArray expected { "_FCopy_Test", "analyser" };
 
     for (auto* type : fervaline::PluginTypeBase::getAllTypes())
     {

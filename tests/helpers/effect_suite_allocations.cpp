@@ -3,9 +3,11 @@
 // noise, with every parameter moved between blocks as a host's automation would move it (the
 // moves themselves are not counted). Prints "name count" lines, the name's characters other than
 // letters and digits as "_". The "control" effect grows a buffer in its block, which must be seen.
+// "analyser": the editors' spectrum analyser fed 128-sample blocks with two scopes listening.
 
 #include "../effects/support/fervaline_CopyTestEffect.h"
 
+#include <effects/editor/fervaline_Spectroscope.h>
 #include <effects/framework/fervaline_PluginType.h>
 
 #include <cstdio>
@@ -63,6 +65,30 @@ namespace
         return total;
     }
 
+    long countAnalyser()
+    {
+        fervaline::BufferGenerator generator;
+        generator.prepare (48000.0, 128);
+        fervaline::Spectroscope first (generator), second (generator);
+        std::vector<float> noise (128);
+        juce::Random random (5);
+        long total = 0;
+
+        for (int i = 0; i < 200; ++i)
+        {
+            for (auto& v : noise)
+                v = random.nextFloat() - 0.5f;
+
+            const auto before = allocations.load();
+            countingOnThisThread = i >= 32;   // two frames first: the services and the scopes settle
+            generator.pushSamples (noise.data(), (int) noise.size());
+            countingOnThisThread = false;
+            total += allocations.load() - before;
+        }
+
+        return total;
+    }
+
     std::string nameOf (const juce::String& effectName)
     {
         std::string name;
@@ -86,6 +112,8 @@ int main()
 
     fervaline_test::CopyTestEffect copy;
     std::printf ("%s %ld\n", nameOf (copy.getName()).c_str(), countFor (copy));
+
+    std::printf ("analyser %ld\n", countAnalyser());
 
     AllocatingEffect control;
     std::printf ("control %ld\n", countFor (control));
