@@ -1,5 +1,7 @@
 #include "fervaline_ReverbAudioProcessor.h"
 
+#include "fervaline_ReverbAudioProcessorEditor.h"
+
 #include <effects/framework/fervaline_ValueTexts.h>
 
 namespace fervaline
@@ -82,8 +84,7 @@ bool ReverbAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout) co
 
 juce::AudioProcessorEditor* ReverbAudioProcessor::createEffectEditor()
 {
-    // The toolkit's generic editor until the reverb's own, with its pictures, joins.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new ReverbAudioProcessorEditor (*this);
 }
 
 void ReverbAudioProcessor::pushParametersToEngine (ReverbEngine& target) const noexcept
