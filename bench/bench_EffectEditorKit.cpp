@@ -6,7 +6,9 @@
 // its title bar built, laid out and painted; and the same editor repainted after a switch of the
 // colour scheme. The analyser on the audio thread: pushSamples of 128-sample blocks, averaged
 // over whole 2048-sample frames (so the transforms count), beside a plain copy of the same blocks
-// into a ring (ratio). One drag step on the compressor graph at 600 x 300.
+// into a ring (ratio). One drag step on the compressor graph at 600 x 300. Spanhall8's pictures:
+// the time from the last of a burst of changes to the published render, the longest the message
+// loop was held meanwhile, and how long closing takes while a render runs (in ms).
 
 #include "fervaline_BenchMain.h"
 #include "../tests/effects/support/fervaline_CopyTestEffect.h"
@@ -19,6 +21,7 @@
 #include <effects/editor/fervaline_PluginLookAndFeel.h>
 #include <effects/processors/fervaline_CompressorAudioProcessor.h>
 #include <effects/processors/fervaline_CompressorGraph.h>
+#include <effects/processors/fervaline_ReverbAudioProcessorEditor.h>
 
 #include <benchmark/benchmark.h>
 
@@ -297,6 +300,62 @@ BENCHMARK (BM_BurstOf50ChangesTo200Readouts)->Unit (benchmark::kMillisecond)->It
 BENCHMARK (BM_Build23KnobEditor)->Unit (benchmark::kMillisecond)->Iterations (30);
 BENCHMARK (BM_SchemeSwitchRepaint)->Unit (benchmark::kMillisecond)->Iterations (30);
 BENCHMARK (BM_AnalyserPushBesidePlainRing)->Unit (benchmark::kMillisecond)->Iterations (20);
+
+// Bursts of 20 Size changes 5 ms apart into the wave's parameters, the message loop run in 1 ms
+// slices: a slice that takes longer is a stall.
+static void BM_Spanhall8PictureAfterBurst (benchmark::State& state)
+{
+    using Wave = fervaline::ReverbAudioProcessorEditor::ReverbSampleWave;
+    using Clock = std::chrono::steady_clock;
+    fervaline::ReverbAudioProcessor reverb;
+    Wave::Ptr wave = new Wave (reverb);
+    auto size = reverb.getParameterAsValue (fervaline::ReverbEngine::size);
+    double longestStall = 0.0, toPicture = 0.0, closing = 0.0;
+    int bursts = 0;
+
+    auto runLoopFor = [&] (double ms, const std::function<bool()>& done)
+    {
+        const auto end = Clock::now() + std::chrono::duration<double, std::milli> (ms);
+
+        while (Clock::now() < end && ! (done && done()))
+        {
+            const auto t0 = Clock::now();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            longestStall = std::max (longestStall, std::chrono::duration<double, std::milli> (Clock::now() - t0).count() - 1.0);
+        }
+    };
+
+    runLoopFor (20000.0, [&] { return wave->getNumPublished() > 0; });
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            size.setValue (0.3 + 0.01 * (bursts % 2 == 0 ? i : 20 - i));
+            runLoopFor (5.0, {});
+        }
+
+        const auto last = (float) size.getValue();
+        const auto t0 = Clock::now();
+        runLoopFor (20000.0, [&] { return wave->getDisplayed().parameters[fervaline::ReverbEngine::size] == last; });
+        toPicture += std::chrono::duration<double, std::milli> (Clock::now() - t0).count();
+        ++bursts;
+    }
+
+    // Closing while a render runs: the wait for its next flag test.
+    size.setValue (0.9);
+    const auto started = wave->getNumRendersStarted();
+    runLoopFor (5000.0, [&] { return wave->getNumRendersStarted() > started; });
+    const auto t0 = Clock::now();
+    wave = nullptr;
+    closing = std::chrono::duration<double, std::milli> (Clock::now() - t0).count();
+
+    state.counters["ms_to_picture"] = toPicture / bursts;
+    state.counters["longest_stall_ms"] = longestStall;
+    state.counters["close_ms"] = closing;
+}
+
+BENCHMARK (BM_Spanhall8PictureAfterBurst)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 int main (int argc, char** argv)
 {
