@@ -1,6 +1,6 @@
 #include "support/fervaline_TestSupport.h"
 
-#include <effects/processors/fervaline_ReverbAudioProcessor.h>
+#include <effects/processors/fervaline_ReverbAudioProcessorEditor.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -437,12 +437,11 @@ TEST_F (Spanhall8, HasItsParametersTextsAndPrograms)
     EXPECT_FLOAT_EQ (reverb.getParameterState().getRawParameterValue ("damping")->load(), 0.9f);
 }
 
-TEST_F (Spanhall8, OpensTheGenericEditorOverItsParameters)
+TEST_F (Spanhall8, CreatesItsOwnEditorAndClosesIt)
 {
     ReverbAudioProcessor reverb;
     std::unique_ptr<juce::AudioProcessorEditor> editor (reverb.createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    EXPECT_GT (editor->getHeight(), 0);
+    ASSERT_NE (dynamic_cast<ReverbAudioProcessorEditor*> (editor.get()), nullptr);
     editor.reset();
     EXPECT_EQ (reverb.getActiveEditor(), nullptr);
 }
