@@ -9,7 +9,9 @@
 // into a ring (ratio). The spectroscope's path at 1200 pixels, and five band curves with their
 // sum at 1200 pixels (about 12000 filter evaluations), as shares of a frame. One drag step on the
 // compressor graph at 600 x 300. One full repaint of the Equaliser's editor at 1200 x 800 with
-// five bands and both spectra.
+// five bands and both spectra. Spanhall8's pictures: the time from the last of a burst of changes
+// to the published render, the longest the message loop was held meanwhile, and how long closing
+// takes while a render runs (in ms).
 
 #include "fervaline_BenchMain.h"
 #include "../tests/effects/support/fervaline_CopyTestEffect.h"
@@ -26,6 +28,7 @@
 #include <effects/processors/fervaline_CompressorAudioProcessor.h>
 #include <effects/processors/fervaline_CompressorGraph.h>
 #include <effects/processors/fervaline_EqualiserAudioProcessorEditor.h>
+#include <effects/processors/fervaline_ReverbAudioProcessorEditor.h>
 
 #include <benchmark/benchmark.h>
 
@@ -435,6 +438,62 @@ BENCHMARK (BM_SchemeSwitchRepaint)->Unit (benchmark::kMillisecond)->Iterations (
 BENCHMARK (BM_AnalyserPushBesidePlainRing)->Unit (benchmark::kMillisecond)->Iterations (20);
 BENCHMARK (BM_SpectroscopePathAt1200)->Unit (benchmark::kMicrosecond)->Iterations (200);
 BENCHMARK (BM_FiveBandCurvesAt1200)->Unit (benchmark::kMillisecond)->Iterations (50);
+
+// Bursts of 20 Size changes 5 ms apart into the wave's parameters, the message loop run in 1 ms
+// slices: a slice that takes longer is a stall.
+static void BM_Spanhall8PictureAfterBurst (benchmark::State& state)
+{
+    using Wave = fervaline::ReverbAudioProcessorEditor::ReverbSampleWave;
+    using Clock = std::chrono::steady_clock;
+    fervaline::ReverbAudioProcessor reverb;
+    Wave::Ptr wave = new Wave (reverb);
+    auto size = reverb.getParameterAsValue (fervaline::ReverbEngine::size);
+    double longestStall = 0.0, toPicture = 0.0, closing = 0.0;
+    int bursts = 0;
+
+    auto runLoopFor = [&] (double ms, const std::function<bool()>& done)
+    {
+        const auto end = Clock::now() + std::chrono::duration<double, std::milli> (ms);
+
+        while (Clock::now() < end && ! (done && done()))
+        {
+            const auto t0 = Clock::now();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            longestStall = std::max (longestStall, std::chrono::duration<double, std::milli> (Clock::now() - t0).count() - 1.0);
+        }
+    };
+
+    runLoopFor (20000.0, [&] { return wave->getNumPublished() > 0; });
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            size.setValue (0.3 + 0.01 * (bursts % 2 == 0 ? i : 20 - i));
+            runLoopFor (5.0, {});
+        }
+
+        const auto last = (float) size.getValue();
+        const auto t0 = Clock::now();
+        runLoopFor (20000.0, [&] { return wave->getDisplayed().parameters[fervaline::ReverbEngine::size] == last; });
+        toPicture += std::chrono::duration<double, std::milli> (Clock::now() - t0).count();
+        ++bursts;
+    }
+
+    // Closing while a render runs: the wait for its next flag test.
+    size.setValue (0.9);
+    const auto started = wave->getNumRendersStarted();
+    runLoopFor (5000.0, [&] { return wave->getNumRendersStarted() > started; });
+    const auto t0 = Clock::now();
+    wave = nullptr;
+    closing = std::chrono::duration<double, std::milli> (Clock::now() - t0).count();
+
+    state.counters["ms_to_picture"] = toPicture / bursts;
+    state.counters["longest_stall_ms"] = longestStall;
+    state.counters["close_ms"] = closing;
+}
+
+BENCHMARK (BM_Spanhall8PictureAfterBurst)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 int main (int argc, char** argv)
 {

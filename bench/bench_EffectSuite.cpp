@@ -2,7 +2,10 @@
 // stereo pink noise (made by sox) in 128-frame blocks, reporting microseconds per block and times
 // real time. The framework's own cost: the copy test effect beside a bare juce::AudioProcessor
 // doing the same copy at a gain, measured in turns within one run (ratio; 1 means the base's block
-// path costs nothing).
+// path costs nothing). Echo Atelier's heaviest setting runs beside sox's "echos" with 20 taps
+// over the same noise file (ratio of the times; sox's includes reading and writing the file), and
+// one instance's resident memory is read at 48 and 96 kHz. Spanhall8 runs beside sox's
+// "reverb 50 50 100 100 0 0" the same way.
 
 #include "fervaline_BenchMain.h"
 #include "../tests/effects/support/fervaline_CopyTestEffect.h"
@@ -11,6 +14,8 @@
 #include <effects/framework/fervaline_ParameterBinding.h>
 #include <effects/framework/fervaline_PluginType.h>
 #include <effects/processors/fervaline_CrossoverAudioProcessor.h>
+#include <effects/processors/fervaline_DelayDesignerAudioProcessor.h>
+#include <effects/processors/fervaline_ReverbAudioProcessor.h>
 #include <effects/processors/fervaline_DuckerAudioProcessor.h>
 #include <effects/processors/fervaline_EqualiserAudioProcessor.h>
 #include <effects/processors/fervaline_DynamicsProcessor.h>
@@ -19,6 +24,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <chrono>
+#include <fstream>
+#include <unistd.h>
 
 namespace
 {
@@ -177,6 +184,149 @@ namespace
         state.counters["ratio"] = effectSeconds / bareSeconds;
     }
 }
+
+namespace
+{
+    using Echo = fervaline::DelayDesignerAudioProcessor;
+
+    void setPlain (Echo& echo, int index, float plain)
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (echo.getParameters()[index]);
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    }
+
+    /** Every tap on at delays spread over 50 .. 1000 ms, filters on, transposed by +-7, the
+        first tap fed back. */
+    void setEchoStress (Echo& echo)
+    {
+        for (int t = 0; t < Echo::numTaps; ++t)
+        {
+            auto tap = [&] (Echo::TapParameter role, float v) { setPlain (echo, Echo::getTapParameterIndex (t, role), v); };
+            tap (Echo::tapEnable, 1.0f);
+            tap (Echo::delayMS, 50.0f + 50.0f * (float) t);
+            tap (Echo::filterEnable, 1.0f);
+            tap (Echo::lowcut, 200.0f);
+            tap (Echo::highcut, 6000.0f);
+            tap (Echo::transposeEnable, 1.0f);
+            tap (Echo::transpose, t % 2 == 0 ? 7.0f : -7.0f);
+            tap (Echo::pan, (float) t / 10.0f - 1.0f);
+            tap (Echo::level, -12.0f);
+        }
+
+        setPlain (echo, Echo::feedbackEnableIndex, 1.0f);
+        setPlain (echo, Echo::feedbackLevelIndex, -12.0f);
+    }
+
+    /** The seconds sox takes to run the effect arguments over the noise file (reading and
+        writing included); 0 when it fails. */
+    double soxSeconds (const juce::StringArray& effectArguments)
+    {
+        auto in = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline_bench_pink60.wav");
+        auto out = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline_bench_sox_out.wav");
+        pinkNoise();   // makes the file
+        juce::StringArray args { "sox", in.getFullPathName(), "-b", "32", "-e", "floating-point", out.getFullPathName() };
+        args.addArray (effectArguments);
+
+        juce::ChildProcess sox;
+        auto t0 = std::chrono::steady_clock::now();
+
+        if (! sox.start (args) || ! sox.waitForProcessToFinish (600000) || sox.getExitCode() != 0)
+        {
+            juce::Logger::writeToLog ("*** ERROR: sox " + effectArguments[0] + " did not run");
+            return 0.0;
+        }
+
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        out.deleteFile();
+        return seconds;
+    }
+
+    double soxEchosSeconds()
+    {
+        juce::StringArray args;
+
+        // sox takes at most 7 delays per "echos": four in a row of 5 make the 20.
+        for (int t = 0; t < Echo::numTaps; ++t)
+        {
+            if (t % 5 == 0)
+                args.addArray ({ "echos", "1", "1" });
+
+            args.addArray ({ juce::String (50 + 50 * t), "0.05" });
+        }
+
+        return soxSeconds (args);
+    }
+
+    void BM_EchoAtelierStressBesideSoxEchos (benchmark::State& state)
+    {
+        Echo echo;
+        setEchoStress (echo);
+        double echoSeconds = 0.0, soxTotal = 0.0;
+
+        for (auto _ : state)
+        {
+            echoSeconds += renderNoise (echo);
+            soxTotal += soxEchosSeconds();
+        }
+
+        const auto n = (double) state.iterations();
+        state.counters["us_per_block"] = echoSeconds / n / blocksInNoise() * 1.0e6;
+        state.counters["x_realtime"] = (blockSize / rate) / (echoSeconds / n / blocksInNoise());
+        state.counters["sox_echos_s"] = soxTotal / n;
+        state.counters["ratio_to_sox"] = soxTotal > 0.0 ? echoSeconds / soxTotal : 0.0;
+    }
+
+    double residentMegabytes()
+    {
+        std::ifstream statm ("/proc/self/statm");
+        long size = 0, resident = 0;
+        statm >> size >> resident;
+        return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+    }
+
+    void BM_EchoAtelierResidentMemory (benchmark::State& state)
+    {
+        const auto sampleRate = (double) state.range (0);
+        double grown = 0.0;
+
+        for (auto _ : state)
+        {
+            const auto before = residentMegabytes();
+            auto echo = std::make_unique<Echo>();
+            echo->prepareToPlay (sampleRate, blockSize);
+            grown = residentMegabytes() - before;
+            benchmark::DoNotOptimize (echo.get());
+        }
+
+        state.counters["resident_MiB"] = grown;
+        state.counters["lines_MiB"] = 40.0 * std::ceil (sampleRate * 10.1) * sizeof (float) / (1024.0 * 1024.0);
+    }
+}
+
+namespace
+{
+    void BM_Spanhall8BesideSoxReverb (benchmark::State& state)
+    {
+        fervaline::ReverbAudioProcessor reverb;
+        double reverbSeconds = 0.0, soxTotal = 0.0;
+
+        for (auto _ : state)
+        {
+            reverbSeconds += renderNoise (reverb);
+            soxTotal += soxSeconds ({ "reverb", "50", "50", "100", "100", "0", "0" });
+        }
+
+        const auto n = (double) state.iterations();
+        state.counters["us_per_block"] = reverbSeconds / n / blocksInNoise() * 1.0e6;
+        state.counters["x_realtime"] = (blockSize / rate) / (reverbSeconds / n / blocksInNoise());
+        state.counters["sox_reverb_s"] = soxTotal / n;
+        state.counters["ratio_to_sox"] = soxTotal > 0.0 ? reverbSeconds / soxTotal : 0.0;
+    }
+}
+
+BENCHMARK (BM_Spanhall8BesideSoxReverb)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (BM_EchoAtelierStressBesideSoxEchos)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (BM_EchoAtelierResidentMemory)->Arg (48000)->Arg (96000)->Iterations (1);
 
 BENCHMARK (BM_CopyEffectBesideBareProcessor)->Unit (benchmark::kMillisecond)->Iterations (60);
 

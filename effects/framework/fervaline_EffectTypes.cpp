@@ -5,12 +5,14 @@
 #include <effects/processors/fervaline_ChorusAudioProcessor.h>
 #include <effects/processors/fervaline_CompressorAudioProcessor.h>
 #include <effects/processors/fervaline_CrossoverAudioProcessor.h>
+#include <effects/processors/fervaline_DelayDesignerAudioProcessor.h>
 #include <effects/processors/fervaline_DuckerAudioProcessor.h>
 #include <effects/processors/fervaline_EqualiserAudioProcessor.h>
 #include <effects/processors/fervaline_FlangerAudioProcessor.h>
 #include <effects/processors/fervaline_GateExpanderAudioProcessor.h>
 #include <effects/processors/fervaline_LimiterAudioProcessor.h>
 #include <effects/processors/fervaline_MonoStereoAudioProcessor.h>
+#include <effects/processors/fervaline_ReverbAudioProcessor.h>
 #include <effects/processors/fervaline_StereoDelayAudioProcessor.h>
 #include <effects/processors/fervaline_StereoMonoAudioProcessor.h>
 #include <effects/processors/fervaline_TapeDelayAudioProcessor.h>
@@ -27,8 +29,10 @@ void createEffectTypes()
     static PluginType<ChorusAudioProcessor> chorus;
     static PluginType<CompressorAudioProcessor> compressor;
     static PluginType<CrossoverAudioProcessor> crossover;
+    static PluginType<DelayDesignerAudioProcessor> echoAtelier;
     static PluginType<EqualiserAudioProcessor> equaliser;
     static PluginType<FlangerAudioProcessor> flanger;
+    static PluginType<ReverbAudioProcessor> spanhall8;
     static PluginType<StereoDelayAudioProcessor> stereoDelay;
     static PluginType<TapeDelayAudioProcessor> tapeDelay;
     static PluginType<DuckerAudioProcessor> ducker;
