@@ -2,35 +2,13 @@
 
 #include "fervaline_EnvelopeFollower.h"
 
+#include <effects/dsp/fervaline_ModulationOscillator.h>
+
 namespace fervaline
 {
 
 namespace
 {
-    /** Gaussian noise by the polar method on the toolkit's generator: the modulation oscillator's
-        fillWithGaussianNoise, which the reverb's burst takes once both are in one place. */
-    void fillWithGaussianBurst (juce::Random& random, float* output, int count) noexcept
-    {
-        constexpr double scale = 1.0 / 4294967296.0;
-        int i = 0;
-
-        while (i < count)
-        {
-            const double u = 2.0 * ((double) (juce::uint32) random.nextInt() * scale) - 1.0;
-            const double v = 2.0 * ((double) (juce::uint32) random.nextInt() * scale) - 1.0;
-            const double s = u * u + v * v;
-
-            if (s >= 1.0 || s == 0.0)
-                continue;
-
-            const double k = std::sqrt (-2.0 * std::log (s) / s);
-            output[i++] = (float) (k * u);
-
-            if (i < count)
-                output[i++] = (float) (k * v);
-        }
-    }
-
     float levelDecibels (float e) noexcept
     {
         return e > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (e)) : -100.0f;
@@ -139,8 +117,8 @@ bool ReverbAudioProcessorEditor::ReverbSampleWave::render (const std::array<floa
     juce::AudioBuffer<float> buffer (2, totalSamples);
     buffer.clear();
     juce::Random random (0);
-    fillWithGaussianBurst (random, buffer.getWritePointer (0), burstSamples);
-    fillWithGaussianBurst (random, buffer.getWritePointer (1), burstSamples);
+    fillWithGaussianNoise (random, buffer.getWritePointer (0), burstSamples);
+    fillWithGaussianNoise (random, buffer.getWritePointer (1), burstSamples);
 
     auto engine = std::make_unique<ReverbEngine>();
     engine->setSampleRate ((float) renderRate);
