@@ -492,4 +492,45 @@ void PluginCallSender::changeProgramName (int index, const juce::String& newName
     send (MasterCallOpcode::changeProgramName, args);
 }
 
+void PluginCallSender::getStateInformation (juce::MemoryBlock& state) const
+{
+    auto* pool = manager.getMemoryPool();
+
+    if (pool == nullptr)
+        return;
+
+    auto args = makeRecord();
+    PoolBlockHandle block (pool);
+    block.setSize (0);      // what stays when the child does not answer: no state
+    args.set<juce::int32> (8, block.getIndex());
+
+    if (! send (MasterCallOpcode::getStateInformation, args))
+        return;
+
+    const auto numBytes = BlockContents::getReadableBytes (block.getBlock());
+    state.replaceAll (block.getData(), numBytes);
+}
+
+void PluginCallSender::setStateInformation (const void* data, int numBytes) const
+{
+    auto* pool = manager.getMemoryPool();
+
+    if (pool == nullptr || data == nullptr || numBytes <= 0)
+        return;
+
+    PoolBlockHandle block (pool);
+    block.setSize ((juce::uint32) numBytes);
+
+    auto* b = block.getBlock();
+
+    if (b == nullptr || b->getData() == nullptr || b->capacity < (juce::uint32) numBytes)
+        return;     // a state the segment cannot hold is not sent half
+
+    std::memcpy (b->getData(), data, (size_t) numBytes);
+
+    auto args = makeRecord();
+    args.set<juce::int32> (8, block.getIndex());
+    send (MasterCallOpcode::setStateInformation, args);
+}
+
 } // namespace fervaline_engine

@@ -191,6 +191,10 @@ public:
     juce::String getProgramName (int index) const;
     void changeProgramName (int index, const juce::String& newName) const;
 
+    /** The instance's state; the block is left as it was when the call is not run. */
+    void getStateInformation (juce::MemoryBlock&) const;
+    void setStateInformation (const void* data, int numBytes) const;
+
 private:
     FervalineArgsSharedMemoryManager& manager;
     const juce::int64 pluginID;
