@@ -7,7 +7,7 @@ namespace fervaline_engine
 {
 
 PluginProcessManager::PluginMasterProcess::PluginMasterProcess (PluginProcessManager& m)
-    : manager (m), weakManager (PluginProcessManager::getWeak())
+    : manager (m)
 {
 }
 
@@ -79,7 +79,7 @@ void PluginProcessManager::PluginMasterProcess::handleMessageFromWorker (const j
         startedOrLost.signal();
 
         const auto generation = manager.masterGeneration.load();
-        juce::MessageManager::callAsync ([weak = weakManager, generation]
+        juce::MessageManager::callAsync ([weak = PluginProcessManager::getWeak(), generation]
         {
             if (auto m = weak.lock())
                 m->handleChildStarted (generation);
@@ -120,7 +120,7 @@ void PluginProcessManager::PluginMasterProcess::handleConnectionLost()
     manager.closeSharedMemoryAfterLoss();
 
     const auto generation = manager.masterGeneration.load();
-    juce::MessageManager::callAsync ([weak = weakManager, generation]
+    juce::MessageManager::callAsync ([weak = PluginProcessManager::getWeak(), generation]
     {
         if (auto m = weak.lock())
             if (m->masterGeneration.load() == generation)

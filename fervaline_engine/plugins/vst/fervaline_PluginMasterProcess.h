@@ -73,7 +73,6 @@ public:
 
 private:
     PluginProcessManager& manager;
-    std::weak_ptr<PluginProcessManager> weakManager;
     bool launched = false;
     std::atomic<bool> started { false }, lost { false }, closing { false };
     juce::WaitableEvent startedOrLost { true };

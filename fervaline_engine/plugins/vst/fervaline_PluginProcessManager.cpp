@@ -88,6 +88,8 @@ public:
     CrashedSegmentReaper (PluginProcessManager& m, std::shared_ptr<MasterSharedMemoryManager> s)
         : manager (m), segment (std::move (s)), giveUpAt (juce::Time::getMillisecondCounter() + (juce::uint32) crashedCallsWaitMs)
     {
+        segment->markPeerLost();
+
         if (! segment->isClosing())     // the pipe's thread may have closed it already
             segment->shutDown();
 
@@ -300,6 +302,7 @@ void PluginProcessManager::closeSharedMemoryAfterLoss()
 {
     if (auto segment = lockSharedMemory(); segment != nullptr && ! segment->isClosing())
     {
+        segment->markPeerLost();
         segment->shutDown();
         segment->releasePendingCalls();
     }
@@ -384,6 +387,13 @@ PluginProcessManager::CreationResult PluginProcessManager::createPlugin (const j
 
     if (! ensureChildStarted())
     {
+        // Whatever was started is no hosting child: the next plug-in that asks tries afresh.
+        if (masterProcess != nullptr && ! masterProcess->hasStarted())
+        {
+            ++masterGeneration;
+            masterProcess = std::make_unique<PluginMasterProcess> (*this);
+        }
+
         errorMessage = "The plug-in hosting process did not start";
         return CreationResult::childDidNotStart;
     }

@@ -775,7 +775,12 @@ SharedMemoryManager::~SharedMemoryManager()
 {
     deleteCallThreads();
 
-    if (header != nullptr && --header->userCount == 0)
+    if (peerLost)
+    {
+        if (isMaster())
+            bip::shared_memory_object::remove (segmentName.toRawUTF8());
+    }
+    else if (header != nullptr && --header->userCount == 0)
     {
         destroyNamedObject<SharedMemoryAllocator> (allocatorName);
         destroyNamedObject<CallQueue> (slaveQueueName);
@@ -946,7 +951,7 @@ FervalineArgsSharedMemoryManager::~FervalineArgsSharedMemoryManager()
     deleteCallThreads();
 
     // The count is 0 here only for the second manager of a shut-down pair (shutDown took one).
-    if (auto* h = getHeader(); h != nullptr && h->userCount.load() == 0)
+    if (auto* h = getHeader(); h != nullptr && h->userCount.load() == 0 && ! isPeerLost())
     {
         destroyNamedObject<MemoryBlockPool> (audioPoolName);
         destroyNamedObject<MemoryBlockPool> (memoryPoolName);

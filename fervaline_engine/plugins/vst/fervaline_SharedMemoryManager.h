@@ -90,6 +90,12 @@ public:
         both processes stops waiting) and tells the call threads to stop, without waiting. */
     void shutDown();
 
+    /** The other side died: its threads may have left the segment's locks and conditions in
+        any state (a condition with a dead waiter can block whoever signals it), so the
+        objects inside are never destroyed; the segment is only unmapped and its name removed. */
+    void markPeerLost() noexcept                            { peerLost = true; }
+    bool isPeerLost() const noexcept                        { return peerLost; }
+
     /** Completes, without running them, all calls still pending in both queues, so that their
         callers return (with false). For after shutDown, when the other side has gone. */
     void releasePendingCalls();
@@ -253,6 +259,7 @@ private:
     CallQueue* masterQueue = nullptr;
     CallQueue* slaveQueue = nullptr;
     juce::OwnedArray<CallThread> callThreads;
+    std::atomic<bool> peerLost { false };
 
     void attach();
     void removeCallThreadsBeyond (int numToKeep);
