@@ -7,7 +7,9 @@
 #include "fervaline_engine/plugins/vst/fervaline_PluginProcessManager.h"
 #include "fervaline_engine/plugins/vst/fervaline_PluginSlaveProcess.h"
 #include "fervaline_engine/plugins/vst/fervaline_VSTPlugin.h"
+#include "fervaline_engine/plugins/vst/fervaline_SlaveSharedMemoryManager.h"
 #include "support/fervaline_LogCapture.h"
+#include "support/fervaline_SilentCallHandler.h"
 
 #include <cstdlib>
 
@@ -256,6 +258,77 @@ TEST_F (PluginHostingChildTest, TheHostKeepsOnePluginPerIdAndAnswersDefaultsWith
 
     plugin = nullptr;
     host.removePlugin (5);
+    EXPECT_EQ (host.getNumPlugins(), 0);
+}
+
+// The child's side of the calls, run here on the records a master would post: an id without an
+// instance and block indices outside the pools leave the results as posted, so the master reads
+// its defaults; a known id answers from the instance.
+TEST_F (PluginHostingChildTest, TheChildAnswersKnownIdsAndLeavesUnknownIdsAndBadBlocksAsPosted)
+{
+    SilentCallHandler handler;
+    fe::MasterSharedMemoryManager master (handler);
+    fe::PluginSlaveProcess host;
+    fe::SlaveSharedMemoryManager child (master.getSegmentName(), host);
+    ASSERT_TRUE (child.hasSegment());
+    using Op = fe::MasterCallOpcode;
+
+    juce::String error;
+    host.createPlugin (gain, 256, error, 11, 48000.0);
+    ASSERT_TRUE (error.isEmpty()) << error;
+
+    auto record = [] (Op opcode, juce::int64 id, std::function<void (fe::FervalineArgs&)> fill = {})
+    {
+        fe::FervalineArgs r;
+        r.opcode = (juce::int32) opcode;
+        r.setPluginID (id);
+        r.set<juce::int32> (8, -7);
+        r.set<juce::int32> (12, -7);
+
+        if (fill)
+            fill (r);
+
+        return r;
+    };
+
+    auto unknown = record (Op::getNumParameters, 99);
+    child.dispatchCall (unknown);
+    EXPECT_EQ (unknown.get<juce::int32> (8), -7) << "an unknown id answers nothing";
+
+    auto known = record (Op::getNumParameters, 11);
+    child.dispatchCall (known);
+    EXPECT_EQ (known.get<juce::int32> (8), host.findPlugin (11)->getInstance()->getParameters().size());
+    EXPECT_GT (known.get<juce::int32> (8), 0);
+
+    // A text block index past the pool, or none: nothing written, nothing read, no fault.
+    for (juce::int32 index : { 32, 40, -1, 1 << 30 })
+    {
+        auto name = record (Op::getParameterName, 11, [index] (auto& r) { r.template set<juce::int32> (8, 0); r.template set<juce::int32> (12, index); });
+        child.dispatchCall (name);
+        EXPECT_EQ (name.get<juce::int32> (12), index);
+
+        auto audio = record (Op::processBlock, 11, [index] (auto& r) { r.template set<juce::int32> (8, index); r.template set<juce::int32> (12, index); });
+        child.dispatchCall (audio);
+        EXPECT_EQ (audio.get<juce::int32> (8), index);
+    }
+
+    // Control: a real block gets the name.
+    fe::PoolBlockHandle text (master.getMemoryPool());
+    text.writeString ("stale");
+    auto name = record (Op::getParameterName, 11, [&text] (auto& r) { r.template set<juce::int32> (8, 0); r.template set<juce::int32> (12, text.getIndex()); });
+    child.dispatchCall (name);
+    EXPECT_EQ (text.readString(), "Gain");
+
+    // A description that is no XML creates nothing and says so.
+    fe::PoolBlockHandle description (master.getMemoryPool()), errorText (master.getMemoryPool());
+    description.writeString ("not a description");
+    auto create = record (Op::createPlugin, 12, [&] (auto& r) { r.template set<juce::int32> (8, description.getIndex()); r.template set<juce::int32> (28, errorText.getIndex()); });
+    child.dispatchCall (create);
+    EXPECT_EQ (errorText.readString(), "Unable to create plugin");
+    EXPECT_FALSE (host.hasPlugin (12));
+
+    auto remove = record (Op::deletePlugin, 11);
+    child.dispatchCall (remove);
     EXPECT_EQ (host.getNumPlugins(), 0);
 }
 
