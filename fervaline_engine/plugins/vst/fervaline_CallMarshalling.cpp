@@ -260,7 +260,8 @@ bool PluginCallSender::send (MasterCallOpcode opcode, FervalineArgs& args, std::
     posted.flag = layout.flag;
     std::memcpy (posted.arguments, args.arguments, (size_t) layout.numArgumentBytes);
 
-    auto ok = manager.postToCallQueue (posted, timeoutMs);
+    // A hung child must not hold the caller for good: the message thread makes most of these.
+    auto ok = manager.postToCallQueue (posted, timeoutMs.value_or (defaultCallTimeoutMs));
 
     std::memcpy (args.arguments, posted.arguments, (size_t) layout.numArgumentBytes);
     return ok;

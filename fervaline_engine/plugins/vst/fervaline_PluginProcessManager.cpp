@@ -132,6 +132,7 @@ PluginProcessManager::PluginProcessManager()
 PluginProcessManager::~PluginProcessManager()
 {
     managerExists = false;
+    childAttached = false;
     restartTimer.reset();
     masterProcess.reset();      // ends the child first: it calls on the segment
     reapers.clear();
@@ -205,19 +206,25 @@ bool PluginProcessManager::ensureChildStarted()
     if (masterProcess == nullptr || sharedMemory == nullptr)
         return false;
 
-    if (masterProcess->hasStarted())
-        return true;
+    if (! masterProcess->hasStarted())
+    {
+        if (! masterProcess->isLaunched())
+            createMasterProcess();
 
-    if (! masterProcess->isLaunched())
-        createMasterProcess();
+        if (! masterProcess->waitForStart (childStartTimeoutMs))
+            return false;
+    }
 
-    return masterProcess->waitForStart (childStartTimeoutMs);
+    childAttached = true;
+    return true;
 }
 
 void PluginProcessManager::handleChildStarted (int generation)
 {
-    if (generation != masterGeneration.load() || sharedMemory == nullptr)
+    if (generation != masterGeneration.load() || sharedMemory == nullptr || masterProcess == nullptr || ! masterProcess->hasStarted())
         return;
+
+    childAttached = true;
 
     // The call threads of a master without a child end when idle: the child needs them now.
     sharedMemory->setNumCallThreads (SharedMemoryManager::defaultNumCallThreads);
@@ -348,6 +355,8 @@ void PluginProcessManager::handleChildCrash()
             e->inChildProcess = false;
     }
 
+    childAttached = false;
+
     std::shared_ptr<MasterSharedMemoryManager> lostSegment;
 
     {
@@ -430,7 +439,7 @@ bool PluginProcessManager::hasEntry (juce::int64 pluginID) const
 
 bool PluginProcessManager::isPluginInChildProcess (juce::int64 pluginID) const
 {
-    if (masterProcess == nullptr || ! masterProcess->hasStarted())
+    if (! childAttached.load())
         return false;
 
     const juce::ScopedLock sl (entryLock);

@@ -212,6 +212,7 @@ private:
     mutable juce::SpinLock sharedMemoryLock;
     std::unique_ptr<PluginMasterProcess> masterProcess;
     std::atomic<int> masterGeneration { 0 };
+    std::atomic<bool> childAttached { false };     // read by any thread; masterProcess is the message thread's
     std::unique_ptr<RestartTimer> restartTimer;
     juce::OwnedArray<CrashedSegmentReaper> reapers;
     juce::Array<juce::int64> leftOutAfterCrash;

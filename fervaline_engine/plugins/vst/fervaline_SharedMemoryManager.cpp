@@ -777,8 +777,7 @@ SharedMemoryManager::~SharedMemoryManager()
 
     if (peerLost)
     {
-        if (isMaster())
-            bip::shared_memory_object::remove (segmentName.toRawUTF8());
+        // Its name went when the peer was lost; a later segment may carry it by now.
     }
     else if (header != nullptr && --header->userCount == 0)
     {
@@ -927,6 +926,15 @@ std::optional<int> SharedMemoryManager::getUserCount() const noexcept
         return {};
 
     return header->userCount.load();
+}
+
+void SharedMemoryManager::markPeerLost() noexcept
+{
+    if (peerLost.exchange (true) || ! isMaster())
+        return;
+
+    try { bip::shared_memory_object::remove (segmentName.toRawUTF8()); }
+    catch (...) {}
 }
 
 bool SharedMemoryManager::isClosing() const noexcept

@@ -92,8 +92,10 @@ public:
 
     /** The other side died: its threads may have left the segment's locks and conditions in
         any state (a condition with a dead waiter can block whoever signals it), so the
-        objects inside are never destroyed; the segment is only unmapped and its name removed. */
-    void markPeerLost() noexcept                            { peerLost = true; }
+        objects inside are never destroyed; the segment is only unmapped. A master removes its
+        name at once, so that a new segment of the same name may follow while this one is still
+        mapped. */
+    void markPeerLost() noexcept;
     bool isPeerLost() const noexcept                        { return peerLost; }
 
     /** Completes, without running them, all calls still pending in both queues, so that their

@@ -332,6 +332,60 @@ TEST_F (PluginHostingChildTest, TheChildAnswersKnownIdsAndLeavesUnknownIdsAndBad
     EXPECT_EQ (host.getNumPlugins(), 0);
 }
 
+// The plug-ins' own calls cross to the main process's call threads and come back with its
+// answers: the play head's position through a block, the tempo, the automation state.
+TEST_F (PluginHostingChildTest, APluginsPlayHeadAndTempoInTheChildAreTheMainProcesses)
+{
+    struct Host  : SilentCallHandler
+    {
+        bool getPlayHeadPosition (juce::int64 id, fe::SharedMemoryManager::PoolBlock& block) override
+        {
+            if (id != 11)
+                return false;
+
+            juce::AudioPlayHead::PositionInfo info;
+            info.setBpm (123.0);
+            info.setTimeInSamples (4800);
+            block.setSize ((juce::uint32) sizeof (info));
+            std::memcpy (block.getData(), &info, sizeof (info));
+            return true;
+        }
+
+        juce::int64 getTempoAt (juce::int64 id, juce::int64 time) override   { return id == 11 ? 1200000 + time : 0; }
+        int getAutomationState (juce::int64 id) override                   { return id == 11 ? 2 : 0; }
+        void parameterChanged (juce::int64 id, int index, float) override  { heard.add (juce::String (id) + ":" + juce::String (index)); }
+
+        juce::StringArray heard;
+    } mainProcess;
+
+    fe::MasterSharedMemoryManager master (mainProcess);
+    fe::PluginSlaveProcess host;
+    fe::SlaveSharedMemoryManager child (master.getSegmentName(), host);
+    host.setOwner (&child);
+
+    juce::String error;
+    host.createPlugin (gain, 256, error, 11, 48000.0);
+    auto plugin = host.findPlugin (11);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    auto position = plugin->getPosition();
+    ASSERT_TRUE (position.hasValue());
+    EXPECT_EQ (*position->getBpm(), 123.0);
+    EXPECT_EQ (*position->getTimeInSamples(), 4800);
+    EXPECT_EQ (plugin->getTempoAt (5), 1200005);
+    EXPECT_EQ (plugin->getAutomationState(), 2);
+
+    plugin->getParameter (0)->setValueNotifyingHost (0.5f);
+    EXPECT_EQ (mainProcess.heard, juce::StringArray ({ "11:0" }));
+
+    // Control: an id the main process does not know gets no position.
+    host.createPlugin (gain, 256, error, 12, 48000.0);
+    EXPECT_FALSE (host.findPlugin (12)->getPosition().hasValue());
+    EXPECT_EQ (host.findPlugin (12)->getTempoAt (5), 0);
+
+    host.setOwner (nullptr);
+}
+
 TEST_F (PluginHostingChildTest, ThePipeIgnoresShortMessagesAndRepliesNobodyWaitsFor)
 {
     auto processManager = fe::PluginProcessManager::getShared();
