@@ -215,6 +215,9 @@ bool PluginProcessManager::ensureChildStarted()
             return false;
     }
 
+    // The call threads of a master without a child end when idle; the child's calls of its
+    // plug-ins (parameter changes during their creation among them) need them from now on.
+    sharedMemory->setNumCallThreads (SharedMemoryManager::defaultNumCallThreads);
     childAttached = true;
     return true;
 }
