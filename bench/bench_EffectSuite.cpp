@@ -7,7 +7,10 @@
 #include "fervaline_BenchMain.h"
 #include "../tests/effects/support/fervaline_CopyTestEffect.h"
 
+#include <effects/framework/fervaline_ParameterBinding.h>
 #include <effects/framework/fervaline_PluginType.h>
+#include <effects/processors/fervaline_DuckerAudioProcessor.h>
+#include <effects/processors/fervaline_DynamicsProcessor.h>
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -173,6 +176,184 @@ namespace
 }
 
 BENCHMARK (BM_CopyEffectBesideBareProcessor)->Unit (benchmark::kMillisecond)->Iterations (60);
+
+//==============================================================================
+// The dynamics effects beside sox's compand over the same noise file (wall time of the whole
+// render against the effect's blocks; ratio below 1: the effect is the faster), and the bare
+// engine and the Ducker beside plain loops doing one gain a sample.
+namespace
+{
+    juce::File pinkNoiseFile()
+    {
+        pinkNoise();
+        return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline_bench_pink60.wav");
+    }
+
+    double soxCompandSeconds (const juce::StringArray& compand)
+    {
+        auto out = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline_bench_compand.wav");
+        juce::StringArray args { "sox", pinkNoiseFile().getFullPathName(), "-b", "32", "-e", "floating-point",
+                                 out.getFullPathName(), "compand" };
+        args.addArray (compand);
+        juce::ChildProcess sox;
+        auto t0 = std::chrono::steady_clock::now();
+
+        if (! sox.start (args) || ! sox.waitForProcessToFinish (120000) || sox.getExitCode() != 0)
+            juce::Logger::writeToLog ("*** ERROR: sox compand did not run");
+
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        out.deleteFile();
+        return seconds;
+    }
+
+    void setPlainValues (fervaline::FervalineAudioProcessor& p, std::vector<std::pair<const char*, float>> values)
+    {
+        for (auto& [id, v] : values)
+            fervaline::ParameterBinding (p.getParameterState(), id).setValue (v);
+    }
+
+    void BM_DynamicsBesideSoxCompand (benchmark::State& state, const char* name,
+                                      std::vector<std::pair<const char*, float>> settings, std::vector<const char*> compand)
+    {
+        auto effect = fervaline::PluginTypeBase::findType (name)->createInstance();
+        auto* suiteEffect = dynamic_cast<fervaline::FervalineAudioProcessor*> (effect.get());
+        setPlainValues (*suiteEffect, settings);
+        double effectSeconds = 0.0, soxSeconds = 0.0;
+
+        for (auto _ : state)
+        {
+            effectSeconds += renderNoise (*effect);
+            soxSeconds += soxCompandSeconds (juce::StringArray (compand.data(), (int) compand.size()));
+        }
+
+        state.counters["us_per_block"] = effectSeconds / (double) state.iterations() / blocksInNoise() * 1.0e6;
+        state.counters["sox_s"] = soxSeconds / (double) state.iterations();
+        state.counters["ratio"] = effectSeconds / soxSeconds;
+    }
+
+    /** Blocks of the noise through a per-block callable, in turns with a peer; the ratio of their times. */
+    template <typename First, typename Second>
+    void timeInTurns (benchmark::State& state, First&& first, Second&& second)
+    {
+        juce::AudioBuffer<float> noise (pinkNoise());
+        double firstSeconds = 0.0, secondSeconds = 0.0;
+        constexpr int blocksPerRun = 64;
+
+        auto timeRun = [&] (auto& process, int start)
+        {
+            auto t0 = std::chrono::steady_clock::now();
+
+            for (int b = 0; b < blocksPerRun; ++b)
+            {
+                float* channels[] = { noise.getWritePointer (0, start + b * blockSize), noise.getWritePointer (1, start + b * blockSize) };
+                juce::AudioBuffer<float> view (channels, 2, blockSize);
+                process (view);
+            }
+
+            return std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        };
+
+        for (auto _ : state)
+        {
+            noise.makeCopyOf (pinkNoise(), true);
+
+            for (int start = 0; start + blocksPerRun * blockSize <= noise.getNumSamples(); start += blocksPerRun * blockSize)
+            {
+                firstSeconds += timeRun (first, start);
+                secondSeconds += timeRun (second, start);
+            }
+
+            benchmark::DoNotOptimize (noise.getReadPointer (1)[0]);
+        }
+
+        const auto n = (double) state.iterations() * (double) (noise.getNumSamples() / (blocksPerRun * blockSize) * blocksPerRun);
+        state.counters["us_per_block"] = firstSeconds / n * 1.0e6;
+        state.counters["peer_us_per_block"] = secondSeconds / n * 1.0e6;
+        state.counters["ratio"] = firstSeconds / secondSeconds;
+    }
+
+    /** The plain peer: a follower and one exp/ln gain per sample, applied to both channels. */
+    struct PlainGainLoop
+    {
+        float envelope = 0.0f;
+
+        void operator() (juce::AudioBuffer<float>& b)
+        {
+            auto* l = b.getWritePointer (0);
+            auto* r = b.getWritePointer (1);
+
+            for (int i = 0; i < b.getNumSamples(); ++i)
+            {
+                const auto x = std::max (std::abs (l[i]), std::abs (r[i]));
+                envelope = (envelope - x) * 0.999f + x;
+                const auto g = envelope > 0.0316f ? std::exp ((std::log (envelope) + 3.454f) * -0.5f) : 1.0f;
+                l[i] *= g;
+                r[i] *= g;
+            }
+        }
+    };
+
+    void BM_DynamicsEngineBesidePlainLoop (benchmark::State& state)
+    {
+        fervaline::DynamicsProcessor engine;
+        engine.sampleRate = (float) rate;
+        engine.prepare();
+        engine.setParameters ({});
+        auto process = [&] (juce::AudioBuffer<float>& b) { engine.process (b); };
+        PlainGainLoop plain;
+        timeInTurns (state, process, plain);
+    }
+
+    void BM_DuckerBesidePlainLoop (benchmark::State& state)
+    {
+        fervaline::DuckerAudioProcessor ducker;
+        setPlainValues (ducker, { { "sidechain", 0.0f } });
+        ducker.prepareToPlay (rate, blockSize);
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> block (3, blockSize);
+
+        auto process = [&] (juce::AudioBuffer<float>& b)
+        {
+            for (int c = 0; c < 2; ++c)
+                block.copyFrom (c, 0, b, c, 0, blockSize);
+
+            block.copyFrom (2, 0, b, 0, 0, blockSize);
+            ducker.processBlock (block, midi);
+
+            for (int c = 0; c < 2; ++c)
+                b.copyFrom (c, 0, block, c, 0, blockSize);
+        };
+
+        // The peer copies the same channels around its loop, so only the gain work differs.
+        PlainGainLoop plain;
+        auto peer = [&] (juce::AudioBuffer<float>& b)
+        {
+            for (int c = 0; c < 2; ++c)
+                block.copyFrom (c, 0, b, c, 0, blockSize);
+
+            block.copyFrom (2, 0, b, 0, 0, blockSize);
+            juce::AudioBuffer<float> main (block.getArrayOfWritePointers(), 2, blockSize);
+            plain (main);
+
+            for (int c = 0; c < 2; ++c)
+                b.copyFrom (c, 0, block, c, 0, blockSize);
+        };
+
+        timeInTurns (state, process, peer);
+    }
+}
+
+BENCHMARK_CAPTURE (BM_DynamicsBesideSoxCompand, Compressor, "#FCompressor",
+                   { { "lookahead", 10.0f }, { "useSidechain", 1.0f }, { "filterState", 1.0f } },
+                   { "0.05,0.5", "-90,-90,-30,-30,0,-15" })->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (BM_DynamicsBesideSoxCompand, BusCompressor, "#FBus Compressor", {},
+                   { "0.05,0.5", "-90,-90,-30,-30,0,-15" })->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (BM_DynamicsBesideSoxCompand, GateExpander, "#FGate/Expander", { { "threshold", -40.0f }, { "ratio", 2.0f } },
+                   { "0.01,0.1", "-90,-115,-40,-40,0,0" })->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (BM_DynamicsBesideSoxCompand, Limiter, "#FLimiter", { { "ceiling", -6.0f } },
+                   { "0.001,0.3", "-90,-90,-6,-6,0,-6" })->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_DynamicsEngineBesidePlainLoop)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_DuckerBesidePlainLoop)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 int main (int argc, char** argv)
 {

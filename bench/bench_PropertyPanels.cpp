@@ -16,7 +16,7 @@
 #include "ui/ColourScheme.h"
 #include "ui/propertypanels/AudioClipBaseSelectableClass.h"
 #include "ui/propertypanels/ClipSelectableClass.h"
-#include "ui/propertypanels/LostFileSearch.h"
+#include "ui/propertypanels/MissingSourceSearch.h"
 #include "ui/propertypanels/MidiClipSelectableClass.h"
 #include "ui/propertypanels/DetailComponentHolder.h"
 #include "ui/propertypanels/EqEditorComponent.h"
@@ -380,7 +380,7 @@ static void lostFileSearch (benchmark::State& state)
 
     for (auto _ : state)
     {
-        ours = fervaline_bench::bestSecondsOf (3, [&] { found = LostFileSearch::findFilesNamed (root, "lost.wav", 1000000).size(); });
+        ours = fervaline_bench::bestSecondsOf (3, [&] { found = MissingSourceSearch::findFilesNamed (root, "lost.wav", 1000000).size(); });
         find = fervaline_bench::bestSecondsOf (3, [&]
         {
             juce::ChildProcess p;

@@ -9,8 +9,10 @@ pkg_check_modules (FERVALINE_SYSTEM_LIBS REQUIRED IMPORTED_TARGET
                    flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib
                    freetype2 fontconfig alsa jack libcurl)
 
-# Libraries the engine itself calls: time-stretching (Rubber Band) and tempo detection (SoundTouch).
-pkg_check_modules (FERVALINE_ENGINE_LIBS REQUIRED IMPORTED_TARGET rubberband soundtouch)
+# Libraries the engine itself calls: time-stretching (Rubber Band), tempo detection (SoundTouch) and
+# audio CDs (libcdio, with paranoia's checked reads for real drives).
+pkg_check_modules (FERVALINE_ENGINE_LIBS REQUIRED IMPORTED_TARGET rubberband soundtouch
+                   libcdio libcdio_cdda libcdio_paranoia)
 find_package (Boost REQUIRED)
 
 set (FERVALINE_JUCE_MODULES

@@ -19,7 +19,7 @@ struct ApplicationState
     static void setInitialising (bool isInitialising) noexcept;
 
     /** True when a full start-up has enabled the marketplace; every marketplace entry of the
-        interface is offered only then. Off until the marketplace is built. */
+        interface is offered only then. The start-up sets it when "marketplaceURL" is configured. */
     static bool isMarketplaceEnabled() noexcept;
     static void setMarketplaceEnabled (bool enabled) noexcept;
 

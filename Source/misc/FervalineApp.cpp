@@ -15,6 +15,7 @@
 #include "LanguageFileList.h"
 #include "Translations.h"
 #include "UserSettings.h"
+#include "WebAccess.h"
 #include "../ui/macros/FervalineCommandManager.h"
 #include "../ui/PreviewVolume.h"
 #include "../ui/mainwindow/MainWindow.h"
@@ -175,7 +176,9 @@ void FervalineApp::startUp (const juce::String& commandLine)
     FERVALINE_CRASH_TRACER
     using namespace fervaline_engine;
 
-    // The marketplace flag is set here once the marketplace exists.
+    // The marketplace is offered only where it is configured; without a store address nothing
+    // of it shows and nothing is asked of the maker's service.
+    ApplicationState::setMarketplaceEnabled (WebAccess::getMarketplaceAddress().isNotEmpty());
 
     // Written before the logger exists: these lines reach the debugger only.
     juce::Logger::writeToLog ("Initialising...");

@@ -14,7 +14,8 @@ int contentTypeForExtension (const juce::String& extension)
     if (ext.isEmpty())
         return ContentType::other;
 
-    if (ext.contains ("zip"))
+    // The whole extension only: "unzipped" or "zipx" are no archives of ours.
+    if (ext == "zip")
         return ContentType::zip;
 
     static const juce::StringArray audio { "wav", "aiff", "aif", "ogg", "mp3", "flac", "au", "voc", "caf", "w64", "rx2", "rcy", "rex" };

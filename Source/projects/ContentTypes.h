@@ -25,7 +25,7 @@ namespace ContentType
     for anything else. */
 int contentTypeFromString (const juce::String&);
 
-/** The kind of a file by its extension (with or without the dot, any case): zip archives, the
+/** The kind of a file by its whole extension (with or without the dot, any case): zip archives, the
     audio formats, plug-in modules, installers; other for the rest and for none. */
 int contentTypeForExtension (const juce::String& extension);
 

@@ -1,7 +1,8 @@
 #include "SimpleDialogBox.h"
 
-SimpleDialogBox::SimpleDialogBox (const juce::String& name, const juce::String& buttonText, int columns, int rows)
-    : StandardDialogueBox (name, columns, rows, 50),
+SimpleDialogBox::SimpleDialogBox (const juce::String& name, const juce::String& buttonText, int columns, int rows,
+                                  int columnWidth)
+    : StandardDialogueBox (name, columns, rows, columnWidth),
       buttonNames (buttonText)
 {
 }

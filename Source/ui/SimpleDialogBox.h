@@ -7,7 +7,8 @@
 class SimpleDialogBox  : public StandardDialogueBox
 {
 public:
-    SimpleDialogBox (const juce::String& name, const juce::String& buttonText, int numColumns, int numRows);
+    SimpleDialogBox (const juce::String& name, const juce::String& buttonText, int numColumns, int numRows,
+                     int columnWidth = 50);
 
     juce::StringArray getButtonNames() override                 { return buttonNames; }
 

@@ -48,6 +48,10 @@ void BiquadFilter::flushState() noexcept
     volatile float bias = 0.1f;
     z1 = (z1 + bias) - bias;
     z2 = (z2 + bias) - bias;
+
+    // A NaN or an infinity that came in would otherwise stay in the state for good.
+    if (! std::isfinite (z1) || ! std::isfinite (z2))
+        z1 = z2 = 0.0f;
 }
 
 void BiquadFilter::process (float* samples, int numSamples)

@@ -7,16 +7,24 @@ namespace fervaline
 
 std::atomic<PluginLookAndFeelInstances*> PluginLookAndFeelInstances::instance { nullptr };
 juce::CriticalSection PluginLookAndFeelInstances::creationLock;
+bool PluginLookAndFeelInstances::underConstruction = false;
 
 PluginLookAndFeelInstances* PluginLookAndFeelInstances::getInstance()
 {
     if (auto* existing = instance.load())
         return existing;
 
+    // The second test under the lock, so that editors made on two threads cannot make two; a call
+    // from inside the construction (the look-and-feels asking for the pictures) gets null.
     const juce::ScopedLock sl (creationLock);
 
-    if (instance.load() == nullptr)
-        instance = new PluginLookAndFeelInstances();
+    if (instance.load() == nullptr && ! underConstruction)
+    {
+        underConstruction = true;
+        auto* made = new PluginLookAndFeelInstances();
+        underConstruction = false;
+        instance = made;
+    }
 
     return instance.load();
 }

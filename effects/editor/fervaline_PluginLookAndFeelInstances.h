@@ -17,7 +17,7 @@ class PluginLookAndFeel;
 class PluginLookAndFeelInstances  : private juce::DeletedAtShutdown
 {
 public:
-    /** The holder, made on the first call. */
+    /** The holder, made on the first call; null to a call from inside its own construction. */
     static PluginLookAndFeelInstances* getInstance();
 
     /** The holder, or null before the first getInstance and after shut-down. */
@@ -38,6 +38,7 @@ private:
 
     static std::atomic<PluginLookAndFeelInstances*> instance;
     static juce::CriticalSection creationLock;
+    static bool underConstruction;  // guarded by creationLock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginLookAndFeelInstances)
 };

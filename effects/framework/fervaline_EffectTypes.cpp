@@ -1,5 +1,11 @@
 #include "fervaline_PluginType.h"
 
+#include <effects/processors/fervaline_BusCompressorAudioProcessor.h>
+#include <effects/processors/fervaline_CompressorAudioProcessor.h>
+#include <effects/processors/fervaline_DuckerAudioProcessor.h>
+#include <effects/processors/fervaline_GateExpanderAudioProcessor.h>
+#include <effects/processors/fervaline_LimiterAudioProcessor.h>
+
 namespace fervaline
 {
 
@@ -8,6 +14,11 @@ namespace fervaline
 // any object that would register itself.
 void createEffectTypes()
 {
+    static PluginType<CompressorAudioProcessor> compressor;
+    static PluginType<DuckerAudioProcessor> ducker;
+    static PluginType<BusCompressorAudioProcessor> busCompressor;
+    static PluginType<GateExpanderAudioProcessor> gateExpander;
+    static PluginType<LimiterAudioProcessor> limiter;
 }
 
 } // namespace fervaline

@@ -66,6 +66,11 @@ void FervalineAudioProcessor::setColourScheme (int scheme)
     settings.setValue (colourSchemeKey.toString(), scheme);
 }
 
+int FervalineAudioProcessor::getColourScheme() const
+{
+    return settings.getIntValue (colourSchemeKey.toString(), 0);
+}
+
 void FervalineAudioProcessor::handleAsyncUpdate()
 {
     // The user's presets are read here, once the effect's own programs exist.

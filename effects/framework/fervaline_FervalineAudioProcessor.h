@@ -130,6 +130,9 @@ public:
     /** Stores the editors' colour scheme (0 dark, anything else light). */
     void setColourScheme (int scheme);
 
+    /** The stored colour scheme; 0 (dark) when there is none or it is no number. */
+    int getColourScheme() const;
+
     /** The settings file's path, its folder created. */
     juce::File getSettingsFile() const;
 

@@ -43,6 +43,13 @@ juce::AudioProcessor::BusesProperties ValueTreeAudioProcessor::busesFor (const P
     return buses;
 }
 
+juce::AudioProcessor::BusesProperties ValueTreeAudioProcessor::mainAndSidechainBuses()
+{
+    return BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                            .withInput ("Sidechain", juce::AudioChannelSet::mono(), true)
+                            .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
 ValueTreeAudioProcessor::~ValueTreeAudioProcessor()
 {
     stopTimer();
@@ -91,7 +98,18 @@ void ValueTreeAudioProcessor::setCurrentProgram (int index)
         auto found = nodes.find (v[SuiteIDs::id].toString());
 
         if (found != nodes.end())
-            found->second.setProperty (SuiteIDs::value, v[SuiteIDs::value], &undoManager);
+        {
+            // The value as the parameter holds it: a skewed range does not give every float back
+            // exactly, and the parameter state's later write of the held value would mark the
+            // program changed when nothing was.
+            auto value = v[SuiteIDs::value];
+
+            if (auto* parameter = parameters.getParameter (found->first))
+                if (value.isDouble() || value.isInt() || value.isString())
+                    value = (double) parameter->convertFrom0to1 (parameter->convertTo0to1 ((float) value));
+
+            found->second.setProperty (SuiteIDs::value, value, &undoManager);
+        }
     }
 
     parameters.state.setProperty (SuiteIDs::currentProgram, program[SuiteIDs::name].toString(), &undoManager);

@@ -34,6 +34,9 @@ public:
         without buses of its own would get no channels at all. */
     static BusesProperties busesFor (const ProcessorInfo&);
 
+    /** "Input" (stereo) and "Sidechain" (mono) in, "Output" (stereo) out, all active. */
+    static BusesProperties mainAndSidechainBuses();
+
     //==============================================================================
     const juce::String getName() const override                 { return info.name; }
     double getTailLengthSeconds() const override                { return 0.0; }

@@ -542,7 +542,18 @@ bool CustomControlSurface::importSettings (const juce::File& file)
 
     // A file from anywhere: read within bounds (a deep or broken file is refused, never a crash).
     if (file.existsAsFile() && file.getSize() <= maxImportFileSize && file.loadFileAsData (bytes))
-        xml = OutsideXml::parseXml (bytes.getData(), bytes.getSize(), why);
+    {
+        OutsideXml::Limits whole;
+        whole.wholeDocumentsOnly = true;
+        xml = OutsideXml::parseXml (bytes.getData(), bytes.getSize(), why, whole);
+    }
+
+    // Another program's file (or another kind of ours) holds no surface: refused like a broken one.
+    if (xml != nullptr && ! xml->hasTagName ("MIDICUSTOMCONTROLSURFACE"))
+    {
+        why = "its outer element is " + xml->getTagName();
+        xml.reset();
+    }
 
     if (xml == nullptr)
     {
@@ -556,6 +567,7 @@ bool CustomControlSurface::importSettings (const juce::File& file)
     loadFromXml (*xml);
     saveAllSettings();
     sendChangeMessage();
+    markChanged();      // the panel shows the imported counts
     return true;
 }
 

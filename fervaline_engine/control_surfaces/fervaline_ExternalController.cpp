@@ -612,7 +612,7 @@ void ExternalController::updateParamList()
     if (paramSource != nullptr && ! Selectable::isSelectableValid (paramSource))
         paramSource = nullptr;
 
-    auto* plugin = dynamic_cast<AudioFilter*> (paramSource);
+    auto* plugin = liveParamSource<AudioFilter>();
 
     if (plugin == nullptr || surface == nullptr)
         return;
@@ -634,9 +634,9 @@ void ExternalController::updateParamList()
 
 void ExternalController::setNameSlot (int slot, int listPosition)
 {
-    auto* plugin = dynamic_cast<AudioFilter*> (paramSource);
+    auto* plugin = liveParamSource<AudioFilter>();
 
-    if (listPosition > 1 || plugin == nullptr || ! Selectable::isSelectableValid (plugin))
+    if (listPosition > 1 || plugin == nullptr)
     {
         surface->clearParameter (slot);
         return;
@@ -676,7 +676,7 @@ void ExternalController::updateParameters()
             repaintParamSource();
     }
 
-    auto* plugin = dynamic_cast<AudioFilter*> (paramSource);
+    auto* plugin = liveParamSource<AudioFilter>();
     surface->pluginBypassChanged (plugin != nullptr && ! plugin->isEnabled());
 
     const int labelWidth = surface->parameterLabelWidth;
@@ -797,9 +797,9 @@ void ExternalController::userMovedParameterControl (int slot, float value)
 
 void ExternalController::toggleParamSourceTrackPlugins()
 {
-    auto* plugin = dynamic_cast<AudioFilter*> (paramSource);
+    auto* plugin = liveParamSource<AudioFilter>();
 
-    if (plugin == nullptr || ! Selectable::isSelectableValid (plugin))
+    if (plugin == nullptr)
         return;
 
     auto* track = plugin->findOwningTrack();
@@ -821,20 +821,20 @@ void ExternalController::toggleParamSourceTrackPlugins()
 
 void ExternalController::toggleParamSourceTrackSolo()
 {
-    if (auto* plugin = dynamic_cast<AudioFilter*> (paramSource); plugin != nullptr && Selectable::isSelectableValid (plugin))
+    if (auto* plugin = liveParamSource<AudioFilter>())
         if (auto* track = plugin->findOwningTrack())
             track->setSolo (! track->isSolo (false));
 }
 
 void ExternalController::toggleParamSourceBypass()
 {
-    if (auto* plugin = dynamic_cast<AudioFilter*> (paramSource); plugin != nullptr && Selectable::isSelectableValid (plugin))
+    if (auto* plugin = liveParamSource<AudioFilter>())
         plugin->setEnabled (! plugin->isEnabled());
 }
 
 void ExternalController::changeParamSourceProgram (int delta)
 {
-    if (auto* hosted = dynamic_cast<VSTPlugin*> (paramSource); hosted != nullptr && Selectable::isSelectableValid (hosted))
+    if (auto* hosted = liveParamSource<VSTPlugin>())
     {
         const int numPrograms = hosted->getNumPrograms();
 
@@ -961,7 +961,7 @@ void ExternalController::redrawTracks()
 void ExternalController::repaintParamSource()
 {
     // The plug-in's block on screen shows the surface's colour while the surface shows it.
-    if (auto* plugin = dynamic_cast<AudioFilter*> (paramSource); plugin != nullptr && Selectable::isSelectableValid (plugin))
+    if (auto* plugin = liveParamSource<AudioFilter>())
         AudioFilterComponent::updateColoursOf (plugin);
 }
 

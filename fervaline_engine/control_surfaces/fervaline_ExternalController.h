@@ -218,6 +218,11 @@ private:
     int channelStart = 0, paramBankStart = 0, markerBankStart = 0, auxBank = -1;
     juce::Colour selectionColour;
     Selectable* paramSource = nullptr;
+
+    /** The parameter source as a T while it lives (asked before the cast: a source set from
+        outside the selection has no listener to clear it when it goes). */
+    template <class T>
+    T* liveParamSource() const      { return Selectable::isSelectableValid (paramSource) ? dynamic_cast<T*> (paramSource) : nullptr; }
     Selectable* selectedObject = nullptr;
     juce::ReferenceCountedArray<AutomatableParameter> params;
     MidiOutputDevice* outputDevice = nullptr;

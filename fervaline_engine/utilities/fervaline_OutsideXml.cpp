@@ -1106,7 +1106,12 @@ namespace
 
                     // Anything but a quote ends the element there, without children (the toolkit's reading).
                     if (peek() != '"' && peek() != '\'')
+                    {
+                        if (limits.wholeDocumentsOnly && (p >= end || *p == 0))
+                            return fail ("the text ends inside the tag " + tag->id.toString()), Opened::failed;
+
                         break;
+                    }
 
                     if (name == nullptr)
                         name = getName (attributeStart, attributeEnd);
@@ -1138,6 +1143,9 @@ namespace
                 if (! outOfData)
                     return fail ("illegal character found in " + tag->id.toString() + ": '" + juce::String::charToString ((juce::juce_wchar) (unsigned char) c) + "'"),
                            Opened::failed;
+
+                if (limits.wholeDocumentsOnly)
+                    return fail ("the text ends inside the tag " + tag->id.toString()), Opened::failed;
 
                 break;
             }

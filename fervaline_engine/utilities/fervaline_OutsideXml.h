@@ -21,6 +21,11 @@ struct OutsideXmlLimits
 
     /** The text all entities of a document's DTD may add up to. */
     juce::int64 maxEntityBytes = 1 << 20;
+
+    /** True refuses a document that ends inside a start tag, which the toolkit reads as a whole
+        element without children. Files only our writer makes and a user hands in (an export
+        imported again) ask for it: a cut one would replace whole settings with empty ones. */
+    bool wholeDocumentsOnly = false;
 };
 
 //==============================================================================

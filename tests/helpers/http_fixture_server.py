@@ -21,6 +21,14 @@ Paths:
   /api/apprequests.php with a body "request=versionF..."  the version reply last stored with a
                   POST to /set-version-reply (its body, as it came), else <FERVALINE_VERSION version="7.2.1"/>
   /file?path=P    the bytes of the file P, when it lies in the system's temporary folder
+  /set-reply/K[/S]  (POST) stores the body as the canned reply K, sent after S seconds;
+                  GET /api/apprequests.php?request=K answers with it, and
+                  /api/marketplace-download-info.php with the reply "download-info"
+                  (its query is kept: /last-info-query gives <QUERY q=.../>)
+  /request-count/K  <COUNT n=.../>: how many GET requests of /api/apprequests.php asked for K
+  /blob?size=N[&cut=1|stall=1]  N bytes of a fixed pattern with their length announced; cut:
+                  the connection closes after half of them, stall: the rest never comes
+  /redirect?n=N&to=P   a chain of N redirects ending at the path P
 Anything else is 404.
 """
 
@@ -61,7 +69,13 @@ WIKI_PAGES = {
 }
 
 state_lock = threading.Lock()
-state = {"translations_url": "", "translations_requests": 0, "demo_songs": "", "version_reply": ""}
+state = {"translations_url": "", "translations_requests": 0, "demo_songs": "", "version_reply": "",
+         "replies": {}, "last_info_query": "", "request_counts": {}}
+
+
+def blob(size):
+    pattern = bytes(range(256))
+    return (pattern * (size // 256 + 1))[:size]
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -77,6 +91,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def canned(self, key):
+        with state_lock:
+            body, delay = state["replies"].get(key, ("", 0))
+        if key not in state["replies"]:
+            self.reply(404, b"<NOTFOUND/>")
+            return
+        time.sleep(delay)
+        self.reply(200, body.encode("utf-8"))
+
     def number(self, query, name, default):
         try:
             return float(urllib.parse.parse_qs(query).get(name, [default])[0])
@@ -85,6 +108,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def handle_request(self, method, data):
         url = urllib.parse.urlsplit(self.path)
+        if url.path == "/api/apprequests.php" and method == "GET":
+            name = urllib.parse.parse_qs(url.query).get("request", [""])[0]
+            with state_lock:
+                state["request_counts"][name] = state["request_counts"].get(name, 0) + 1
         try:
             if url.path == "/xml":
                 self.reply(200, XML)
@@ -145,6 +172,49 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.reply(200, WIKI_PAGES[title])
                 else:
                     self.reply(404, b"<NOTFOUND/>")
+            elif url.path.startswith("/set-reply/") and method == "POST":
+                parts = url.path.split("/")
+                with state_lock:
+                    state["replies"][parts[2]] = (data, float(parts[3]) if len(parts) > 3 else 0)
+                self.reply(200, XML)
+            elif url.path == "/api/apprequests.php" and method == "GET" \
+                    and urllib.parse.parse_qs(url.query).get("request", [""])[0] in state["replies"]:
+                self.canned(urllib.parse.parse_qs(url.query)["request"][0])
+            elif url.path == "/api/marketplace-download-info.php":
+                with state_lock:
+                    state["last_info_query"] = url.query
+                self.canned("download-info")
+            elif url.path.startswith("/request-count/"):
+                with state_lock:
+                    n = state["request_counts"].get(url.path.split("/")[2], 0)
+                self.reply(200, ('<COUNT n="%d"/>' % n).encode("utf-8"))
+            elif url.path == "/last-info-query":
+                with state_lock:
+                    self.reply(200, ('<QUERY q=%s/>' % quoteattr(state["last_info_query"])).encode("utf-8"))
+            elif url.path == "/blob":
+                query = urllib.parse.parse_qs(url.query)
+                size = int(query.get("size", ["0"])[0])
+                body = blob(size)
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                self.send_header("Content-Length", str(size))
+                self.end_headers()
+                if "cut" in query or "stall" in query:
+                    self.wfile.write(body[:size // 2])
+                    self.wfile.flush()
+                    if "stall" in query:
+                        time.sleep(30)
+                    return
+                self.wfile.write(body)
+            elif url.path == "/redirect":
+                query = urllib.parse.parse_qs(url.query)
+                n = int(query.get("n", ["0"])[0])
+                to = query.get("to", ["/xml"])[0]
+                target = to if n <= 0 else "/redirect?" + urllib.parse.urlencode({"n": n - 1, "to": to})
+                self.send_response(302)
+                self.send_header("Location", target)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
             elif url.path == "/api/apprequests.php" and method == "GET" \
                     and urllib.parse.parse_qs(url.query).get("request") == ["getDemoSongs"]:
                 with state_lock:

@@ -1,4 +1,5 @@
 #include "TransportBar.h"
+#include "ui/FramedComponent.h"
 #include "CurrentTimeDisplay.h"
 #include "EmptyShapeButton.h"
 #include "MasterFilterChainComponent.h"
@@ -208,10 +209,6 @@ void TransportBar::resized()
     for (auto& [child, area] : places)
         if (child != nullptr)
             child->setBounds (area);
-
-    // Until the frame exists the meter takes the frame's place less its 2-pixel border.
-    if (levelMeter != nullptr && meterFrame == nullptr)
-        levelMeter->setBounds (l.meterFrame.reduced (2));
 
     if (masterChain != nullptr)
         masterChain->setVisible (l.chainShown);

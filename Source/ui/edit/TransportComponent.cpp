@@ -7,6 +7,7 @@
 #include "TempoReadout.h"
 #include "TransportButtons.h"
 #include "ui/FervalineLookAndFeel.h"
+#include "ui/FramedComponent.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
@@ -23,6 +24,9 @@ TransportComponent::TransportComponent (fervaline_engine::EditViewState& vs, fer
 
     masterVolume = std::make_unique<MasterVolumeHolder> (viewState.edit);
     addAndMakeVisible (masterVolume.get());
+
+    meterFrame = std::make_unique<FramedComponent>();
+    addAndMakeVisible (meterFrame.get());
 
     if (withTransportControls)
     {
@@ -80,8 +84,9 @@ void TransportComponent::createMasterLevelMeter()
     if (context == nullptr)
         return;
 
+    meterFrame->setContentComponent (nullptr);
     levelMeter = std::make_unique<MasterLevelMeter> (context->getLevelMeasurer());
-    addAndMakeVisible (levelMeter.get());
+    meterFrame->setContentComponent (levelMeter.get(), 2);
     resized();
 }
 
@@ -154,7 +159,4 @@ void TransportComponent::resized()
             c.child->setBounds (getTransportGridCell (*this, c.column, c.row, c.columns, c.rows,
                                                       c.gridColumns, c.gap, c.topTrim, c.bottomTrim));
 
-    // Until the frame exists the meter takes the frame's cell less its 2-pixel border.
-    if (levelMeter != nullptr && meterFrame == nullptr)
-        levelMeter->setBounds (getTransportGridCell (*this, 11, 3, 2, 6, 13, 4, 2, 0).reduced (2));
 }

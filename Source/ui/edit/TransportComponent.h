@@ -11,6 +11,7 @@ namespace fervaline_engine
     class TransportControl;
 }
 
+class FramedComponent;
 class CurrentTimeDisplay;
 class MasterLevelMeter;
 class MasterVolumeHolder;
@@ -98,8 +99,9 @@ protected:
     std::unique_ptr<TempoReadout> tempoReadout;
     std::unique_ptr<MasterLevelMeter> levelMeter;
 
-    // The meter's frame (not built yet) and the master plug-in chain, laid out when they exist.
-    std::unique_ptr<juce::Component> meterFrame, masterChain;
+    // The frame the level meter sits in (2-pixel border) and the master plug-in chain.
+    std::unique_ptr<FramedComponent> meterFrame;
+    std::unique_ptr<juce::Component> masterChain;
 
 private:
     void handleAsyncUpdate() override;

@@ -138,9 +138,13 @@ void setRewindButtonDown (bool isDown)
 
 void stopPreviews()
 {
-    // The side panels that preview files are not built yet; the file previews are the services'.
-    if (ActionContext::getCurrentEditTabOfMainWindow() != nullptr)
+    // Each side panel of the current Edit tab stops its own preview, then the files previewed
+    // through the services (a dialog's, a clip's) stop too.
+    if (auto* window = ActionContext::getActiveEditWindow())
+    {
+        window->stopPreviewsInPanels();
         ApplicationServices::get().stopAllFilePreviews();
+    }
 }
 
 //==============================================================================

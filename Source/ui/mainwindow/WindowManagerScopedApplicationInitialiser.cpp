@@ -13,7 +13,11 @@
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 
-WindowManager::ScopedApplicationInitialiser::ScopedApplicationInitialiser() = default;
+WindowManager::ScopedApplicationInitialiser::ScopedApplicationInitialiser()
+{
+    if (ApplicationState::isMarketplaceEnabled())
+        marketplaceRequests.emplace();
+}
 
 WindowManager::ScopedApplicationInitialiser::~ScopedApplicationInitialiser()
 {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "WindowManager.h"
-#include "../workspace/MarketplaceAppRequests.h"
+#include "../online/Dozazo.h"
+
+#include <optional>
 
 //==============================================================================
 /**
@@ -12,7 +14,8 @@
     that runs in a child process or a second instance, nor without an application object (the
     window managers of tests leave the process's managers alone).
 
-    Holds the marketplace's shared request object for its whole life.
+    Holds the marketplace's shared request object (Dozazo) for its whole life while the
+    marketplace is on; with it off nothing is asked of the maker's service.
 
     Owned by the WindowManager. Message thread only.
 */
@@ -26,7 +29,7 @@ public:
     static void closeDown();
 
 private:
-    juce::SharedResourcePointer<MarketplaceAppRequests> marketplaceRequests;
+    std::optional<juce::SharedResourcePointer<Dozazo>> marketplaceRequests;
 
     static void closeReWire();
 

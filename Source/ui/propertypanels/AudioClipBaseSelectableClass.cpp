@@ -5,7 +5,7 @@
 #include "ChannelChooserComponent.h"
 #include "ClipPanelMenus.h"
 #include "HuePropertyComp.h"
-#include "LostFileSearch.h"
+#include "MissingSourceSearch.h"
 #include "SelectedObjects.h"
 #include "TimeSigComp.h"
 #include "../ColourVariables.h"
@@ -695,7 +695,7 @@ void AudioClipBaseSelectableClass::chooseNewSourceFile (Clip& clip)
     if (! folder.isDirectory())
         return;
 
-    LostFileSearch search (folder, missingName, maxFilesSearched);
+    MissingSourceSearch search (folder, missingName, maxFilesSearched);
 
     if (! services().runTaskWithProgressBar (search) || ! Selectable::isSelectableValid (&clip))
         return;

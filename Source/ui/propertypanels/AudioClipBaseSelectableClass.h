@@ -63,7 +63,7 @@ public:
     static bool parseTimeSignature (const juce::String&, int& numerator, int& denominator);
 
     /** The user points the clip at a new source file: by browsing, or by searching a folder for
-        the missing file's name (LostFileSearch, behind the progress window). */
+        the missing file's name (MissingSourceSearch, behind the progress window). */
     static void chooseNewSourceFile (fervaline_engine::Clip&);
 
     /** The view flag that says whether clips draw their source's markers ("Show Markers"). */

@@ -1,6 +1,9 @@
 #include "MarketplaceSettingsPanel.h"
 #include "../firstrun/FirstRunSettingKeys.h"
+#include "../mainwindow/DozazoTab.h"
 #include "../mainwindow/WindowManager.h"
+#include "../online/Dozazo.h"
+#include "misc/ApplicationState.h"
 #include "../propertypanels/UIPropertyPanel.h"
 
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
@@ -183,9 +186,9 @@ void MarketplaceSettingsPanel::setProperty (const juce::String& name, const juce
 {
     if (is (name, accountRow))
     {
-        // The tab's own browser opens the marketplace's pages: this build has no account page to send it to.
         if (auto* windows = WindowManager::getInstance())
-            windows->showMarketplaceTab();
+            if (auto* tab = dynamic_cast<DozazoTab*> (windows->showMarketplaceTab()))
+                showAccountPage (tab->getBrowser());
     }
     else if (is (name, vstRow) || is (name, vst3Row))
     {
@@ -203,6 +206,19 @@ void MarketplaceSettingsPanel::setProperty (const juce::String& name, const juce
     {
         addDownloadFoldersToScanPaths();
     }
+}
+
+void MarketplaceSettingsPanel::showAccountPage (DozazoBrowser& browser)
+{
+    // Only a running marketplace knows the page; asking here must not start one.
+    if (! ApplicationState::isMarketplaceEnabled())
+        return;
+
+    juce::SharedResourcePointer<Dozazo> marketplace;
+    const auto page = marketplace->getUrl (Dozazo::settingsUrl);
+
+    if (page.isNotEmpty())
+        browser.goToURL (page);
 }
 
 void MarketplaceSettingsPanel::refreshRows()

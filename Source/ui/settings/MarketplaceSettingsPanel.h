@@ -4,6 +4,8 @@
 
 #include <fervaline_engine/utilities/fervaline_SettingKeys.h>
 
+class DozazoBrowser;
+
 //==============================================================================
 /**
     The "Marketplace" settings page: a button to the marketplace's account page, the folder
@@ -42,6 +44,10 @@ public:
     /** Adds the download folder, when it exists, to the scan paths of the formats its plug-ins
         come in (LV2 for the VST row on this system, and VST3), unless it is there already. */
     static void addDownloadFoldersToScanPaths();
+
+    /** Sends the Marketplace tab's browser to the account-settings page the marketplace's
+        service named, when it has named one. */
+    static void showAccountPage (DozazoBrowser&);
 
     /** The toolkit's remembered scan path of a plug-in format. */
     static fervaline_engine::EngineSetting getScanPathSetting (const juce::String& formatName);

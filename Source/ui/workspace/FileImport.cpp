@@ -1,5 +1,6 @@
 #include "FileImport.h"
 #include "AudioFilePreviewComponent.h"
+#include "CDImportDialogue.h"
 #include "ImportTask.h"
 #include "import/RecorderProjectImport.h"
 #include "../macros/PopupMenuUtilities.h"
@@ -26,7 +27,7 @@ namespace
     constexpr int editCategory = 1, importedCategory = 5;
     constexpr int askMode = 0, alwaysCopyMode = 1, neverCopyMode = 2;
 
-    enum ImportMenuIDs { fileID = 1, folderID = 2, archiveID = 4, hardDiskRecorderID = 5, multitrackRecorderID = 6 };
+    enum ImportMenuIDs { fileID = 1, folderID = 2, audioCDID = 3, archiveID = 4, hardDiskRecorderID = 5, multitrackRecorderID = 6 };
 
     const char* const lastPathKind = "importFile";
     const juce::CommandID importFileCommand = 0x50fb49c0;
@@ -387,6 +388,7 @@ juce::PopupMenu createImportMenu (bool offerFolderAndArchive)
     if (offerFolderAndArchive)
     {
         addPopupMenuItem (menu, TRANS ("Import all files in a directory") + "...", folderID, 0, true);
+        addPopupMenuItem (menu, TRANS ("Import tracks from an audio CD") + "...", audioCDID, 0, true);
         addPopupMenuItem (menu, TRANS ("Unpack an archive and add it to this project") + "...", archiveID, 0, true);
     }
 
@@ -417,6 +419,7 @@ void importIntoProject (Project& project, ImportResults& results, bool offerFold
     {
         case fileID:     importFilesWithChooser (project, results); break;
         case folderID:   importDirectoryIntoProject (project, results); break;
+        case audioCDID:  CDImportDialogue::launch (project); break;
         case archiveID:  importArchiveIntoProject (project); break;
         case hardDiskRecorderID:      if (auto* edit = services().getActiveEdit()) importHDRProject (*edit); break;
         case multitrackRecorderID:    if (auto* edit = services().getActiveEdit()) importTextRecorderProject (*edit); break;

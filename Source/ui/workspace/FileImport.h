@@ -70,7 +70,8 @@ void setHardDiskCheck (std::function<bool (const juce::File&)>);
     Clears the results first. Message thread. */
 void importIntoProject (fervaline_engine::Project&, ImportResults&, bool offerFolderAndArchive, bool skipMenu);
 
-/** The import menu's items: 1 a file, 2 a folder and 4 an archive (with offerFolderAndArchive),
+/** The import menu's items: 1 a file, 2 a folder, 3 an audio CD (its dialog, which copies the
+    tracks later, so its items reach no results here) and 4 an archive (with offerFolderAndArchive),
     5 and 6 the recorder project files (while an Edit is active). */
 juce::PopupMenu createImportMenu (bool offerFolderAndArchive);
 

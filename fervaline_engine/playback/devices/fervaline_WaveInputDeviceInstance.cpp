@@ -125,7 +125,15 @@ namespace
         if (loopLength > 0.0 && AudioFileUtils::copySectionToNewFile (file, trimmed, 0.0, loopLength) > 0)
         {
             afm.releaseFile (recording);
-            trimmed.moveFileTo (file);
+
+            // One rename over the recording (moveFileTo would delete it first); on failure the
+            // whole recording stays, untrimmed.
+            if (! trimmed.replaceFileIn (file))
+            {
+                logError ("Couldn't trim the recording " + file.getFullPathName());
+                trimmed.deleteFile();
+            }
+
             afm.forceFileUpdate (recording);
             first.updateLengthFromFile();
         }

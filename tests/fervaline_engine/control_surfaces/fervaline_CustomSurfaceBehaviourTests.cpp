@@ -401,6 +401,11 @@ TEST_F (CustomSurfaceTest, ExportAndImportKeepTheRowsAndABadImportChangesNothing
     const auto exported = file.loadFileAsString();
     const juce::String bad[] = { "not xml at all", "<MIDICUSTOMCONTROLSURFACE><MAPPING id=", "",
                                  exported.substring (0, exported.length() / 2),
+                                 // Cut inside the outer tag (the toolkit's reading keeps it, without mappings).
+                                 exported.upToFirstOccurrenceOf ("channels", false, false),
+                                 "<MIDICUSTOMCONTROLSURFACE name=\"Pads\" channels=",
+                                 // Another kind of file.
+                                 "<EDIT appVersion=\"1\"><MAPPING id=\"2\" channel=\"1\" function=\"7\"/></EDIT>",
                                  "<MIDICUSTOMCONTROLSURFACE>" + juce::String::repeatedString ("<A>", 256)
                                      + juce::String::repeatedString ("</A>", 256) + "</MIDICUSTOMCONTROLSURFACE>" };
 

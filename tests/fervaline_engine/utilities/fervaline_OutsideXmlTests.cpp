@@ -161,6 +161,36 @@ TEST (OutsideXml, ReadsEveryShapeAsTheToolkitDoes)
     }
 }
 
+// Asked for whole documents, the reader refuses what ends inside a start tag (which the
+// toolkit reads as a whole element) and still reads every whole document as before.
+TEST (OutsideXml, WholeDocumentsOnlyRefusesATextThatEndsInsideATag)
+{
+    fervaline_engine::OutsideXml::Limits whole;
+    whole.wholeDocumentsOnly = true;
+
+    struct Case { const char* text; bool wholeReads; };
+    const Case cases[] = {
+        { "<EDIT a=\"1\" b=\"2\"", false },
+        { "<EDIT a=\"1\" b=", false },
+        { "<EDIT a=\"1\" ", false },
+        { "<EDIT", false },
+        { "<EDIT a=\"1\" <!-- never ends", false },
+        { "<EDIT a=\"1\" b=\"2\"/>", true },
+        { "<EDIT a=\"1\"><T b=\"2\"/></EDIT>", true },
+        { "<EDIT x=5><T/></EDIT>", true },
+        { "<EDIT/>trailing <<< garbage", true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        juce::String lenientWhy, wholeWhy;
+        EXPECT_NE (fervaline_engine::OutsideXml::parseXml (juce::String (c.text), lenientWhy), nullptr) << lenientWhy;
+        EXPECT_EQ (fervaline_engine::OutsideXml::parseXml (juce::String (c.text), wholeWhy, whole) != nullptr, c.wholeReads) << wholeWhy;
+        EXPECT_EQ (wholeWhy.isEmpty(), c.wholeReads);
+    }
+}
+
 // The toolkit's tree keeps a name given twice twice, and answers with the first value: so does
 // the tree read here, which holds the name once.
 TEST (OutsideXml, ANameGivenTwiceAnswersWithItsFirstValue)

@@ -445,8 +445,13 @@ TEST_F (MasterVolumeHolderTest, TheMeterIsReplacedOnceANewPlaybackContextExists)
 
     transport().updatePlaybackContext (false);
     ASSERT_TRUE (pumpUntil ([&] { return first == nullptr && panel->getMasterLevelMeter() != nullptr; }));
-    EXPECT_EQ (panel->getMasterLevelMeter()->getParentComponent(), panel.get());
-    EXPECT_FALSE (panel->getMasterLevelMeter()->getBounds().isEmpty());
+    // Inside its frame, 2 pixels in from the frame's edges.
+    auto* meter = panel->getMasterLevelMeter();
+    auto* frame = meter->getParentComponent();
+    ASSERT_NE (frame, nullptr);
+    EXPECT_EQ (frame->getParentComponent(), panel.get());
+    EXPECT_FALSE (meter->getBounds().isEmpty());
+    EXPECT_EQ (meter->getBounds(), frame->getLocalBounds().reduced (2));
 }
 
 TEST_F (MasterVolumeHolderTest, AFloatingParameterControlMapsTheParametersRangeOntoItsTrack)

@@ -26,6 +26,7 @@
 #include "ui/edit/StripWindowSidePanel.h"
 #include "ui/edit/sidebar/AudioFileList.h"
 #include "ui/edit/sidebar/BrowserPanel.h"
+#include "ui/edit/sidebar/Panel.h"
 
 #include <fervaline_engine/model/clips/fervaline_AudioClipBase.h>
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
@@ -642,6 +643,35 @@ TEST_F (NamedActionsTest, InsertClipsFromSidePanelImportsTheFilesSelectedOnAFile
     run ("Fervaline.insertClipsFromSidePanel();");
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return clipNames() == before + ",tone"; }, 10000)) << clipNames();
     EXPECT_EQ (before, "A");
+}
+
+// "stopPreviews" stops the preview of the page each side panel shows, and only that page's.
+TEST_F (NamedActionsTest, StopPreviewsStopsThePageEachSidePanelShows)
+{
+    struct CountingPage  : public Panel
+    {
+        using Panel::Panel;
+        void stopPreview() override     { ++stops; }
+        int stops = 0;
+    };
+
+    auto* strip = tab->getStripWindow();
+    ASSERT_NE (strip, nullptr);
+    ASSERT_FALSE (strip->getSidePanels().isEmpty());
+    auto& slot = *strip->getSidePanels()[0];
+
+    auto shown = std::make_unique<CountingPage> ("Counting shown");
+    auto hidden = std::make_unique<CountingPage> ("Counting hidden");
+    auto* shownPage = shown.get();
+    auto* hiddenPage = hidden.get();
+    slot.addPanel (std::move (shown));
+    slot.addPanel (std::move (hidden));
+    slot.showPage (slot.getPanels().indexOf (shownPage));
+    ASSERT_EQ (slot.getCurrentPanel(), shownPage);
+
+    run ("Fervaline.stopPreviews();");
+    EXPECT_EQ (shownPage->stops, 1);
+    EXPECT_EQ (hiddenPage->stops, 0);
 }
 
 TEST_F (NamedActionsTest, ClipsOfOneTrackGroupAndUngroup)

@@ -13,7 +13,7 @@
 #include "ui/propertypanels/ButtonPropertyComp.h"
 #include "ui/propertypanels/ChannelChooserComponent.h"
 #include "ui/propertypanels/ClipPanelMenus.h"
-#include "ui/propertypanels/LostFileSearch.h"
+#include "ui/propertypanels/MissingSourceSearch.h"
 #include "ui/propertypanels/PropertyCompSet.h"
 #include "ui/propertypanels/PropertyPanelClasses.h"
 #include "ui/propertypanels/TimeSigComp.h"
@@ -726,7 +726,7 @@ TEST_F (AudioClipPanelTest, DeletingClipsWithTheirSourcesTrashesOnlySourcesNothi
     ::setenv ("XDG_DATA_HOME", previousDataHome.toRawUTF8(), 1);
 }
 
-TEST_F (AudioClipPanelTest, TheLostFileSearchEndsInALinkLoopAndStopsAtItsBound)
+TEST_F (AudioClipPanelTest, TheMissingSourceSearchEndsInALinkLoopAndStopsAtItsBound)
 {
     auto root = juce::File::createTempFile ("search");
     ASSERT_TRUE (root.getChildFile ("a/b").createDirectory());
@@ -736,7 +736,7 @@ TEST_F (AudioClipPanelTest, TheLostFileSearchEndsInALinkLoopAndStopsAtItsBound)
     // A link back up the tree: followed without a bound, the walk would never end.
     ASSERT_TRUE (root.getChildFile ("a").createSymbolicLink (root.getChildFile ("a/b/up"), true));
 
-    auto found = LostFileSearch::findFilesNamed (root, "lost.wav", 1000);
+    auto found = MissingSourceSearch::findFilesNamed (root, "lost.wav", 1000);
     juce::StringArray names;
 
     for (auto& f : found)
@@ -746,12 +746,12 @@ TEST_F (AudioClipPanelTest, TheLostFileSearchEndsInALinkLoopAndStopsAtItsBound)
     EXPECT_EQ (names.joinIntoString (" "), "a/b/lost.wav c/lost.wav");
 
     // A bound of one file looked at finds at most one.
-    EXPECT_LE (LostFileSearch::findFilesNamed (root, "lost.wav", 1).size(), 1);
+    EXPECT_LE (MissingSourceSearch::findFilesNamed (root, "lost.wav", 1).size(), 1);
 
     root.deleteRecursively();
 }
 
-TEST_F (AudioClipPanelTest, TheLostFileSearchFindsWhatFindFindsFollowingLinks)
+TEST_F (AudioClipPanelTest, TheMissingSourceSearchFindsWhatFindFindsFollowingLinks)
 {
     auto root = juce::File::createTempFile ("search");
     auto make = [&] (const char* path)
@@ -775,7 +775,7 @@ TEST_F (AudioClipPanelTest, TheLostFileSearchFindsWhatFindFindsFollowingLinks)
         const auto wanted = juce::String::fromUTF8 (name);
         juce::StringArray ours;
 
-        for (auto& f : LostFileSearch::findFilesNamed (root, wanted, 1000))
+        for (auto& f : MissingSourceSearch::findFilesNamed (root, wanted, 1000))
             ours.add (f.getRelativePathFrom (root));
 
         int exitCode = -1;
@@ -791,7 +791,7 @@ TEST_F (AudioClipPanelTest, TheLostFileSearchFindsWhatFindFindsFollowingLinks)
         EXPECT_EQ (ours.joinIntoString (" "), theirs.joinIntoString (" "));
     }
 
-    EXPECT_EQ (LostFileSearch::findFilesNamed (root, "lost.wav", 1000).size(), 4);
+    EXPECT_EQ (MissingSourceSearch::findFilesNamed (root, "lost.wav", 1000).size(), 4);
     root.deleteRecursively();
 }
 

@@ -434,10 +434,25 @@ TEST_F (CustomSurfacePanelTest, ExportAddsTheExtensionAsksBeforeOverwritingAndRe
     set (*pads, "Export Settings...", {});
     EXPECT_EQ (lastShown ("okCancel"), "Save the controller settings: A file already exists with this name. Do you want to overwrite it?");
 
+    // The panel showing the surface hears of the import (its counts change with the file).
+    struct ChangeCounter  : public fervaline_engine::SelectableListener
+    {
+        void selectableObjectChanged (fervaline_engine::Selectable*) override          { ++changes; }
+        void selectableObjectAboutToBeDeleted (fervaline_engine::Selectable*) override {}
+        int changes = 0;
+    } panel;
+
+    fervaline_test::pumpFor (200);
+    pads->addSelectableListener (&panel);
+    fervaline_test::pumpFor (200);
+    EXPECT_EQ (panel.changes, 0);
+
     services.addFileAnswer (backup);
     set (*pads, "Import Settings...", {});
     EXPECT_EQ (lastShown ("file"), "Select a file to import: *.fvlnctrlr");
     EXPECT_EQ (mappingsText(), saved);
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return panel.changes > 0; }, 5000));
+    pads->removeSelectableListener (&panel);
 }
 
 TEST_F (CustomSurfacePanelTest, AFileOfAnotherKindIsRefusedAndACancelledChooserChangesNothing)

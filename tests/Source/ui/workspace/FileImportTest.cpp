@@ -407,10 +407,10 @@ TEST_F (FileImportTest, AReadOnlyProjectTakesNothingAndCopiesNothing)
     file.setReadOnly (false);
 }
 
-TEST_F (FileImportTest, TheMenuOffersFolderAndArchiveOnlyWhenAskedAndRecorderFilesOnlyWithAnEdit)
+TEST_F (FileImportTest, TheMenuOffersFolderCdAndArchiveOnlyWhenAskedAndRecorderFilesOnlyWithAnEdit)
 {
     struct Case { bool offerFolderAndArchive, withEdit; const char* ids; };
-    const Case cases[] = { { false, false, "1" }, { true, false, "1,2,4" }, { true, true, "1,2,4,5,6" }, { false, true, "1,5,6" } };
+    const Case cases[] = { { false, false, "1" }, { true, false, "1,2,3,4" }, { true, true, "1,2,3,4,5,6" }, { false, true, "1,5,6" } };
 
     for (auto& c : cases)
     {

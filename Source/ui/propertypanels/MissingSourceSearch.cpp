@@ -1,4 +1,4 @@
-#include "LostFileSearch.h"
+#include "MissingSourceSearch.h"
 #include "misc/FolderEntryReader.h"
 
 #include <set>
@@ -67,18 +67,18 @@ namespace
 }
 
 //==============================================================================
-LostFileSearch::LostFileSearch (const juce::File& f, const juce::String& name, int maxFiles)
+MissingSourceSearch::MissingSourceSearch (const juce::File& f, const juce::String& name, int maxFiles)
     : ThreadPoolJobWithProgress (TRANS ("Searching for lost material") + "..."),
       folder (f), fileName (name), maxFilesLookedAt (maxFiles)
 {
 }
 
-LostFileSearch::~LostFileSearch()
+MissingSourceSearch::~MissingSourceSearch()
 {
     removeFromManager();
 }
 
-juce::Array<juce::File> LostFileSearch::findFilesNamed (const juce::File& root, const juce::String& name, int maxFiles,
+juce::Array<juce::File> MissingSourceSearch::findFilesNamed (const juce::File& root, const juce::String& name, int maxFiles,
                                                         const std::function<bool()>& shouldStop)
 {
     juce::Array<juce::File> found;
@@ -89,7 +89,7 @@ juce::Array<juce::File> LostFileSearch::findFilesNamed (const juce::File& root, 
     return found;
 }
 
-juce::ThreadPoolJob::JobStatus LostFileSearch::runJob()
+juce::ThreadPoolJob::JobStatus MissingSourceSearch::runJob()
 {
     matches = findFilesNamed (folder, fileName, maxFilesLookedAt, [this]
     {
@@ -104,7 +104,7 @@ juce::ThreadPoolJob::JobStatus LostFileSearch::runJob()
     return jobHasFinished;
 }
 
-float LostFileSearch::getProgress()
+float MissingSourceSearch::getProgress()
 {
     // The tree's size is not known beforehand: the share of the bound looked at so far.
     return juce::jlimit (0.0f, 1.0f, (float) filesLookedAt.load() / (float) juce::jmax (1, maxFilesLookedAt));

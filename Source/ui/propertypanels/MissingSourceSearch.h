@@ -11,11 +11,11 @@
 
     Made and waited for on the message thread; the walk runs on the job's thread.
 */
-class LostFileSearch  : public fervaline_engine::ThreadPoolJobWithProgress
+class MissingSourceSearch  : public fervaline_engine::ThreadPoolJobWithProgress
 {
 public:
-    LostFileSearch (const juce::File& folder, const juce::String& fileName, int maxFilesLookedAt);
-    ~LostFileSearch() override;
+    MissingSourceSearch (const juce::File& folder, const juce::String& fileName, int maxFilesLookedAt);
+    ~MissingSourceSearch() override;
 
     /** The files of that name below the folder, in the order the file system gives them. */
     static juce::Array<juce::File> findFilesNamed (const juce::File& folder, const juce::String& fileName,
@@ -36,5 +36,5 @@ private:
     std::atomic<int> filesLookedAt { 0 };
     juce::Array<juce::File> matches;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LostFileSearch)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MissingSourceSearch)
 };
