@@ -887,18 +887,28 @@ void SharedMemoryManager::shutDown()
 
     try
     {
-        for (auto* queue : { masterQueue, slaveQueue })
+        for (auto* queue : getQueuesWithLiveCallers())
             if (queue != nullptr)
                 queue->wakeActiveCallers();
     }
     catch (...) {}
 }
 
+std::array<SharedMemoryManager::CallQueue*, 2> SharedMemoryManager::getQueuesWithLiveCallers() const noexcept
+{
+    // The dead side's callers waited on conditions of their own slots: signalling one of those
+    // may block, and nobody is left to wake. Only this side's callers are let go.
+    if (peerLost)
+        return { getOutgoingQueue(), nullptr };
+
+    return { masterQueue, slaveQueue };
+}
+
 void SharedMemoryManager::releasePendingCalls()
 {
     try
     {
-        for (auto* queue : { masterQueue, slaveQueue })
+        for (auto* queue : getQueuesWithLiveCallers())
             if (queue != nullptr)
                 queue->releasePendingCallers();
     }

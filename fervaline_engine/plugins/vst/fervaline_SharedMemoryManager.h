@@ -9,6 +9,7 @@
 #include <boost/interprocess/sync/interprocess_condition.hpp>
 #include <boost/interprocess/sync/interprocess_mutex.hpp>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -267,6 +268,7 @@ private:
     void removeCallThreadsBeyond (int numToKeep);
     CallQueue* getOutgoingQueue() const noexcept    { return isMaster() ? masterQueue : slaveQueue; }
     CallQueue* getIncomingQueue() const noexcept    { return isMaster() ? slaveQueue : masterQueue; }
+    std::array<CallQueue*, 2> getQueuesWithLiveCallers() const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SharedMemoryManager)
 };
