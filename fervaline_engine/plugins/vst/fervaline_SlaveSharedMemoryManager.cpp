@@ -1,5 +1,6 @@
 #include "fervaline_SlaveSharedMemoryManager.h"
 #include "fervaline_CallMarshalling.h"
+#include "fervaline_PluginInstanceWrapper.h"
 #include "fervaline_PluginLogFile.h"
 #include "../../utilities/fervaline_BlockingFunction.h"
 
@@ -87,12 +88,14 @@ void SlaveSharedMemoryManager::dispatchCall (FervalineArgs& r)
     const PluginLogFile::ScopedCall inProgress (id);
 
     const auto textAt = [this, &r] (int offset, const juce::String& text) { BlockContents::writeString (findMemoryBlock (r, offset), text); };
-    const auto channelName = [&instance] (bool isInput, int channel) -> juce::String
+    const auto channelName = [&instance] (bool isInput, int channel)
     {
-        if (instance.getBusCount (isInput) == 0)
-            return {};
+        juce::Array<juce::AudioProcessor::Bus*> buses;
 
-        return juce::AudioChannelSet::getChannelTypeName (instance.getBus (isInput, 0)->getCurrentLayout().getTypeOfChannel (channel));
+        for (int i = 0; i < instance.getBusCount (isInput); ++i)
+            buses.add (instance.getBus (isInput, i));
+
+        return PluginInstanceWrapper::getBusChannelName (buses, channel);
     };
     auto* parameter = plugin->getParameter (r.get<juce::int32> (8));
 
