@@ -484,7 +484,7 @@ public:
             {
                 if (auto* slot = queue.popPending())
                     queue.serve (manager, *slot);
-                else if (isClosing() || (! queue.waitForCall (callThreadIdleMs, *this) && ! hasPeer()))
+                else if (isClosing() || (! queue.waitForCall (callThreadIdleMs, *this) && endsForLackOfPeer()))
                     break;  // once closing, no caller waits for an answer any more
             }
         }
@@ -493,10 +493,28 @@ public:
         catch (...)                         { reportCallException (nullptr); }
     }
 
+    /** Whether the thread has decided to end because it has had no peer: setNumCallThreads
+        replaces such a thread even while it is still finishing. */
+    bool hasEndedForLackOfPeer() const noexcept     { return endedForLackOfPeer.load(); }
+
 private:
     SharedMemoryManager& manager;
     CallQueue& queue;
     const std::shared_ptr<bip::managed_shared_memory> keepMapped;
+    std::atomic<bool> endedForLackOfPeer { false };
+
+    // Decided under the manager's lock that setNumCallThreads counts under: a peer that attaches
+    // while a thread is leaving then finds it gone, never counted as one that serves.
+    bool endsForLackOfPeer()
+    {
+        const juce::ScopedLock sl (manager.callThreadLifeLock);
+
+        if (hasPeer())
+            return false;
+
+        endedForLackOfPeer = true;
+        return true;
+    }
 
     bool hasPeer() const noexcept
     {
@@ -852,9 +870,13 @@ void SharedMemoryManager::setNumCallThreads (int count)
 {
     count = juce::jmax (0, count);
 
-    for (int i = callThreads.size(); --i >= 0;)
-        if (! callThreads.getUnchecked (i)->isThreadRunning())
-            callThreads.remove (i);
+    {
+        const juce::ScopedLock sl (callThreadLifeLock);
+
+        for (int i = callThreads.size(); --i >= 0;)
+            if (! callThreads.getUnchecked (i)->isThreadRunning() || callThreads.getUnchecked (i)->hasEndedForLackOfPeer())
+                callThreads.remove (i);
+    }
 
     removeCallThreadsBeyond (count);
 

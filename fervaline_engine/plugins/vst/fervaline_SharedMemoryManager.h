@@ -263,6 +263,7 @@ private:
     CallQueue* slaveQueue = nullptr;
     juce::OwnedArray<CallThread> callThreads;
     std::atomic<bool> peerLost { false };
+    juce::CriticalSection callThreadLifeLock;      // a call thread's leaving for lack of a peer against setNumCallThreads
 
     void attach();
     void removeCallThreadsBeyond (int numToKeep);
