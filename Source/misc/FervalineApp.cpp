@@ -60,7 +60,8 @@
 #include <fervaline_engine/utilities/fervaline_DeadMansPedal.h>
 #include <fervaline_engine/plugins/rewire/fervaline_ReWireFilter.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
-#include <fervaline_engine/utilities/fervaline_HostingChildProcess.h>
+#include <fervaline_engine/plugins/vst/fervaline_PluginProcessManager.h>
+#include <fervaline_engine/plugins/vst/fervaline_PluginSlaveProcess.h>
 #include <fervaline_engine/plugins/vst/fervaline_PluginScanSlaveProcess.h>
 #include <fervaline_engine/utilities/fervaline_LevelHelpers.h>
 #include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
@@ -150,7 +151,7 @@ void FervalineApp::initialise (const juce::String& commandLine)
     }
 
     // A hosting child serves only that role and never saves settings.
-    if (fervaline_engine::startPluginSlaveProcess (commandLine))
+    if (fervaline_engine::startPluginHostingChild (commandLine))
     {
         ApplicationState::setChildProcess (true);
         return;
@@ -189,6 +190,9 @@ void FervalineApp::startUp (const juce::String& commandLine)
 
     juce::Logger::writeToLog ("Initialising windows...");
     initialiseTranslations();
+
+    // Plug-ins asked to run apart run in this same program, started in the hosting role.
+    PluginProcessManager::setChildExecutable (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
 
     // The typeface of the look-and-feels follows the language, and the splash screen is drawn
     // with them.

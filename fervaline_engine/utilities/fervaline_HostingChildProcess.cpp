@@ -28,6 +28,7 @@ bool startPluginSlaveProcess (const juce::String& commandLine, std::unique_ptr<H
                                             HostingChildProcess::connectTimeoutMs))
         return false;
 
+    child->prepareToServe();
     child->sendChildStartedMessage();
     child.release();    // a juce::DeletedAtShutdown: deleted with the others at shut-down
     return true;

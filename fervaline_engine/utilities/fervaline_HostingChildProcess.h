@@ -33,6 +33,10 @@ public:
     /** Tells the master that the child is up: the 8-byte message "__ipc_st". */
     bool sendChildStartedMessage();
 
+    /** Runs once the connection is made, before the child-started message: what the master
+        will call on at once (the plug-in host's shared memory) must be ready by then. */
+    virtual void prepareToServe() {}
+
     /** The master has gone: a child has nothing left to serve, so the process quits. */
     void handleConnectionLost() override;
 

@@ -260,7 +260,8 @@ bool PluginCallSender::send (MasterCallOpcode opcode, FervalineArgs& args, std::
     posted.flag = layout.flag;
     std::memcpy (posted.arguments, args.arguments, (size_t) layout.numArgumentBytes);
 
-    auto ok = manager.postToCallQueue (posted, timeoutMs);
+    // A hung child must not hold the caller for good: the message thread makes most of these.
+    auto ok = manager.postToCallQueue (posted, timeoutMs.value_or (defaultCallTimeoutMs));
 
     std::memcpy (args.arguments, posted.arguments, (size_t) layout.numArgumentBytes);
     return ok;
@@ -490,6 +491,47 @@ void PluginCallSender::changeProgramName (int index, const juce::String& newName
     name.writeString (newName);
     args.set<juce::int32> (12, name.getIndex());
     send (MasterCallOpcode::changeProgramName, args);
+}
+
+void PluginCallSender::getStateInformation (juce::MemoryBlock& state) const
+{
+    auto* pool = manager.getMemoryPool();
+
+    if (pool == nullptr)
+        return;
+
+    auto args = makeRecord();
+    PoolBlockHandle block (pool);
+    block.setSize (0);      // what stays when the child does not answer: no state
+    args.set<juce::int32> (8, block.getIndex());
+
+    if (! send (MasterCallOpcode::getStateInformation, args))
+        return;
+
+    const auto numBytes = BlockContents::getReadableBytes (block.getBlock());
+    state.replaceAll (block.getData(), numBytes);
+}
+
+void PluginCallSender::setStateInformation (const void* data, int numBytes) const
+{
+    auto* pool = manager.getMemoryPool();
+
+    if (pool == nullptr || data == nullptr || numBytes <= 0)
+        return;
+
+    PoolBlockHandle block (pool);
+    block.setSize ((juce::uint32) numBytes);
+
+    auto* b = block.getBlock();
+
+    if (b == nullptr || b->getData() == nullptr || b->capacity < (juce::uint32) numBytes)
+        return;     // a state the segment cannot hold is not sent half
+
+    std::memcpy (b->getData(), data, (size_t) numBytes);
+
+    auto args = makeRecord();
+    args.set<juce::int32> (8, block.getIndex());
+    send (MasterCallOpcode::setStateInformation, args);
 }
 
 } // namespace fervaline_engine

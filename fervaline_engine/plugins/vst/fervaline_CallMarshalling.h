@@ -145,9 +145,13 @@ class PluginCallSender
 public:
     PluginCallSender (FervalineArgsSharedMemoryManager&, juce::int64 pluginID);
 
+    /** How long a call without a time-out of its own waits for the child (a plug-in's slow
+        creation included) before it gives its empty result. */
+    static constexpr double defaultCallTimeoutMs = 60000.0;
+
     /** Sets the opcode and flag, copies the opcode's argument bytes from the record into the one
-        posted and back; false when the call was not run (no child attached, or the opcode has no
-        layout). */
+        posted and back; false when the call was not run (no child attached, the opcode has no
+        layout, or the time-out, defaultCallTimeoutMs without one, passed). */
     bool send (MasterCallOpcode, FervalineArgs&, std::optional<double> timeoutMs = {}) const;
 
     //==============================================================================
@@ -190,6 +194,10 @@ public:
     void setCurrentProgram (int index) const;
     juce::String getProgramName (int index) const;
     void changeProgramName (int index, const juce::String& newName) const;
+
+    /** The instance's state; the block is left as it was when the call is not run. */
+    void getStateInformation (juce::MemoryBlock&) const;
+    void setStateInformation (const void* data, int numBytes) const;
 
 private:
     FervalineArgsSharedMemoryManager& manager;

@@ -43,6 +43,8 @@ bool getMasterCallLayout (juce::int32 opcode, MasterCallLayout& result) noexcept
         { Op::setCurrentProgram,           callThread, 16 },
         { Op::getProgramName,              callThread, 16 },
         { Op::changeProgramName,           callThread, 16 },
+        { Op::getStateInformation,         message,    16 },
+        { Op::setStateInformation,         message,    16 },
         { Op::beginParameterChangeGesture, callThread, 16 },
         { Op::endParameterChangeGesture,   callThread, 16 },
     };

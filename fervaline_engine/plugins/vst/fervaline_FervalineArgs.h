@@ -105,11 +105,13 @@ enum class MasterCallOpcode : juce::int32
     setCurrentProgram           = 28,
     getProgramName              = 29,
     changeProgramName           = 30,
+    getStateInformation         = 31,   // +8 block that receives the state's bytes
+    setStateInformation         = 32,   // +8 block holding the state's bytes
     beginParameterChangeGesture = 33,
     endParameterChangeGesture   = 34,
 
     firstOpcode = 0,
-    lastOpcode  = 37    // 22, 31, 32 and 35-37 are reserved and unused
+    lastOpcode  = 37    // 22 and 35-37 are reserved and unused
 };
 
 /** Calls the hosting child makes of the main process (its "SlaveCallQueue"). */

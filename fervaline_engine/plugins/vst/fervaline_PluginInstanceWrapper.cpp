@@ -6,6 +6,7 @@
 #include "../../model/edit/fervaline_Edit.h"
 #include "../../playback/fervaline_TransportControl.h"
 #include "../../utilities/fervaline_CrashTracer.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -64,10 +65,23 @@ PluginInstanceWrapper::PluginInstanceWrapper (AudioFilter& o, bool loadInProcess
       pluginID (makePluginID (o.getEdit(), o.getID().getItemNumber())),
       processManager (PluginProcessManager::getShared())
 {
-    if (loadInProcess)
-        instance = createLocalInstance (description, sampleRate, blockSize, errorMessage);
-    else
-        processManager->createPlugin (description, blockSize, errorMessage, sampleRate, pluginID, owner);
+    if (! loadInProcess)
+    {
+        using Result = PluginProcessManager::CreationResult;
+
+        if (processManager->createPlugin (description, blockSize, errorMessage, sampleRate, pluginID, owner) != Result::childDidNotStart)
+        {
+            changeListener = std::make_unique<ProcessorChangedManager> (*this);
+            return;
+        }
+
+        // The machinery failed, not the plug-in: the user still gets it, only without the guard.
+        logError (errorMessage + ": \"" + description.name + "\" runs in this process instead");
+        processManager->removePlugin (pluginID);
+        errorMessage.clear();
+    }
+
+    instance = createLocalInstance (description, sampleRate, blockSize, errorMessage);
 
     changeListener = std::make_unique<ProcessorChangedManager> (*this);
 }
@@ -106,15 +120,19 @@ bool PluginInstanceWrapper::isLoaded() const
 //==============================================================================
 juce::String PluginInstanceWrapper::getName() const
 {
-    return instance != nullptr ? instance->getName() : juce::String();
+    return instance != nullptr ? instance->getName() : processManager->callChild (pluginID, juce::String(), [&] (const PluginCallSender& c) { return c.getName(); });
 }
 
 void PluginInstanceWrapper::prepareToPlay (double sampleRate, int blockSize)
 {
     ++prepareCount;
+    preparedSampleRate = sampleRate;
+    preparedBlockSize = blockSize;
 
     if (instance != nullptr)
         instance->prepareToPlay (sampleRate, blockSize);
+    else
+        processManager->callChild (pluginID, 0, [&] (const PluginCallSender& c) { return (c.prepareToPlay (sampleRate, blockSize), 0); });
 }
 
 void PluginInstanceWrapper::releaseResources()
@@ -126,22 +144,32 @@ void PluginInstanceWrapper::releaseResources()
 
     if (instance != nullptr)
         instance->releaseResources();
+    else
+        processManager->callChild (pluginID, 0, [&] (const PluginCallSender& c) { return (c.releaseResources(), 0); });
 }
 
 void PluginInstanceWrapper::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
 {
     if (instance != nullptr)
+    {
         instance->processBlock (audio, midi);
+        return;
+    }
+
+    // Live blocks wait at most their own length (a late child leaves the audio dry); renders may
+    // take their time, but never wait for good on a hung child.
+    const auto blockMs = 1000.0 * audio.getNumSamples() / (preparedSampleRate > 0.0 ? preparedSampleRate : 44100.0);
+    processManager->processBlock (pluginID, audio, midi, nonRealtime ? offlineBlockTimeoutMs : juce::jmax (1.0, blockMs));
 }
 
 int PluginInstanceWrapper::getTotalNumInputChannels() const
 {
-    return instance != nullptr ? instance->getTotalNumInputChannels() : 0;
+    return instance != nullptr ? instance->getTotalNumInputChannels() : processManager->callChild (pluginID, 0, [&] (const PluginCallSender& c) { return c.getTotalNumInputChannels(); });
 }
 
 int PluginInstanceWrapper::getTotalNumOutputChannels() const
 {
-    return instance != nullptr ? instance->getTotalNumOutputChannels() : 0;
+    return instance != nullptr ? instance->getTotalNumOutputChannels() : processManager->callChild (pluginID, 0, [&] (const PluginCallSender& c) { return c.getTotalNumOutputChannels(); });
 }
 
 juce::String PluginInstanceWrapper::getBusChannelName (const juce::Array<juce::AudioProcessor::Bus*>& buses, int channel)
@@ -155,12 +183,12 @@ juce::String PluginInstanceWrapper::getBusChannelName (const juce::Array<juce::A
 
 juce::String PluginInstanceWrapper::getInputChannelName (int channel) const
 {
-    return instance != nullptr ? getBusChannelName (getBuses (*instance, true), channel) : juce::String();
+    return instance != nullptr ? getBusChannelName (getBuses (*instance, true), channel) : processManager->callChild (pluginID, juce::String(), [&] (const PluginCallSender& c) { return c.getInputChannelName (channel); });
 }
 
 juce::String PluginInstanceWrapper::getOutputChannelName (int channel) const
 {
-    return instance != nullptr ? getBusChannelName (getBuses (*instance, false), channel) : juce::String();
+    return instance != nullptr ? getBusChannelName (getBuses (*instance, false), channel) : processManager->callChild (pluginID, juce::String(), [&] (const PluginCallSender& c) { return c.getOutputChannelName (channel); });
 }
 
 bool PluginInstanceWrapper::hasInactiveAuxiliaryInput() const
@@ -207,27 +235,24 @@ bool PluginInstanceWrapper::setAuxiliaryInputsEnabled (bool shouldBeEnabled)
 
 int PluginInstanceWrapper::getReportedLatencySamples() const
 {
-    return instance != nullptr ? instance->getLatencySamples() : 0;
+    return instance != nullptr ? instance->getLatencySamples() : processManager->callChild (pluginID, 0, [&] (const PluginCallSender& c) { return c.getLatencySamples(); });
 }
 
 int PluginInstanceWrapper::getLatencySamples() const
 {
-    if (instance == nullptr)
-        return 0;
-
-    const auto rate = instance->getSampleRate();
+    const auto rate = instance != nullptr ? instance->getSampleRate() : preparedSampleRate;
     const auto limit = (int) (maxLatencySeconds * (rate > 0.0 ? juce::jmin (rate, 768000.0) : 48000.0));
-    return juce::jlimit (0, limit, instance->getLatencySamples());
+    return juce::jlimit (0, limit, getReportedLatencySamples());
 }
 
 double PluginInstanceWrapper::getTailLengthSeconds() const
 {
-    return instance != nullptr ? instance->getTailLengthSeconds() : 0.0;
+    return instance != nullptr ? instance->getTailLengthSeconds() : processManager->callChild (pluginID, 0.0, [&] (const PluginCallSender& c) { return c.getTailLengthSeconds(); });
 }
 
 bool PluginInstanceWrapper::acceptsMidi() const
 {
-    return instance != nullptr && instance->acceptsMidi();
+    return instance != nullptr ? instance->acceptsMidi() : processManager->callChild (pluginID, false, [&] (const PluginCallSender& c) { return c.acceptsMidi(); });
 }
 
 bool PluginInstanceWrapper::producesMidi() const
@@ -239,18 +264,26 @@ void PluginInstanceWrapper::suspendProcessing (bool shouldBeSuspended)
 {
     if (instance != nullptr)
         instance->suspendProcessing (shouldBeSuspended);
+    else
+        processManager->callChild (pluginID, 0, [&] (const PluginCallSender& c) { return (c.suspendProcessing (shouldBeSuspended), 0); });
 }
 
 void PluginInstanceWrapper::reset()
 {
     if (instance != nullptr)
         instance->reset();
+    else
+        processManager->callChild (pluginID, 0, [&] (const PluginCallSender& c) { return (c.reset(), 0); });
 }
 
 void PluginInstanceWrapper::setNonRealtime (bool isNonRealtime)
 {
+    nonRealtime = isNonRealtime;
+
     if (instance != nullptr)
         instance->setNonRealtime (isNonRealtime);
+    else
+        processManager->callChild (pluginID, 0, [&] (const PluginCallSender& c) { return (c.setPluginValue (isNonRealtime ? 1 : 0), 0); });
 }
 
 //==============================================================================
@@ -265,99 +298,131 @@ juce::AudioProcessorParameter* PluginInstanceWrapper::findParameter (int index) 
 
 int PluginInstanceWrapper::getNumParameters() const
 {
-    return instance != nullptr ? instance->getParameters().size() : 0;
+    return instance != nullptr ? instance->getParameters().size() : processManager->callChild (pluginID, 0, [&] (const PluginCallSender& c) { return c.getNumParameters(); });
 }
 
 juce::String PluginInstanceWrapper::getParameterName (int index) const
 {
+    if (instance == nullptr)
+        return processManager->callChild (pluginID, juce::String(), [&] (const PluginCallSender& c) { return c.getParameterName (index); });
+
     auto* p = findParameter (index);
     return p != nullptr ? p->getName (1024) : juce::String();
 }
 
 float PluginInstanceWrapper::getParameter (int index) const
 {
+    if (instance == nullptr)
+        return processManager->callChild (pluginID, 0.0f, [&] (const PluginCallSender& c) { return c.getParameter (index); });
+
     auto* p = findParameter (index);
     return p != nullptr ? p->getValue() : 0.0f;
 }
 
 juce::String PluginInstanceWrapper::getParameterText (int index) const
 {
+    if (instance == nullptr)
+        return processManager->callChild (pluginID, juce::String(), [&] (const PluginCallSender& c) { return c.getParameterText (index); });
+
     auto* p = findParameter (index);
     return p != nullptr ? p->getCurrentValueAsText() : juce::String();
 }
 
 juce::String PluginInstanceWrapper::getParameterLabel (int index) const
 {
+    if (instance == nullptr)
+        return processManager->callChild (pluginID, juce::String(), [&] (const PluginCallSender& c) { return c.getParameterLabel (index); });
+
     auto* p = findParameter (index);
     return p != nullptr ? p->getLabel() : juce::String();
 }
 
 bool PluginInstanceWrapper::isParameterAutomatable (int index) const
 {
+    if (instance == nullptr)
+        return processManager->callChild (pluginID, false, [&] (const PluginCallSender& c) { return c.isParameterAutomatable (index); });
+
     auto* p = findParameter (index);
     return p != nullptr && p->isAutomatable();
 }
 
 void PluginInstanceWrapper::setParameter (int index, float value)
 {
-    if (auto* p = findParameter (index))
+    if (instance == nullptr)
+        processManager->callChild (pluginID, 0, [&] (const PluginCallSender& c) { return (c.setParameter (index, value), 0); });
+    else if (auto* p = findParameter (index))
         p->setValue (value);
 }
 
 void PluginInstanceWrapper::beginParameterChangeGesture (int index)
 {
-    if (auto* p = findParameter (index))
+    if (instance == nullptr)
+        processManager->callChild (pluginID, 0, [&] (const PluginCallSender& c) { return (c.beginParameterChangeGesture (index), 0); });
+    else if (auto* p = findParameter (index))
         p->beginChangeGesture();
 }
 
 void PluginInstanceWrapper::endParameterChangeGesture (int index)
 {
-    if (auto* p = findParameter (index))
+    if (instance == nullptr)
+        processManager->callChild (pluginID, 0, [&] (const PluginCallSender& c) { return (c.endParameterChangeGesture (index), 0); });
+    else if (auto* p = findParameter (index))
         p->endChangeGesture();
 }
 
 int PluginInstanceWrapper::getNumPrograms() const
 {
-    return instance != nullptr ? instance->getNumPrograms() : 0;
+    return instance != nullptr ? instance->getNumPrograms() : processManager->callChild (pluginID, 0, [&] (const PluginCallSender& c) { return c.getNumPrograms(); });
 }
 
 int PluginInstanceWrapper::getCurrentProgram() const
 {
-    return instance != nullptr ? instance->getCurrentProgram() : 0;
+    return instance != nullptr ? instance->getCurrentProgram() : processManager->callChild (pluginID, 0, [&] (const PluginCallSender& c) { return c.getCurrentProgram(); });
 }
 
 void PluginInstanceWrapper::setCurrentProgram (int index)
 {
     if (instance != nullptr)
         instance->setCurrentProgram (index);
+    else
+        processManager->callChild (pluginID, 0, [&] (const PluginCallSender& c) { return (c.setCurrentProgram (index), 0); });
 }
 
 juce::String PluginInstanceWrapper::getProgramName (int index) const
 {
-    return instance != nullptr ? instance->getProgramName (index) : juce::String();
+    return instance != nullptr ? instance->getProgramName (index) : processManager->callChild (pluginID, juce::String(), [&] (const PluginCallSender& c) { return c.getProgramName (index); });
 }
 
 void PluginInstanceWrapper::changeProgramName (int index, const juce::String& name)
 {
     if (instance != nullptr)
         instance->changeProgramName (index, name);
+    else
+        processManager->callChild (pluginID, 0, [&] (const PluginCallSender& c) { return (c.changeProgramName (index, name), 0); });
 }
 
 void PluginInstanceWrapper::getStateInformation (juce::MemoryBlock& block) const
 {
     if (instance != nullptr)
         instance->getStateInformation (block);
+    else
+        processManager->callChild (pluginID, 0, [&] (const PluginCallSender& c) { return (c.getStateInformation (block), 0); });
 }
 
 void PluginInstanceWrapper::setStateInformation (const void* data, int size)
 {
-    if (instance != nullptr && data != nullptr && size > 0)
+    if (data == nullptr || size <= 0)
+        return;
+
+    if (instance != nullptr)
         instance->setStateInformation (data, size);
+    else
+        processManager->callChild (pluginID, 0, [&] (const PluginCallSender& c) { return (c.setStateInformation (data, size), 0); });
 }
 
 juce::PluginDescription PluginInstanceWrapper::getPluginDescription() const
 {
-    return instance != nullptr ? instance->getPluginDescription() : juce::PluginDescription();
+    return instance != nullptr ? instance->getPluginDescription() : processManager->callChild (pluginID, juce::PluginDescription(), [&] (const PluginCallSender& c) { return c.getPluginDescription(); });
 }
 
 std::unique_ptr<juce::XmlElement> PluginInstanceWrapper::getVSTXml() const

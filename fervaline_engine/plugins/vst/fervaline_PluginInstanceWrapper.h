@@ -16,8 +16,8 @@ class Edit;
     The only way a hosted (external) plug-in reaches its instance. The instance lives either
     in this process, owned by the wrapper, or in a hosting child process reached through the
     plug-in process manager by the wrapper's plug-in id; every operation takes the local
-    instance when there is one and otherwise answers what the manager answers (its default, as
-    no child process hosts plug-ins yet). A wrapper whose creation failed answers the same
+    instance when there is one and otherwise calls the child's instance through the manager,
+    answering the manager's default when the child holds none. A wrapper whose creation failed answers the same
     defaults and ignores setters.
 
     Parameters are reached by index, over the instance's getParameters() list.
@@ -86,6 +86,9 @@ public:
     int getReportedLatencySamples() const;
 
     static constexpr double maxLatencySeconds = 10.0;
+
+    /** How long a rendered block may take in the hosting child before it is left as it was. */
+    static constexpr double offlineBlockTimeoutMs = 10000.0;
 
     double getTailLengthSeconds() const;
     bool acceptsMidi() const;
@@ -168,6 +171,9 @@ private:
     AudioFilter& owner;
     const juce::int64 pluginID;
     int prepareCount = 0;
+    double preparedSampleRate = 44100.0;
+    int preparedBlockSize = 0;
+    bool nonRealtime = false;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     PluginProcessManager::Ptr processManager;
     std::unique_ptr<ExtraVSTCallbacks> localExtraFunctions;

@@ -28,6 +28,30 @@ struct PluginLogFile
 
     /** One line's id; false when it holds none. */
     static bool parseLine (juce::StringRef line, juce::int64& result);
+
+    //==============================================================================
+    /** The hosting child's side: empties the log, then makes a fault (segmentation, bus,
+        illegal instruction, arithmetic, abort) write the ids of the calls in progress into it,
+        one a line, and end the process with exit code 1. The ids are kept in memory while the
+        calls run, so a call costs no disk access; only a fault writes. Once, at the child's
+        start, on the message thread. */
+    static void startCrashLogging (const juce::File& logFile);
+
+    /** Marks a call into a plug-in instance as in progress for as long as it exists: its id is
+        what a fault writes into the log. Any thread; no allocation, no lock. */
+    class ScopedCall
+    {
+    public:
+        explicit ScopedCall (juce::int64 pluginID) noexcept;
+        ~ScopedCall();
+
+        /** The ids of the calls in progress now, for tests. */
+        static juce::Array<juce::int64> getCallsInProgress();
+
+    private:
+        int slot = -1;
+        JUCE_DECLARE_NON_COPYABLE (ScopedCall)
+    };
 };
 
 } // namespace fervaline_engine

@@ -1,6 +1,11 @@
 #include "fervaline_PluginProcessManager.h"
+#include "fervaline_PluginMasterProcess.h"
 #include "fervaline_PluginLogFile.h"
 #include "fervaline_VSTPlugin.h"
+#include "fervaline_VSTPlayHead.h"
+#include "../../model/edit/fervaline_Edit.h"
+#include "../../playback/fervaline_TransportControl.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 #include "../fervaline_PluginWindowState.h"
 #include "../../model/tracks/fervaline_Track.h"
 
@@ -14,6 +19,27 @@ namespace
     juce::SpinLock sharedLock;
     std::weak_ptr<PluginProcessManager> sharedManager;
     std::atomic<bool> managerExists { false };
+
+    juce::CriticalSection executableLock;
+    juce::File childExecutable;
+}
+
+void PluginProcessManager::setChildExecutable (const juce::File& f)
+{
+    const juce::ScopedLock sl (executableLock);
+    childExecutable = f;
+}
+
+juce::File PluginProcessManager::getChildExecutable()
+{
+    const juce::ScopedLock sl (executableLock);
+    return childExecutable;
+}
+
+std::weak_ptr<PluginProcessManager> PluginProcessManager::getWeak()
+{
+    const juce::SpinLock::ScopedLockType sl (sharedLock);
+    return sharedManager;
 }
 
 PluginProcessManager::Ptr PluginProcessManager::getShared()
@@ -59,10 +85,14 @@ private:
 class PluginProcessManager::CrashedSegmentReaper  : private juce::Timer
 {
 public:
-    CrashedSegmentReaper (PluginProcessManager& m, std::unique_ptr<MasterSharedMemoryManager> s)
+    CrashedSegmentReaper (PluginProcessManager& m, std::shared_ptr<MasterSharedMemoryManager> s)
         : manager (m), segment (std::move (s)), giveUpAt (juce::Time::getMillisecondCounter() + (juce::uint32) crashedCallsWaitMs)
     {
-        segment->shutDown();
+        segment->markPeerLost();
+
+        if (! segment->isClosing())     // the pipe's thread may have closed it already
+            segment->shutDown();
+
         segment->releasePendingCalls();
         startTimer (pollMs);
     }
@@ -72,12 +102,15 @@ public:
 private:
     static constexpr int pollMs = 20;
     PluginProcessManager& manager;
-    std::unique_ptr<MasterSharedMemoryManager> segment;
+    std::shared_ptr<MasterSharedMemoryManager> segment;
     const juce::uint32 giveUpAt;
 
     void timerCallback() override
     {
-        if (segment->getNumCallsInProgress() > 0 && juce::Time::getMillisecondCounter() < giveUpAt)
+        // Another thread's reference (a call being made) must go first, so that the segment is
+        // never deleted off the message thread.
+        if (segment.use_count() > 1
+             || (segment->getNumCallsInProgress() > 0 && juce::Time::getMillisecondCounter() < giveUpAt))
             return;
 
         stopTimer();
@@ -99,9 +132,11 @@ PluginProcessManager::PluginProcessManager()
 PluginProcessManager::~PluginProcessManager()
 {
     managerExists = false;
+    childAttached = false;
     restartTimer.reset();
+    masterProcess.reset();      // ends the child first: it calls on the segment
     reapers.clear();
-    sharedMemory.reset();       // stops the call threads before the entries they read go
+    setSharedMemory (nullptr);  // stops the call threads before the entries they read go
 
     const juce::ScopedLock sl (entryLock);
     entries.clear();
@@ -125,10 +160,162 @@ void PluginProcessManager::stopCallThreads()
             s->setNumCallThreads (0);
 }
 
+std::shared_ptr<MasterSharedMemoryManager> PluginProcessManager::lockSharedMemory() const
+{
+    const juce::SpinLock::ScopedLockType sl (sharedMemoryLock);
+    return sharedMemory;
+}
+
+void PluginProcessManager::setSharedMemory (std::shared_ptr<MasterSharedMemoryManager> s)
+{
+    std::shared_ptr<MasterSharedMemoryManager> old;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (sharedMemoryLock);
+        old = std::move (sharedMemory);
+        sharedMemory = std::move (s);
+    }
+}
+
 void PluginProcessManager::createMasterProcess()
 {
     if (sharedMemory == nullptr)
-        sharedMemory = std::make_unique<MasterSharedMemoryManager> (static_cast<CallHandler&> (*this));
+        setSharedMemory (std::make_shared<MasterSharedMemoryManager> (static_cast<CallHandler&> (*this)));
+
+    if (masterProcess == nullptr)
+    {
+        ++masterGeneration;
+        masterProcess = std::make_unique<PluginMasterProcess> (*this);
+    }
+
+    // A restart brings the child back for the plug-ins that wait for it.
+    if (hasEntries() && ! masterProcess->isLaunched())
+        if (auto exe = getChildExecutable(); exe != juce::File())
+            if (! masterProcess->launch (exe))
+                logError ("The plug-in hosting process could not be started: " + exe.getFullPathName());
+}
+
+bool PluginProcessManager::hasEntries() const
+{
+    const juce::ScopedLock sl (entryLock);
+    return ! entries.empty();
+}
+
+bool PluginProcessManager::ensureChildStarted()
+{
+    if (masterProcess == nullptr || sharedMemory == nullptr)
+        return false;
+
+    if (! masterProcess->hasStarted())
+    {
+        if (! masterProcess->isLaunched())
+            createMasterProcess();
+
+        if (! masterProcess->waitForStart (childStartTimeoutMs))
+            return false;
+    }
+
+    // The call threads of a master without a child end when idle; the child's calls of its
+    // plug-ins (parameter changes during their creation among them) need them from now on.
+    sharedMemory->setNumCallThreads (SharedMemoryManager::defaultNumCallThreads);
+    childAttached = true;
+    return true;
+}
+
+void PluginProcessManager::handleChildStarted (int generation)
+{
+    if (generation != masterGeneration.load() || sharedMemory == nullptr || masterProcess == nullptr || ! masterProcess->hasStarted())
+        return;
+
+    childAttached = true;
+
+    // The call threads of a master without a child end when idle: the child needs them now.
+    sharedMemory->setNumCallThreads (SharedMemoryManager::defaultNumCallThreads);
+
+    if (restorePlugins() > 0)
+        TransportControl::restartAllTransports (true);
+}
+
+int PluginProcessManager::restorePlugins()
+{
+    struct Waiting { juce::int64 id; AudioFilter* owner; juce::PluginDescription description; };
+    std::vector<Waiting> waiting;
+
+    {
+        const juce::ScopedLock sl (entryLock);
+
+        for (auto& e : entries)
+            if (! e->inChildProcess && ! leftOutAfterCrash.contains (e->pluginID))
+                waiting.push_back ({ e->pluginID, e->owner, e->description });
+    }
+
+    int restored = 0;
+
+    for (auto& w : waiting)
+    {
+        juce::String error;
+
+        if (createInChild (w.id, w.description, 512, 44100.0, error) != CreationResult::created)
+            continue;
+
+        ++restored;
+
+        if (auto* vst = dynamic_cast<VSTPlugin*> (w.owner))
+        {
+            setExtraFunctions (w.id, std::make_unique<EditVSTCallbacks> (vst->getEdit()));
+
+            juce::MemoryBlock state;
+            vst->getSavedStateData (state);
+
+            if (state.getSize() > 0)
+                callChild (w.id, 0, [&] (const PluginCallSender& child) { child.setStateInformation (state.getData(), (int) state.getSize()); return 0; });
+        }
+    }
+
+    return restored;
+}
+
+juce::Array<juce::int64> PluginProcessManager::getPluginsLeftOutAfterCrash() const
+{
+    const juce::ScopedLock sl (entryLock);
+    return leftOutAfterCrash;
+}
+
+PluginProcessManager::CreationResult PluginProcessManager::createInChild (juce::int64 pluginID, const juce::PluginDescription& description,
+                                                                          int blockSize, double sampleRate, juce::String& errorMessage)
+{
+    auto segment = lockSharedMemory();
+
+    if (segment == nullptr || masterProcess == nullptr || ! masterProcess->hasStarted())
+        return CreationResult::noChild;
+
+    errorMessage = PluginCallSender (*segment, pluginID).createPlugin (description, sampleRate, blockSize);
+
+    if (errorMessage.isNotEmpty())
+        return CreationResult::failed;
+
+    const juce::ScopedLock sl (entryLock);
+
+    if (auto* e = findEntry (pluginID))
+        e->inChildProcess = true;
+
+    return CreationResult::created;
+}
+
+void PluginProcessManager::processBlock (juce::int64 pluginID, juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi, double timeoutMs) const
+{
+    if (auto segment = lockSharedMemory())
+        PluginCallSender (*segment, pluginID).processBlock (audio, midi, timeoutMs);
+}
+
+void PluginProcessManager::closeSharedMemoryAfterLoss()
+{
+    if (auto segment = lockSharedMemory(); segment != nullptr && ! segment->isClosing())
+    {
+        segment->markPeerLost();
+        segment->shutDown();
+        segment->releasePendingCalls();
+    }
 }
 
 juce::String PluginProcessManager::getCrashReportNames() const
@@ -158,7 +345,30 @@ void PluginProcessManager::handleChildCrash()
         return;
 
     auto names = getCrashReportNames();
-    reapers.add (new CrashedSegmentReaper (*this, std::move (sharedMemory)));
+
+    {
+        const juce::ScopedLock sl (entryLock);
+        leftOutAfterCrash.clear();
+
+        for (auto id : PluginLogFile::getCrashedPluginIDs())
+            if (findEntry (id) != nullptr)
+                leftOutAfterCrash.addIfNotAlreadyThere (id);
+
+        for (auto& e : entries)
+            e->inChildProcess = false;
+    }
+
+    childAttached = false;
+
+    std::shared_ptr<MasterSharedMemoryManager> lostSegment;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (sharedMemoryLock);
+        lostSegment = std::move (sharedMemory);
+    }
+
+    reapers.add (new CrashedSegmentReaper (*this, std::move (lostSegment)));
+    masterProcess.reset();
 
     if (showCrashReport != nullptr)
         showCrashReport (TRANS ("Audio Engine Crashed"),
@@ -169,23 +379,60 @@ void PluginProcessManager::handleChildCrash()
 }
 
 //==============================================================================
-void PluginProcessManager::createPlugin (const juce::PluginDescription&, int, juce::String& errorMessage,
-                                         double, juce::int64 pluginID, AudioFilter& owner)
+PluginProcessManager::CreationResult PluginProcessManager::createPlugin (const juce::PluginDescription& description, int blockSize,
+                                                                         juce::String& errorMessage, double sampleRate,
+                                                                         juce::int64 pluginID, AudioFilter& owner)
 {
-    getOrCreateEntry (pluginID, owner);
+    {
+        const juce::ScopedLock sl (entryLock);
+        getOrCreateEntry (pluginID, owner).description = description;
+    }
 
-    // Without a hosting child nothing makes the instance; say so rather than fail silently.
-    if (errorMessage.isEmpty())
-        errorMessage = "No plug-in hosting process is running";
+    if (getChildExecutable() == juce::File() || masterProcess == nullptr)
+    {
+        // Without a hosting child nothing makes the instance; say so rather than fail silently.
+        if (errorMessage.isEmpty())
+            errorMessage = "No plug-in hosting process is running";
+
+        return CreationResult::noChild;
+    }
+
+    if (! ensureChildStarted())
+    {
+        // Whatever was started is no hosting child: the next plug-in that asks tries afresh.
+        if (masterProcess != nullptr && ! masterProcess->hasStarted())
+        {
+            ++masterGeneration;
+            masterProcess = std::make_unique<PluginMasterProcess> (*this);
+        }
+
+        errorMessage = "The plug-in hosting process did not start";
+        return CreationResult::childDidNotStart;
+    }
+
+    return createInChild (pluginID, description, blockSize, sampleRate, errorMessage);
 }
 
 void PluginProcessManager::removePlugin (juce::int64 pluginID)
 {
-    const juce::ScopedLock sl (entryLock);
+    bool wasInChild = false;
 
-    for (auto i = (int) entries.size(); --i >= 0;)
-        if (entries[(size_t) i]->pluginID == pluginID)
-            entries.erase (entries.begin() + i);
+    {
+        const juce::ScopedLock sl (entryLock);
+
+        for (auto i = (int) entries.size(); --i >= 0;)
+        {
+            if (entries[(size_t) i]->pluginID == pluginID)
+            {
+                wasInChild = wasInChild || entries[(size_t) i]->inChildProcess;
+                entries.erase (entries.begin() + i);
+            }
+        }
+    }
+
+    if (wasInChild)
+        if (auto segment = lockSharedMemory())
+            PluginCallSender (*segment, pluginID).deletePlugin();
 }
 
 bool PluginProcessManager::hasEntry (juce::int64 pluginID) const
@@ -193,9 +440,14 @@ bool PluginProcessManager::hasEntry (juce::int64 pluginID) const
     return findEntry (pluginID) != nullptr;
 }
 
-bool PluginProcessManager::isPluginInChildProcess (juce::int64) const
+bool PluginProcessManager::isPluginInChildProcess (juce::int64 pluginID) const
 {
-    return false;
+    if (! childAttached.load())
+        return false;
+
+    const juce::ScopedLock sl (entryLock);
+    auto* e = findEntry (pluginID);
+    return e != nullptr && e->inChildProcess;
 }
 
 //==============================================================================

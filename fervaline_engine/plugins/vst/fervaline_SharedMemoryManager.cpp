@@ -484,7 +484,7 @@ public:
             {
                 if (auto* slot = queue.popPending())
                     queue.serve (manager, *slot);
-                else if (isClosing() || (! queue.waitForCall (callThreadIdleMs, *this) && ! hasPeer()))
+                else if (isClosing() || (! queue.waitForCall (callThreadIdleMs, *this) && endsForLackOfPeer()))
                     break;  // once closing, no caller waits for an answer any more
             }
         }
@@ -493,10 +493,28 @@ public:
         catch (...)                         { reportCallException (nullptr); }
     }
 
+    /** Whether the thread has decided to end because it has had no peer: setNumCallThreads
+        replaces such a thread even while it is still finishing. */
+    bool hasEndedForLackOfPeer() const noexcept     { return endedForLackOfPeer.load(); }
+
 private:
     SharedMemoryManager& manager;
     CallQueue& queue;
     const std::shared_ptr<bip::managed_shared_memory> keepMapped;
+    std::atomic<bool> endedForLackOfPeer { false };
+
+    // Decided under the manager's lock that setNumCallThreads counts under: a peer that attaches
+    // while a thread is leaving then finds it gone, never counted as one that serves.
+    bool endsForLackOfPeer()
+    {
+        const juce::ScopedLock sl (manager.callThreadLifeLock);
+
+        if (hasPeer())
+            return false;
+
+        endedForLackOfPeer = true;
+        return true;
+    }
 
     bool hasPeer() const noexcept
     {
@@ -775,7 +793,11 @@ SharedMemoryManager::~SharedMemoryManager()
 {
     deleteCallThreads();
 
-    if (header != nullptr && --header->userCount == 0)
+    if (peerLost)
+    {
+        // Its name went when the peer was lost; a later segment may carry it by now.
+    }
+    else if (header != nullptr && --header->userCount == 0)
     {
         destroyNamedObject<SharedMemoryAllocator> (allocatorName);
         destroyNamedObject<CallQueue> (slaveQueueName);
@@ -848,9 +870,13 @@ void SharedMemoryManager::setNumCallThreads (int count)
 {
     count = juce::jmax (0, count);
 
-    for (int i = callThreads.size(); --i >= 0;)
-        if (! callThreads.getUnchecked (i)->isThreadRunning())
-            callThreads.remove (i);
+    {
+        const juce::ScopedLock sl (callThreadLifeLock);
+
+        for (int i = callThreads.size(); --i >= 0;)
+            if (! callThreads.getUnchecked (i)->isThreadRunning() || callThreads.getUnchecked (i)->hasEndedForLackOfPeer())
+                callThreads.remove (i);
+    }
 
     removeCallThreadsBeyond (count);
 
@@ -883,18 +909,28 @@ void SharedMemoryManager::shutDown()
 
     try
     {
-        for (auto* queue : { masterQueue, slaveQueue })
+        for (auto* queue : getQueuesWithLiveCallers())
             if (queue != nullptr)
                 queue->wakeActiveCallers();
     }
     catch (...) {}
 }
 
+std::array<SharedMemoryManager::CallQueue*, 2> SharedMemoryManager::getQueuesWithLiveCallers() const noexcept
+{
+    // The dead side's callers waited on conditions of their own slots: signalling one of those
+    // may block, and nobody is left to wake. Only this side's callers are let go.
+    if (peerLost)
+        return { getOutgoingQueue(), nullptr };
+
+    return { masterQueue, slaveQueue };
+}
+
 void SharedMemoryManager::releasePendingCalls()
 {
     try
     {
-        for (auto* queue : { masterQueue, slaveQueue })
+        for (auto* queue : getQueuesWithLiveCallers())
             if (queue != nullptr)
                 queue->releasePendingCallers();
     }
@@ -924,6 +960,15 @@ std::optional<int> SharedMemoryManager::getUserCount() const noexcept
     return header->userCount.load();
 }
 
+void SharedMemoryManager::markPeerLost() noexcept
+{
+    if (peerLost.exchange (true) || ! isMaster())
+        return;
+
+    try { bip::shared_memory_object::remove (segmentName.toRawUTF8()); }
+    catch (...) {}
+}
+
 bool SharedMemoryManager::isClosing() const noexcept
 {
     return header != nullptr && header->isClosing.load() != 0;
@@ -946,7 +991,7 @@ FervalineArgsSharedMemoryManager::~FervalineArgsSharedMemoryManager()
     deleteCallThreads();
 
     // The count is 0 here only for the second manager of a shut-down pair (shutDown took one).
-    if (auto* h = getHeader(); h != nullptr && h->userCount.load() == 0)
+    if (auto* h = getHeader(); h != nullptr && h->userCount.load() == 0 && ! isPeerLost())
     {
         destroyNamedObject<MemoryBlockPool> (audioPoolName);
         destroyNamedObject<MemoryBlockPool> (memoryPoolName);

@@ -9,6 +9,7 @@
 #include <boost/interprocess/sync/interprocess_condition.hpp>
 #include <boost/interprocess/sync/interprocess_mutex.hpp>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -89,6 +90,14 @@ public:
     /** Gives up this side's place in the user count, marks the segment closing (every caller in
         both processes stops waiting) and tells the call threads to stop, without waiting. */
     void shutDown();
+
+    /** The other side died: its threads may have left the segment's locks and conditions in
+        any state (a condition with a dead waiter can block whoever signals it), so the
+        objects inside are never destroyed; the segment is only unmapped. A master removes its
+        name at once, so that a new segment of the same name may follow while this one is still
+        mapped. */
+    void markPeerLost() noexcept;
+    bool isPeerLost() const noexcept                        { return peerLost; }
 
     /** Completes, without running them, all calls still pending in both queues, so that their
         callers return (with false). For after shutDown, when the other side has gone. */
@@ -253,11 +262,14 @@ private:
     CallQueue* masterQueue = nullptr;
     CallQueue* slaveQueue = nullptr;
     juce::OwnedArray<CallThread> callThreads;
+    std::atomic<bool> peerLost { false };
+    juce::CriticalSection callThreadLifeLock;      // a call thread's leaving for lack of a peer against setNumCallThreads
 
     void attach();
     void removeCallThreadsBeyond (int numToKeep);
     CallQueue* getOutgoingQueue() const noexcept    { return isMaster() ? masterQueue : slaveQueue; }
     CallQueue* getIncomingQueue() const noexcept    { return isMaster() ? slaveQueue : masterQueue; }
+    std::array<CallQueue*, 2> getQueuesWithLiveCallers() const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SharedMemoryManager)
 };

@@ -370,6 +370,15 @@ void VSTPlugin::doFullInitialisation()
     if (! instance->isLoaded())
     {
         logError (error);
+
+        // One that waits for the hosting child keeps its play head and callbacks in its entry,
+        // so that its instance has them when the child brings it.
+        if (! loadInProcess)
+        {
+            instance->setPlayHead (playHead.get());
+            instance->setExtraFunctions (std::make_unique<EditVSTCallbacks> (edit));
+        }
+
         return;
     }
 

@@ -12,3 +12,13 @@ TEST (VSTPluginRendering, WarmedHostedModulesAllocateNothingPerBlock)
         { "stereo", "mono", "dry", "midi" },
         { TestPluginBundles::gain().getFullPathName(), TestPluginBundles::midi().getFullPathName() });
 }
+
+// The main process's side of a block that the hosting child runs (the audio thread's call):
+// warmed, it allocates nothing, with or without MIDI.
+TEST (VSTPluginRendering, ABlockThroughTheHostingChildAllocatesNothingOnTheCallingThread)
+{
+    using fervaline_test::TestPluginBundles;
+    fervaline_test::expectTheProbeSeesNoAllocationsButItsControls ("hosting_child_allocations", 120000,
+        { "audio", "midi" },
+        { TestPluginBundles::gain().getFullPathName(), fervaline_test::getHelperProgram ("plugin_hosting_child").getFullPathName() });
+}
