@@ -79,13 +79,6 @@ namespace
         }
     };
 
-    /** A fresh presets folder for the test effect. */
-    void clearPresets()
-    {
-        EditorTestEffect e;
-        e.getPresetsFolder().deleteRecursively();
-    }
-
     juce::StringArray itemsOf (const juce::PopupMenu& menu)
     {
         juce::StringArray items;
@@ -390,9 +383,13 @@ TEST (EditorTitlebar, TheMenuOffersTheSchemesAndWritesTheChoice)
 }
 
 //==============================================================================
-TEST (ProgramSelector, TheMenuListsFactoryThenUserProgramsWithThePresetItems)
+/** The presets tests each write a scratch folder of their own: run side by side (ctest -j),
+    tests sharing one folder saw each other's files. The fixture's name keeps the tests' names, so
+    the selector is named with its namespace inside them. */
+struct ProgramSelector  : public ScratchAppDataTest {};
+
+TEST_F (ProgramSelector, TheMenuListsFactoryThenUserProgramsWithThePresetItems)
 {
-    clearPresets();
     ScopedFakeSuiteServices services;
     EditorTestEffect effect;
     ASSERT_TRUE (deliverPendingMessages());     // the constructor's reading of the (empty) folder
@@ -400,7 +397,7 @@ TEST (ProgramSelector, TheMenuListsFactoryThenUserProgramsWithThePresetItems)
     for (auto name : { "u1", "u2", "u3" })
         ASSERT_TRUE (effect.saveProgramAs (name));
 
-    ProgramSelector selector (effect);
+    fervaline::ProgramSelector selector (effect);
     EXPECT_EQ (itemsOf (selector.createMenu()),
                juce::StringArray ({ "1000 Default", "1001 Second", "-", "1002 u1", "1003 u2", "1004 u3 (ticked)", "-",
                                     "1 Save", "2 Save as...", "3 Delete", "-", "4 Show presets folder" }));
@@ -424,19 +421,17 @@ TEST (ProgramSelector, TheMenuListsFactoryThenUserProgramsWithThePresetItems)
     EXPECT_EQ (selector.getDisplayText(), "u3");
     effect.setPlain ("mix", 0.9f);
     EXPECT_TRUE (pumpUntil ([&] { return selector.getDisplayText() == "u3 *"; }, 3000));
-    selector.menuItemChosen (ProgramSelector::deleteItemId);
+    selector.menuItemChosen (fervaline::ProgramSelector::deleteItemId);
     EXPECT_EQ (effect.getNumPrograms(), 4);
     EXPECT_FALSE (itemsOf (selector.createMenu()).joinIntoString ("|").contains ("(ticked)"));
     EXPECT_EQ (selector.getDisplayText().upToFirstOccurrenceOf (" *", false, false), "");
 
-    clearPresets();
 }
 
-TEST (ProgramSelector, ThePresetDialogSavesOnlyARealName)
+TEST_F (ProgramSelector, ThePresetDialogSavesOnlyARealName)
 {
-    clearPresets();
     EditorTestEffect effect;
-    ProgramSelector selector (effect);
+    fervaline::ProgramSelector selector (effect);
 
     struct Case { juce::String typed; int result; bool saved; };
     const Case cases[] =
@@ -451,7 +446,7 @@ TEST (ProgramSelector, ThePresetDialogSavesOnlyARealName)
     for (auto& c : cases)
     {
         const auto before = effect.getNumPrograms();
-        selector.menuItemChosen (ProgramSelector::saveAsItemId);
+        selector.menuItemChosen (fervaline::ProgramSelector::saveAsItemId);
         auto* window = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
 
         if (window == nullptr)
@@ -466,10 +461,11 @@ TEST (ProgramSelector, ThePresetDialogSavesOnlyARealName)
         EXPECT_EQ (effect.getNumPrograms(), before + (c.saved ? 1 : 0)) << "[" << c.typed << "]";
 
         if (c.saved)
+        {
             EXPECT_EQ (effect.getProgramName (effect.getCurrentProgram()), c.typed);
+        }
     }
 
-    clearPresets();
 }
 
 struct ProgramSelectorOnDesktop  : public ScratchAppDataTest {};
@@ -486,8 +482,8 @@ TEST_F (ProgramSelectorOnDesktop, ShowPresetsFolderStartsTheDesktopsOpenerWithTh
     ::setenv ("FERVALINE_FAKE_XDG_OPEN_LOG", log.getFullPathName().toRawUTF8(), 1);
 
     EditorTestEffect effect;
-    ProgramSelector selector (effect);
-    selector.menuItemChosen (ProgramSelector::showFolderItemId);
+    fervaline::ProgramSelector selector (effect);
+    selector.menuItemChosen (fervaline::ProgramSelector::showFolderItemId);
     const bool opened = pumpUntil ([&] { return log.loadFileAsString().isNotEmpty(); }, 10000);
 
     ::setenv ("PATH", previousPath.toRawUTF8(), 1);
