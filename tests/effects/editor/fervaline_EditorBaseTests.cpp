@@ -98,7 +98,11 @@ namespace
 }
 
 //==============================================================================
-TEST (EditorLayout, TheProportionRulesGiveTheirExactRectangles)
+// Each test reads and writes the test effect's settings and presets in a scratch application-data
+// folder of its own, so that tests run side by side (ctest -j) never see each other's files.
+struct EditorLayout  : public ScratchAppDataTest {};
+
+TEST_F (EditorLayout, TheProportionRulesGiveTheirExactRectangles)
 {
     EditorTestEffect effect;
     TestEditor editor (effect);
@@ -159,7 +163,7 @@ TEST (EditorLayout, TheProportionRulesGiveTheirExactRectangles)
     EXPECT_EQ (editor.getContentArea(), juce::Rectangle<int> (0, 36, 400, 264));
 }
 
-TEST (EditorLayout, ControlsWithLabelsAboveAndTheComboBox)
+TEST_F (EditorLayout, ControlsWithLabelsAboveAndTheComboBox)
 {
     EditorTestEffect effect;
     TestEditor editor (effect);
@@ -184,7 +188,9 @@ TEST (EditorLayout, ControlsWithLabelsAboveAndTheComboBox)
     EXPECT_EQ (editor.getParameterComponent (99), nullptr);
 }
 
-TEST (EditorBase, PaintsTheGradientAndTheDividersInTheirColours)
+struct EditorBase  : public ScratchAppDataTest {};
+
+TEST_F (EditorBase, PaintsTheGradientAndTheDividersInTheirColours)
 {
     EditorTestEffect effect;
     FervalineAudioProcessorEditor editor (effect);
@@ -211,7 +217,7 @@ TEST (EditorBase, PaintsTheGradientAndTheDividersInTheirColours)
 }
 
 //==============================================================================
-TEST (EditorBase, TheSchemeSettingPicksTheLookAndIsFollowedLive)
+TEST_F (EditorBase, TheSchemeSettingPicksTheLookAndIsFollowedLive)
 {
     struct Case { juce::var stored; bool dark; };
     const Case cases[] = { { juce::var(), true }, { 0, true }, { "x", true }, { 1, false }, { -7, false } };
@@ -242,7 +248,7 @@ TEST (EditorBase, TheSchemeSettingPicksTheLookAndIsFollowedLive)
     effect.setColourScheme (0);
 }
 
-TEST (EditorBase, TheEnableManagerFollowsItsValuesAndForgetsDeletedComponents)
+TEST_F (EditorBase, TheEnableManagerFollowsItsValuesAndForgetsDeletedComponents)
 {
     FervalineAudioProcessorEditor::EnableManager manager;
     juce::Value on (true), other (false);
@@ -269,7 +275,7 @@ TEST (EditorBase, TheEnableManagerFollowsItsValuesAndForgetsDeletedComponents)
     EXPECT_TRUE (second.isEnabled());
 }
 
-TEST (EditorBase, TwoThreadsAskingAtOnceGetOneHolder)
+TEST_F (EditorBase, TwoThreadsAskingAtOnceGetOneHolder)
 {
     delete PluginLookAndFeelInstances::getInstanceWithoutCreating();
     ASSERT_EQ (PluginLookAndFeelInstances::getInstanceWithoutCreating(), nullptr);
@@ -289,7 +295,9 @@ TEST (EditorBase, TwoThreadsAskingAtOnceGetOneHolder)
 }
 
 //==============================================================================
-TEST (EditorTitlebar, A600PixelBarLaysOutAsDrawnAndPaintsItsColumns)
+struct EditorTitlebar  : public ScratchAppDataTest {};
+
+TEST_F (EditorTitlebar, A600PixelBarLaysOutAsDrawnAndPaintsItsColumns)
 {
     EditorTestEffect effect;
     FervalineAudioProcessorEditorTitlebar bar (effect);
@@ -319,7 +327,7 @@ TEST (EditorTitlebar, A600PixelBarLaysOutAsDrawnAndPaintsItsColumns)
     bar.setLookAndFeel (nullptr);
 }
 
-TEST (EditorTitlebar, UndoRedoAndABFollowTheProcessor)
+TEST_F (EditorTitlebar, UndoRedoAndABFollowTheProcessor)
 {
     ScopedFakeSuiteServices services;
     EditorTestEffect effect;
@@ -357,7 +365,7 @@ TEST (EditorTitlebar, UndoRedoAndABFollowTheProcessor)
     EXPECT_FALSE (bar.getAButton().getToggleState());
 }
 
-TEST (EditorTitlebar, TheMenuOffersTheSchemesAndWritesTheChoice)
+TEST_F (EditorTitlebar, TheMenuOffersTheSchemesAndWritesTheChoice)
 {
     EditorTestEffect effect;
     effect.setColourScheme (0);
@@ -383,9 +391,8 @@ TEST (EditorTitlebar, TheMenuOffersTheSchemesAndWritesTheChoice)
 }
 
 //==============================================================================
-/** The presets tests each write a scratch folder of their own: run side by side (ctest -j),
-    tests sharing one folder saw each other's files. The fixture's name keeps the tests' names, so
-    the selector is named with its namespace inside them. */
+/** The fixture's name keeps the tests' names, so the selector is named with its namespace inside
+    them. */
 struct ProgramSelector  : public ScratchAppDataTest {};
 
 TEST_F (ProgramSelector, TheMenuListsFactoryThenUserProgramsWithThePresetItems)
@@ -496,7 +503,9 @@ TEST_F (ProgramSelectorOnDesktop, ShowPresetsFolderStartsTheDesktopsOpenerWithTh
 }
 
 //==============================================================================
-TEST (ResizableEditor, KeepsItsSizeInTheStateWithinTheLimits)
+struct ResizableEditor  : public ScratchAppDataTest {};
+
+TEST_F (ResizableEditor, KeepsItsSizeInTheStateWithinTheLimits)
 {
     EditorTestEffect effect;
     {
