@@ -123,10 +123,14 @@ void StereoDelayAudioProcessorEditor::layOutDelayColumn (juce::Rectangle<int> co
 
     knob.setBounds (column.removeFromTop (height / 3));
     cuts.setBounds (column.removeFromTop (height / 4));
+
+    // A third, a quarter and two quarters fill more than the column: the pan keeps the last
+    // eighth, so that it is there to be used, and the knob row takes what is left above it.
+    auto panArea = column.removeFromBottom (juce::jmin (column.getHeight(), height / 8));
     auto row = column.removeFromTop (2 * (height / 4));
     setBoundsForParameterControl (getParameterComponent (feedback), row.getWidth() / 2, row);
     setBoundsForParameterControl (getParameterComponent (crossfeed), row.getWidth(), row);
-    layoutControlWithLabelsAbove (getParameterComponent (pan), column.getWidth(), column);
+    layoutControlWithLabelsAbove (getParameterComponent (pan), panArea.getWidth(), panArea);
 }
 
 void StereoDelayAudioProcessorEditor::paint (juce::Graphics& g)

@@ -301,6 +301,8 @@ TEST_F (DelayEditors, TheStereoDelaysColumnsAndControlsFollowItsLayout)
         { "right delay knob", e.rightDelayKnob.get(), { 262, 66, 180, 144 } },
         { "right cuts", e.rightCutSlider.get(), { 262, 210, 180, 108 } },
         { "sync button", e.getParameterComponent (1), { 464, 97, 70, 46 } },
+        { "left pan", e.getParameterComponent (8), { 69, 476, 174, 21 } },     // the column's last eighth
+        { "right pan", e.getParameterComponent (17), { 265, 476, 174, 21 } },
     };
 
     for (auto& r : rows)
