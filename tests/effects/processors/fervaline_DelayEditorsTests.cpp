@@ -346,6 +346,33 @@ TEST_F (DelayEditors, TheStereoDelayPaintsItsColumnLines)
     EXPECT_TRUE (differs (450, 250));       // beside the right column
     EXPECT_TRUE (differs (254, 480));       // between the delay columns
     EXPECT_FALSE (differs (352, 480));      // control: inside a column
+
+    // The pans' bars run from the centre: L Pan (-1) to the left end only, R Pan (+1) to the right.
+    // The dark look's accent blue, as it shows over the background.
+    auto accentIn = [&] (juce::Rectangle<int> area)
+    {
+        int n = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = picture.getPixelAt (x, y);
+                n += c.getBlue() > 150 && c.getRed() < 110 ? 1 : 0;
+            }
+
+        return n;
+    };
+
+    for (auto [index, leftward] : { std::pair { 8, true }, std::pair { 17, false } })
+    {
+        SCOPED_TRACE (index);
+        const auto pan = e.getParameterComponent (index)->getBounds();
+        // Between the thumb's end and the middle, on each side.
+        const auto left = pan.withWidth (pan.getWidth() / 2 - 4).withTrimmedLeft (28);
+        const auto right = pan.withTrimmedLeft (pan.getWidth() / 2 + 4).withTrimmedRight (28);
+        EXPECT_GT (accentIn (leftward ? left : right), 20);
+        EXPECT_EQ (accentIn (leftward ? right : left), 0);
+    }
 }
 
 TEST_F (DelayEditors, TheTapeDelaysSyncButtonSitsAboveItsCutSlider)
