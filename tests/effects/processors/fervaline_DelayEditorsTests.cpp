@@ -417,6 +417,34 @@ TEST_F (DelayEditors, NoBlockReachesTheWaveformOnceTheEditorGoes)
 {
     StereoDelayAudioProcessor p;
     p.prepareToPlay (44100.0, 128);
+
+    {
+        // A block longer than prepared, and longer than the whole picture, reaches the waveform.
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
+        juce::AudioBuffer<float> huge (2, 50000);
+        huge.clear();
+        huge.setSample (0, 49999, 1.0f);
+        juce::MidiBuffer midi;
+        p.processBlock (huge, midi);
+        auto& shown = *dynamic_cast<StereoDelayAudioProcessorEditor&> (*editor).waveform;
+        shown.setBounds (0, 0, 100, 40);
+        const auto picture = shown.createComponentSnapshot (shown.getLocalBounds());
+
+        // The click at the block's very end stands in the last column, the first column is still.
+        auto litAwayFromTheMiddle = [&] (int x)
+        {
+            int n = 0;
+
+            for (int y = 0; y < 20; ++y)
+                n += std::abs (y - 10) > 2 && picture.getPixelAt (x, y).getBrightness() > 0.4f ? 1 : 0;
+
+            return n;
+        };
+
+        EXPECT_GT (litAwayFromTheMiddle (99), 0);
+        EXPECT_EQ (litAwayFromTheMiddle (0), 0);
+        p.editorBeingDeleted (editor.get());
+    }
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
 
