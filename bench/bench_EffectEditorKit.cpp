@@ -8,10 +8,14 @@
 // over whole 2048-sample frames (so the transforms count), beside a plain copy of the same blocks
 // into a ring (ratio). The spectroscope's path at 1200 pixels, and five band curves with their
 // sum at 1200 pixels (about 12000 filter evaluations), as shares of a frame. One drag step on the
-// compressor graph at 600 x 300. The delays' live waveform painted at 600 x 100 as a share of a
-// frame, and the Stereo Delay's worst 128-frame block while a second thread paints that waveform
-// at 60 Hz, beside its worst block with no painting (ratio of the worst: the audio thread only
-// tries the lock the painting holds).
+// compressor graph at 600 x 300. One full repaint of the Equaliser's editor at 1200 x 800 with
+// five bands and both spectra. Spanhall8's pictures: the time from the last of a burst of changes
+// to the published render, the longest the message loop was held meanwhile, and how long closing
+// takes while a render runs (in ms).
+// The delays' live waveform painted at 600 x 100 as a share of a frame, and the Stereo Delay's
+// worst 128-frame block while a second thread paints that waveform at 60 Hz, beside its worst
+// block with no painting (ratio of the worst: the audio thread only tries the lock the painting
+// holds).
 
 #include "fervaline_BenchMain.h"
 #include "../tests/effects/support/fervaline_CopyTestEffect.h"
@@ -23,9 +27,12 @@
 #include <effects/editor/fervaline_ParamReadout.h>
 #include <effects/editor/fervaline_PluginLookAndFeelInstances.h>
 #include <effects/editor/fervaline_PluginLookAndFeel.h>
+#include <effects/editor/fervaline_ResizableAudioProcessorEditor.h>
 #include <effects/editor/fervaline_Spectroscope.h>
 #include <effects/processors/fervaline_CompressorAudioProcessor.h>
 #include <effects/processors/fervaline_CompressorGraph.h>
+#include <effects/processors/fervaline_EqualiserAudioProcessorEditor.h>
+#include <effects/processors/fervaline_ReverbAudioProcessorEditor.h>
 #include <effects/processors/fervaline_StereoDelayAudioProcessor.h>
 #include <effects/editor/fervaline_LiveAudioThumbnail.h>
 
@@ -372,6 +379,66 @@ static void BM_FiveBandCurvesAt1200 (benchmark::State& state)
     state.counters["share_of_frame"] = seconds / rebuilds / frameSeconds;
 }
 
+// One full repaint of the Equaliser's editor at 1200 x 800 (createComponentSnapshot) with five
+// bands and both spectra drawn, every curve made again first (as a change of rate does).
+static void BM_EqualiserEditorRepaintAt1200x800 (benchmark::State& state)
+{
+    fervaline::EqualiserAudioProcessor eq;
+    const float bands[][3] = { { 100, 1, 6 }, { 400, 2, -4 }, { 1500, 1, 3 }, { 5000, 4, -8 }, { 12000, 0.7f, 5 } };
+
+    for (int b = 0; b < 5; ++b)
+    {
+        const auto n = juce::String (b + 1);
+        fervaline::ParameterBinding (eq.getParameterState(), "band" + n + "State").setValue (1);
+        fervaline::ParameterBinding (eq.getParameterState(), "band" + n + "Frequency").setValue (bands[b][0]);
+        fervaline::ParameterBinding (eq.getParameterState(), "band" + n + "Q").setValue (bands[b][1]);
+        fervaline::ParameterBinding (eq.getParameterState(), "band" + n + "Gain").setValue (bands[b][2]);
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> wrapper (eq.createEditorIfNeeded());
+    wrapper->setSize (1200, 800);
+    auto& editor = *dynamic_cast<fervaline::EqualiserAudioProcessorEditor*> (
+                        &dynamic_cast<fervaline::ResizableAudioProcessorEditor&> (*wrapper).getContent());
+
+    // Noise through the effect so that both analysers have spectra, their paths made.
+    eq.prepareToPlay (48000.0, 2048);
+    juce::AudioBuffer<float> block (2, 2048);
+    juce::MidiBuffer midi;
+    juce::Random random (7);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < 2048; ++n)
+                block.setSample (c, n, random.nextFloat() - 0.5f);
+
+        eq.processBlock (block, midi);
+    }
+
+    for (auto* child : editor.getScopes().getChildren())
+        if (auto* scope = dynamic_cast<fervaline::Spectroscope*> (child))
+            scope->rebuildPath();
+
+    double seconds = 0.0;
+    int repaints = 0;
+
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        editor.getCurveEditor().setSampleRate (48000.0);
+        auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+        benchmark::DoNotOptimize (image.getPixelAt (600, 400));
+        seconds += secondsSince (start);
+        ++repaints;
+    }
+
+    eq.editorBeingDeleted (wrapper.get());
+    state.counters["ms_per_repaint"] = seconds / repaints * 1.0e3;
+    state.counters["share_of_frame"] = seconds / repaints / frameSeconds;
+}
+
+BENCHMARK (BM_EqualiserEditorRepaintAt1200x800)->Unit (benchmark::kMillisecond)->Iterations (30);
+
 static void BM_LiveWaveformPaintAt600x100 (benchmark::State& state)
 {
     juce::SpinLock lock;
@@ -478,6 +545,62 @@ BENCHMARK (BM_SchemeSwitchRepaint)->Unit (benchmark::kMillisecond)->Iterations (
 BENCHMARK (BM_AnalyserPushBesidePlainRing)->Unit (benchmark::kMillisecond)->Iterations (20);
 BENCHMARK (BM_SpectroscopePathAt1200)->Unit (benchmark::kMicrosecond)->Iterations (200);
 BENCHMARK (BM_FiveBandCurvesAt1200)->Unit (benchmark::kMillisecond)->Iterations (50);
+
+// Bursts of 20 Size changes 5 ms apart into the wave's parameters, the message loop run in 1 ms
+// slices: a slice that takes longer is a stall.
+static void BM_Spanhall8PictureAfterBurst (benchmark::State& state)
+{
+    using Wave = fervaline::ReverbAudioProcessorEditor::ReverbSampleWave;
+    using Clock = std::chrono::steady_clock;
+    fervaline::ReverbAudioProcessor reverb;
+    Wave::Ptr wave = new Wave (reverb);
+    auto size = reverb.getParameterAsValue (fervaline::ReverbEngine::size);
+    double longestStall = 0.0, toPicture = 0.0, closing = 0.0;
+    int bursts = 0;
+
+    auto runLoopFor = [&] (double ms, const std::function<bool()>& done)
+    {
+        const auto end = Clock::now() + std::chrono::duration<double, std::milli> (ms);
+
+        while (Clock::now() < end && ! (done && done()))
+        {
+            const auto t0 = Clock::now();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            longestStall = std::max (longestStall, std::chrono::duration<double, std::milli> (Clock::now() - t0).count() - 1.0);
+        }
+    };
+
+    runLoopFor (20000.0, [&] { return wave->getNumPublished() > 0; });
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            size.setValue (0.3 + 0.01 * (bursts % 2 == 0 ? i : 20 - i));
+            runLoopFor (5.0, {});
+        }
+
+        const auto last = (float) size.getValue();
+        const auto t0 = Clock::now();
+        runLoopFor (20000.0, [&] { return wave->getDisplayed().parameters[fervaline::ReverbEngine::size] == last; });
+        toPicture += std::chrono::duration<double, std::milli> (Clock::now() - t0).count();
+        ++bursts;
+    }
+
+    // Closing while a render runs: the wait for its next flag test.
+    size.setValue (0.9);
+    const auto started = wave->getNumRendersStarted();
+    runLoopFor (5000.0, [&] { return wave->getNumRendersStarted() > started; });
+    const auto t0 = Clock::now();
+    wave = nullptr;
+    closing = std::chrono::duration<double, std::milli> (Clock::now() - t0).count();
+
+    state.counters["ms_to_picture"] = toPicture / bursts;
+    state.counters["longest_stall_ms"] = longestStall;
+    state.counters["close_ms"] = closing;
+}
+
+BENCHMARK (BM_Spanhall8PictureAfterBurst)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (BM_LiveWaveformPaintAt600x100)->Unit (benchmark::kMicrosecond)->Iterations (200);
 BENCHMARK (BM_StereoDelayWorstBlockWhileTheWaveformPaints)->Unit (benchmark::kMillisecond)->Iterations (3);
 

@@ -2,7 +2,10 @@
 // stereo pink noise (made by sox) in 128-frame blocks, reporting microseconds per block and times
 // real time. The framework's own cost: the copy test effect beside a bare juce::AudioProcessor
 // doing the same copy at a gain, measured in turns within one run (ratio; 1 means the base's block
-// path costs nothing).
+// path costs nothing). Echo Atelier's heaviest setting runs beside sox's "echos" with 20 taps
+// over the same noise file (ratio of the times; sox's includes reading and writing the file), and
+// one instance's resident memory is read at 48 and 96 kHz. Spanhall8 runs beside sox's
+// "reverb 50 50 100 100 0 0" the same way.
 
 #include "fervaline_BenchMain.h"
 #include "../tests/effects/support/fervaline_CopyTestEffect.h"
@@ -10,13 +13,19 @@
 #include <effects/dsp/fervaline_ModulationOscillator.h>
 #include <effects/framework/fervaline_ParameterBinding.h>
 #include <effects/framework/fervaline_PluginType.h>
+#include <effects/processors/fervaline_CrossoverAudioProcessor.h>
+#include <effects/processors/fervaline_DelayDesignerAudioProcessor.h>
+#include <effects/processors/fervaline_ReverbAudioProcessor.h>
 #include <effects/processors/fervaline_DuckerAudioProcessor.h>
+#include <effects/processors/fervaline_EqualiserAudioProcessor.h>
 #include <effects/processors/fervaline_DynamicsProcessor.h>
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <chrono>
+#include <fstream>
+#include <unistd.h>
 
 namespace
 {
@@ -175,6 +184,149 @@ namespace
         state.counters["ratio"] = effectSeconds / bareSeconds;
     }
 }
+
+namespace
+{
+    using Echo = fervaline::DelayDesignerAudioProcessor;
+
+    void setPlain (Echo& echo, int index, float plain)
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (echo.getParameters()[index]);
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    }
+
+    /** Every tap on at delays spread over 50 .. 1000 ms, filters on, transposed by +-7, the
+        first tap fed back. */
+    void setEchoStress (Echo& echo)
+    {
+        for (int t = 0; t < Echo::numTaps; ++t)
+        {
+            auto tap = [&] (Echo::TapParameter role, float v) { setPlain (echo, Echo::getTapParameterIndex (t, role), v); };
+            tap (Echo::tapEnable, 1.0f);
+            tap (Echo::delayMS, 50.0f + 50.0f * (float) t);
+            tap (Echo::filterEnable, 1.0f);
+            tap (Echo::lowcut, 200.0f);
+            tap (Echo::highcut, 6000.0f);
+            tap (Echo::transposeEnable, 1.0f);
+            tap (Echo::transpose, t % 2 == 0 ? 7.0f : -7.0f);
+            tap (Echo::pan, (float) t / 10.0f - 1.0f);
+            tap (Echo::level, -12.0f);
+        }
+
+        setPlain (echo, Echo::feedbackEnableIndex, 1.0f);
+        setPlain (echo, Echo::feedbackLevelIndex, -12.0f);
+    }
+
+    /** The seconds sox takes to run the effect arguments over the noise file (reading and
+        writing included); 0 when it fails. */
+    double soxSeconds (const juce::StringArray& effectArguments)
+    {
+        auto in = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline_bench_pink60.wav");
+        auto out = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline_bench_sox_out.wav");
+        pinkNoise();   // makes the file
+        juce::StringArray args { "sox", in.getFullPathName(), "-b", "32", "-e", "floating-point", out.getFullPathName() };
+        args.addArray (effectArguments);
+
+        juce::ChildProcess sox;
+        auto t0 = std::chrono::steady_clock::now();
+
+        if (! sox.start (args) || ! sox.waitForProcessToFinish (600000) || sox.getExitCode() != 0)
+        {
+            juce::Logger::writeToLog ("*** ERROR: sox " + effectArguments[0] + " did not run");
+            return 0.0;
+        }
+
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        out.deleteFile();
+        return seconds;
+    }
+
+    double soxEchosSeconds()
+    {
+        juce::StringArray args;
+
+        // sox takes at most 7 delays per "echos": four in a row of 5 make the 20.
+        for (int t = 0; t < Echo::numTaps; ++t)
+        {
+            if (t % 5 == 0)
+                args.addArray ({ "echos", "1", "1" });
+
+            args.addArray ({ juce::String (50 + 50 * t), "0.05" });
+        }
+
+        return soxSeconds (args);
+    }
+
+    void BM_EchoAtelierStressBesideSoxEchos (benchmark::State& state)
+    {
+        Echo echo;
+        setEchoStress (echo);
+        double echoSeconds = 0.0, soxTotal = 0.0;
+
+        for (auto _ : state)
+        {
+            echoSeconds += renderNoise (echo);
+            soxTotal += soxEchosSeconds();
+        }
+
+        const auto n = (double) state.iterations();
+        state.counters["us_per_block"] = echoSeconds / n / blocksInNoise() * 1.0e6;
+        state.counters["x_realtime"] = (blockSize / rate) / (echoSeconds / n / blocksInNoise());
+        state.counters["sox_echos_s"] = soxTotal / n;
+        state.counters["ratio_to_sox"] = soxTotal > 0.0 ? echoSeconds / soxTotal : 0.0;
+    }
+
+    double residentMegabytes()
+    {
+        std::ifstream statm ("/proc/self/statm");
+        long size = 0, resident = 0;
+        statm >> size >> resident;
+        return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+    }
+
+    void BM_EchoAtelierResidentMemory (benchmark::State& state)
+    {
+        const auto sampleRate = (double) state.range (0);
+        double grown = 0.0;
+
+        for (auto _ : state)
+        {
+            const auto before = residentMegabytes();
+            auto echo = std::make_unique<Echo>();
+            echo->prepareToPlay (sampleRate, blockSize);
+            grown = residentMegabytes() - before;
+            benchmark::DoNotOptimize (echo.get());
+        }
+
+        state.counters["resident_MiB"] = grown;
+        state.counters["lines_MiB"] = 40.0 * std::ceil (sampleRate * 10.1) * sizeof (float) / (1024.0 * 1024.0);
+    }
+}
+
+namespace
+{
+    void BM_Spanhall8BesideSoxReverb (benchmark::State& state)
+    {
+        fervaline::ReverbAudioProcessor reverb;
+        double reverbSeconds = 0.0, soxTotal = 0.0;
+
+        for (auto _ : state)
+        {
+            reverbSeconds += renderNoise (reverb);
+            soxTotal += soxSeconds ({ "reverb", "50", "50", "100", "100", "0", "0" });
+        }
+
+        const auto n = (double) state.iterations();
+        state.counters["us_per_block"] = reverbSeconds / n / blocksInNoise() * 1.0e6;
+        state.counters["x_realtime"] = (blockSize / rate) / (reverbSeconds / n / blocksInNoise());
+        state.counters["sox_reverb_s"] = soxTotal / n;
+        state.counters["ratio_to_sox"] = soxTotal > 0.0 ? reverbSeconds / soxTotal : 0.0;
+    }
+}
+
+BENCHMARK (BM_Spanhall8BesideSoxReverb)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (BM_EchoAtelierStressBesideSoxEchos)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (BM_EchoAtelierResidentMemory)->Arg (48000)->Arg (96000)->Iterations (1);
 
 BENCHMARK (BM_CopyEffectBesideBareProcessor)->Unit (benchmark::kMillisecond)->Iterations (60);
 
@@ -355,6 +507,168 @@ BENCHMARK_CAPTURE (BM_DynamicsBesideSoxCompand, Limiter, "#FLimiter", { { "ceili
                    { "0.001,0.3", "-90,-90,-6,-6,0,-6" })->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_DynamicsEngineBesidePlainLoop)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_DuckerBesidePlainLoop)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+
+//==============================================================================
+// The Equaliser with five peak bands beside sox chaining five equalizer effects over the same
+// noise file (wall time; below 1 the effect is the faster) and beside a plain loop over the same
+// ten biquads (five bands, two channels) precomputed (ratio). The Crossover at order 10, steady and
+// while its bands glide (a new frequency every 16 blocks, so the 1000-sample glide always runs),
+// beside a plain loop over the same 3 x 2 cascades of ten sections (ratio).
+namespace
+{
+    constexpr float equaliserBands[][3] = { { 100, 1, 6 }, { 400, 2, -4 }, { 1500, 1, 3 }, { 5000, 4, -8 }, { 12000, 0.7f, 5 } };
+
+    double soxChainSeconds (const juce::StringArray& effects)
+    {
+        auto out = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline_bench_sox_out.wav");
+        juce::StringArray args { "sox", pinkNoiseFile().getFullPathName(), "-b", "32", "-e", "floating-point", out.getFullPathName() };
+        args.addArray (effects);
+        juce::ChildProcess sox;
+        auto t0 = std::chrono::steady_clock::now();
+
+        if (! sox.start (args) || ! sox.waitForProcessToFinish (120000) || sox.getExitCode() != 0)
+            juce::Logger::writeToLog ("*** ERROR: sox did not run");
+
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        out.deleteFile();
+        return seconds;
+    }
+
+    /** The noise through a per-block callable over a copy of it, in blocks of 128; the seconds. */
+    template <typename Process>
+    double plainLoopSeconds (Process&& process)
+    {
+        juce::AudioBuffer<float> noise (pinkNoise());
+        auto t0 = std::chrono::steady_clock::now();
+
+        for (int start = 0; start + blockSize <= noise.getNumSamples(); start += blockSize)
+            process (noise, start);
+
+        benchmark::DoNotOptimize (noise.getReadPointer (0)[0]);
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+    }
+
+    void BM_EqualiserBesideSoxAndPlainBiquads (benchmark::State& state)
+    {
+        fervaline::EqualiserAudioProcessor eq;
+        juce::StringArray sox;
+        std::vector<juce::IIRCoefficients> sets;
+
+        for (int b = 0; b < 5; ++b)
+        {
+            const auto n = juce::String (b + 1);
+            setPlainValues (eq, { { ("band" + n + "State").toRawUTF8(), 1.0f } });
+            fervaline::ParameterBinding (eq.getParameterState(), "band" + n + "Frequency").setValue (equaliserBands[b][0]);
+            fervaline::ParameterBinding (eq.getParameterState(), "band" + n + "Q").setValue (equaliserBands[b][1]);
+            fervaline::ParameterBinding (eq.getParameterState(), "band" + n + "Gain").setValue (equaliserBands[b][2]);
+            sox.addArray ({ "equalizer", juce::String (equaliserBands[b][0]), juce::String (equaliserBands[b][1]) + "q", juce::String (equaliserBands[b][2]) });
+            sets.push_back (fervaline::makeEqualiserCoefficients (rate, equaliserBands[b][0], equaliserBands[b][1], equaliserBands[b][2], 2));
+        }
+
+        double effectSeconds = 0.0, soxTotal = 0.0, plainSeconds = 0.0;
+
+        for (auto _ : state)
+        {
+            effectSeconds += renderNoise (eq);
+            soxTotal += soxChainSeconds (sox);
+
+            float z[5][2][2] {};
+            plainSeconds += plainLoopSeconds ([&] (juce::AudioBuffer<float>& b, int start)
+            {
+                for (int c = 0; c < 2; ++c)
+                {
+                    auto* s = b.getWritePointer (c, start);
+
+                    for (int band = 0; band < 5; ++band)
+                    {
+                        const auto* k = sets[(size_t) band].coefficients;
+                        auto z1 = z[band][c][0], z2 = z[band][c][1];
+
+                        for (int i = 0; i < blockSize; ++i)
+                        {
+                            const auto x = s[i];
+                            const auto y = k[0] * x + z1;
+                            z1 = k[1] * x - k[3] * y + z2;
+                            z2 = k[2] * x - k[4] * y;
+                            s[i] = y;
+                        }
+
+                        z[band][c][0] = z1;
+                        z[band][c][1] = z2;
+                    }
+                }
+            });
+        }
+
+        state.counters["us_per_block"] = effectSeconds / (double) state.iterations() / blocksInNoise() * 1.0e6;
+        state.counters["ratio_to_sox"] = effectSeconds / soxTotal;
+        state.counters["ratio_to_plain"] = effectSeconds / plainSeconds;
+    }
+
+    void BM_CrossoverOrder10BesidePlainCascades (benchmark::State& state, bool gliding)
+    {
+        fervaline::CrossoverAudioProcessor crossover;
+
+        for (auto* id : { "band1Slope", "band2Slope", "band3Slope" })
+            fervaline::ParameterBinding (crossover.getParameterState(), id).setValue (10.0f);
+
+        fervaline::design::SectionCascade cascades[3][2];
+        const double centres[] = { 200, 1000, 5000 };
+
+        for (int b = 0; b < 3; ++b)
+            for (auto& c : cascades[b])
+                fervaline::design::designButterworth (fervaline::design::Shape::bandPass, 10,
+                                                      fervaline::makeCrossoverDesign (rate, centres[b], 1.0, 10), c);
+
+        juce::AudioBuffer<float> block (6, blockSize);
+        juce::MidiBuffer midi;
+        fervaline::ParameterBinding band2 (crossover.getParameterState(), "band2Frequency");
+        double effectSeconds = 0.0, plainSeconds = 0.0;
+        juce::AudioBuffer<float> split (6, blockSize);
+
+        for (auto _ : state)
+        {
+            auto& noise = pinkNoise();
+            crossover.prepareToPlay (rate, blockSize);
+            int n = 0;
+
+            for (int start = 0; start + blockSize <= noise.getNumSamples(); start += blockSize, ++n)
+            {
+                if (gliding && n % 16 == 0)
+                    band2.setValue (n % 32 == 0 ? 800.0f : 1200.0f);
+
+                for (int c = 0; c < 6; ++c)
+                    block.copyFrom (c, 0, noise, c % 2, start, blockSize);
+
+                auto t0 = std::chrono::steady_clock::now();
+                crossover.processBlock (block, midi);
+                effectSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+            }
+
+            plainSeconds += plainLoopSeconds ([&] (juce::AudioBuffer<float>& b, int start)
+            {
+                for (int band = 0; band < 3; ++band)
+                {
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        split.copyFrom (band * 2 + c, 0, b, c, start, blockSize);
+                        cascades[band][c].process (split.getWritePointer (band * 2 + c), blockSize);
+                    }
+                }
+
+                benchmark::DoNotOptimize (split.getReadPointer (5)[0]);
+            });
+        }
+
+        state.counters["us_per_block"] = effectSeconds / (double) state.iterations() / blocksInNoise() * 1.0e6;
+        state.counters["ratio_to_plain"] = effectSeconds / plainSeconds;
+    }
+}
+
+BENCHMARK (BM_EqualiserBesideSoxAndPlainBiquads)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (BM_CrossoverOrder10BesidePlainCascades, Steady, false)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_CAPTURE (BM_CrossoverOrder10BesidePlainCascades, Gliding, true)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 //==============================================================================
 // The delays, Chorus and Flanger beside sox's echos, chorus and flanger over the same noise file

@@ -48,6 +48,7 @@
 #include <fervaline_engine/model/export/fervaline_RenderManager.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 #include <fervaline_engine/playback/devices/fervaline_UnfinishedRecordings.h>
+#include <fervaline_engine/plugins/ARA/fervaline_MelodyneInstanceFactory.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
 #include <fervaline_engine/plugins/racks/fervaline_RackFilterType.h>
 #include <fervaline_engine/plugins/fervaline_PluginWindowState.h>
@@ -481,6 +482,9 @@ void FervalineApp::shutdownEngine()
     DeviceManager::deleteInstance();
     PluginWindowState::setWindowOpener (nullptr);
     pluginWindowOpener = nullptr;
+
+    // Its instance came from the manager's formats, which go next.
+    MelodyneInstanceFactory::shutdown();
     FilterManager::deleteInstance();
 
     // Projects talk to the host while they go, so the host leaves after the manager.

@@ -54,6 +54,13 @@ void BiquadFilter::flushState() noexcept
         z1 = z2 = 0.0f;
 }
 
+void BiquadFilter::reset() noexcept
+{
+    const juce::ScopedLock sl (lock);
+    z1 = 0.0f;
+    z2 = 0.0f;
+}
+
 void BiquadFilter::process (float* samples, int numSamples)
 {
     const juce::ScopedLock sl (lock);

@@ -34,6 +34,10 @@ public:
     void setCoefficients (const juce::IIRCoefficients&);
     juce::IIRCoefficients getCoefficients() const;
 
+    /** Clears the filter's memory (a NaN that reached it stays there until then); the
+        coefficients stay. */
+    void reset() noexcept;
+
 private:
     //==============================================================================
     juce::CriticalSection lock;

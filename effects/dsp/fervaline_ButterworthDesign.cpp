@@ -17,7 +17,8 @@ namespace
     constexpr double highestEdge = 0.4999;    // of the sample rate
     constexpr double narrowestBand = 1.01;    // ratio of the upper to the lower edge: a band no narrower rings out soon
 
-    double flushed (double v) noexcept          { return std::abs (v) < 1.0e-20 ? 0.0 : v; }
+    // A NaN or infinity that reached the state would stay there for good: it goes with the tiny values.
+    double flushed (double v) noexcept          { return std::isfinite (v) && std::abs (v) >= 1.0e-20 ? v : 0.0; }
 
     Complex bilinear (Complex s, double k) noexcept   { return (k + s) / (k - s); }
 
@@ -180,8 +181,13 @@ bool designButterworth (Shape shape, int maxOrder, const Parameters& p, SectionC
             pairs[(size_t) numPolePairs++] = { z2, std::conj (z2) };
         }
 
-        std::stable_sort (pairs.begin(), pairs.begin() + numPolePairs,
-                          [] (const auto& x, const auto& y) { return std::abs (x.first * x.second) < std::abs (y.first * y.second); });
+        // A stable insertion sort: std::stable_sort takes a temporary buffer from the heap, and
+        // the glide re-designs on the audio thread.
+        auto radius = [] (const auto& p) { return std::abs (p.first * p.second); };
+
+        for (int i = 1; i < numPolePairs; ++i)
+            for (int j = i; j > 0 && radius (pairs[(size_t) j]) < radius (pairs[(size_t) j - 1]); --j)
+                std::swap (pairs[(size_t) j], pairs[(size_t) j - 1]);
 
         for (int i = 0; i < numPolePairs; ++i)
         {

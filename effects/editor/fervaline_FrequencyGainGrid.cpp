@@ -39,6 +39,7 @@ void FrequencyGainGrid::setAxes (bool decibels, bool logFrequency)             {
 void FrequencyGainGrid::setFrequencyLines (const juce::Array<float>& lines)    { frequencyLines = lines; markForRebuild(); }
 void FrequencyGainGrid::setDrawLines (bool shouldDraw)                          { drawLines = shouldDraw; markForRebuild(); }
 void FrequencyGainGrid::setInsets (juce::BorderSize<float> newInsets)           { insets = newInsets; markForRebuild(); }
+void FrequencyGainGrid::setLineThickness (float thickness)                      { lineThickness = thickness; markForRebuild(); }
 void FrequencyGainGrid::setGainLabelPosition (int p)                            { gainLabelPosition = p; markForRebuild(); }
 void FrequencyGainGrid::setFrequencyLabelPosition (int p)                       { frequencyLabelPosition = p; markForRebuild(); }
 

@@ -34,6 +34,7 @@ public:
     void setFrequencyLines (const juce::Array<float>&);
     void setDrawLines (bool);
     void setInsets (juce::BorderSize<float>);
+    void setLineThickness (float);
     /** 0 left, anything else right, 5 none. */
     void setGainLabelPosition (int);
     /** 2 top, 3 bottom, 5 none, anything else under the unity-gain line. */

@@ -108,6 +108,8 @@ protected:
 
     void refreshFromCollection();
     void updateFillModes();
+    void paintCurves (juce::Graphics&);
+    void paintHandles (juce::Graphics&);
 
 private:
     struct TotalResponse;
@@ -134,8 +136,6 @@ private:
     void nudgeQ (Band&, float delta);
     void createHandlePath (Band&);
     bool isNearTotal (juce::Point<float>) const;
-    void paintCurves (juce::Graphics&);
-    void paintHandles (juce::Graphics&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultipleFilterEditor)
 };

@@ -4,11 +4,15 @@
 #include <effects/processors/fervaline_BusCompressorAudioProcessor.h>
 #include <effects/processors/fervaline_ChorusAudioProcessor.h>
 #include <effects/processors/fervaline_CompressorAudioProcessor.h>
+#include <effects/processors/fervaline_CrossoverAudioProcessor.h>
+#include <effects/processors/fervaline_DelayDesignerAudioProcessor.h>
 #include <effects/processors/fervaline_DuckerAudioProcessor.h>
+#include <effects/processors/fervaline_EqualiserAudioProcessor.h>
 #include <effects/processors/fervaline_FlangerAudioProcessor.h>
 #include <effects/processors/fervaline_GateExpanderAudioProcessor.h>
 #include <effects/processors/fervaline_LimiterAudioProcessor.h>
 #include <effects/processors/fervaline_MonoStereoAudioProcessor.h>
+#include <effects/processors/fervaline_ReverbAudioProcessor.h>
 #include <effects/processors/fervaline_StereoDelayAudioProcessor.h>
 #include <effects/processors/fervaline_StereoMonoAudioProcessor.h>
 #include <effects/processors/fervaline_TapeDelayAudioProcessor.h>
@@ -24,7 +28,11 @@ void createEffectTypes()
     static PluginType<BitCrusherAudioProcessor> crusher;
     static PluginType<ChorusAudioProcessor> chorus;
     static PluginType<CompressorAudioProcessor> compressor;
+    static PluginType<CrossoverAudioProcessor> crossover;
+    static PluginType<DelayDesignerAudioProcessor> echoAtelier;
+    static PluginType<EqualiserAudioProcessor> equaliser;
     static PluginType<FlangerAudioProcessor> flanger;
+    static PluginType<ReverbAudioProcessor> spanhall8;
     static PluginType<StereoDelayAudioProcessor> stereoDelay;
     static PluginType<TapeDelayAudioProcessor> tapeDelay;
     static PluginType<DuckerAudioProcessor> ducker;

@@ -63,11 +63,26 @@ FilterManager::FilterManager()
 bool FilterManager::isAraStretchPluginKnown()
 {
     if (auto* manager = getInstanceWithoutCreating())
-        for (const auto& type : manager->getKnownPluginList().getTypes())
-            if (type.name.containsIgnoreCase ("Melodyne"))
-                return true;
+        return ! manager->findMelodynePlugins().isEmpty();
 
     return false;
+}
+
+juce::Array<juce::PluginDescription> FilterManager::findMelodynePlugins() const
+{
+    juce::Array<juce::PluginDescription> found;
+
+    for (const auto& type : knownPluginList.getTypes())
+        if (type.name.containsIgnoreCase ("Melodyne") && isUsableMelodyneVersion (type.version))
+            found.add (type);
+
+    return found;
+}
+
+bool FilterManager::isUsableMelodyneVersion (const juce::String& version)
+{
+    auto major = version.trim().removeCharacters ("V").upToFirstOccurrenceOf (".", false, false).trim();
+    return major.getLargeIntValue() > 1;
 }
 
 FilterManager::~FilterManager()

@@ -61,9 +61,17 @@ public:
         exists, is registered by initialise() at its place in this order. */
     static juce::StringArray getBuiltInTypeOrder();
 
-    /** True when a plug-in that can stretch clips through ARA (a Melodyne) is in the known list
-        of the manager, when it exists. The stretch-mode lists offer mode 5 only then. */
+    /** True when a plug-in that can stretch clips through ARA (findMelodynePlugins) is in the
+        known list of the manager, when it exists. The stretch-mode lists offer mode 5 only then. */
     static bool isAraStretchPluginKnown();
+
+    /** The known plug-ins that can stretch clips through ARA: a name holding "Melodyne" (any
+        case) and isUsableMelodyneVersion, in the list's order. */
+    juce::Array<juce::PluginDescription> findMelodynePlugins() const;
+
+    /** A version text that, trimmed, without its "V"s and cut before the first ".", reads as an
+        integer above 1 ("2.1.0" and "V2" do, "V1.2" does not). */
+    static bool isUsableMelodyneVersion (const juce::String& version);
 
     /** Registers the built-in types (once per manager), adds the formats, installs the scanner
         when scanning runs in a child process, reads the known list and starts saving it. */

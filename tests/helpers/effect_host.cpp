@@ -19,6 +19,7 @@
 
 #include <effects/framework/fervaline_ParameterBinding.h>
 #include <effects/framework/fervaline_PluginType.h>
+#include <effects/processors/fervaline_CrossoverAudioProcessor.h>
 #include <fervaline_engine/playback/devices/fervaline_JackAudioDeviceType.h>
 
 #include <csignal>
@@ -342,6 +343,10 @@ namespace
 
                 for (int i = 0; i < effect->getParameters().size(); ++i)
                     printParameter (*effect, i);
+
+                // The Crossover's post-spectrum band is the editor's to set and no parameter.
+                if (auto* crossover = dynamic_cast<fervaline::CrossoverAudioProcessor*> (effect))
+                    std::printf ("analysedBand=%d\n", crossover->analysedBand.load());
 
                 effect->releaseResources();
             }

@@ -1,4 +1,7 @@
 #include "fervaline_AudioClipBase.h"
+#include "fervaline_MidiClip.h"
+#include "../tracks/fervaline_ClipTrack.h"
+#include "../../plugins/ARA/fervaline_MelodyneFileReader.h"
 #include "fervaline_AudioClipNodeBuilder.h"
 #include "fervaline_AudioClipSourceUpdater.h"
 #include "fervaline_ClipEffects.h"
@@ -97,6 +100,8 @@ struct AudioClipBase::ClipEffectsRerenderer  : public ClipEffects::Listener
 
 AudioClipBase::~AudioClipBase()
 {
+    // Its player's model objects go while the Edit's document is still there.
+    melodyneReader = nullptr;
     clipEffects.reset();
     clipEffectsRerenderer.reset();
     sourceUpdater.reset();
@@ -186,6 +191,10 @@ void AudioClipBase::markChanged()
     loopData.reset();
     Clip::markChanged();
     startUpdateTimer();
+
+    // A moved or trimmed clip (or a new file) reaches its ARA plug-in's model.
+    if (melodyneReader != nullptr)
+        melodyneReader->contentHasChanged();
 }
 
 void AudioClipBase::initialise()
@@ -380,6 +389,45 @@ AudioNode* AudioClipBase::createNodeForFile (LiveClipLevel level, bool allowARA,
 
 AudioNode* AudioClipBase::createMelodyneAudioNode()     { return NodeBuilder (*this).createMelodyneAudioNode(); }
 bool AudioClipBase::setupARA (Edit& e, bool suppressErrors)  { return NodeBuilder (*this).setupARA (e, suppressErrors); }
+
+MelodyneFileReader* AudioClipBase::getMelodyneFileReader() const noexcept
+{
+    return melodyneReader != nullptr && melodyneReader->isValid() ? melodyneReader.get() : nullptr;
+}
+
+void AudioClipBase::showAraPluginWindow()
+{
+    if (setupARA (edit, false))
+        melodyneReader->showPluginWindow();
+}
+
+Clip* AudioClipBase::createMidiClipFromAraNotes()
+{
+    if (! setupARA (edit, false) || getClipTrack() == nullptr)
+        return nullptr;
+
+    auto notes = melodyneReader->getAnalysedMIDISequence();
+
+    if (notes.getNumEvents() == 0)
+        return nullptr;
+
+    // The plug-in's times are the source's seconds; the clip plays the source from offset x
+    // speed, speed times as fast.
+    const auto speed = juce::jmax (1.0e-6, getSpeedRatio());
+
+    for (auto* e : notes)
+        e->message.setTimeStamp (getStart() + e->message.getTimeStamp() / speed - getOffset());
+
+    auto* created = getClipTrack()->insertNewClip (TrackItem::Type::midi, { getStart(), getEnd() }, nullptr);
+
+    if (auto* midi = dynamic_cast<MidiClip*> (created))
+    {
+        midi->setName (getName());
+        midi->mergeInMidiSequence (notes, true);
+    }
+
+    return created;
+}
 
 //==============================================================================
 void AudioClipBase::setMuted (bool b)

@@ -19,6 +19,7 @@ namespace fervaline_engine
 {
 
 class ClipEffects;
+class MelodyneFileReader;
 class ProxyRenderingInfo;
 class SelectionManager;
 class WarpTimeManager;
@@ -297,8 +298,8 @@ public:
         valid playback file. Arms the update timer when the rendered source or the proxy is missing. */
     AudioNode* createNodeForFile (LiveClipLevel, bool allowARA, juce::Range<double> editRange);
 
-    /** The node of a clip played through its ARA reader (mode 5) with its level fades; the track
-        mixes these apart. Null while the clip has no ARA reader. */
+    /** The node of a clip played through its ARA reader (mode 5) with its level fades, without
+        the clip's plug-ins (createAudioNode gives it with them). Null while the clip has no ARA reader. */
     AudioNode* createMelodyneAudioNode();
 
     /** Makes sure a mode-5 clip has its ARA reader and player. A call made while another is in
@@ -306,9 +307,16 @@ public:
     bool setupARA (Edit&, bool suppressErrors);
     bool setupARA (Edit& e)                         { return setupARA (e, true); }
 
-    /** The ARA helpers do nothing without an ARA reader, which this platform never has. */
-    void showAraPluginWindow()                      {}
-    void createMidiClipFromAraNotes()               {}
+    /** Shows the editor of the clip's ARA plug-in (setting ARA up first, with its failure
+        notice); nothing without a player. */
+    void showAraPluginWindow();
+
+    /** A MIDI clip of the notes the clip's ARA plug-in found, over the clip on its track (with
+        undo); null without a player or without notes. */
+    Clip* createMidiClipFromAraNotes();
+
+    /** The reader made by a successful setupARA, or null. */
+    MelodyneFileReader* getMelodyneFileReader() const noexcept;
 
     /** Detects the source's tempo (with a progress window) and, when the result is sensible,
         gives it to the loop info; returns whether it was. */
@@ -461,6 +469,8 @@ private:
     mutable std::unique_ptr<LoopData> loopData;     // built on demand, also by const queries
     mutable juce::ReferenceCountedObjectPtr<WarpTimeManager> warpTimeManager;   // made on first use
     bool usePreviewNode = false;
+    bool araSetupFailureReported = false;     // the failure of setupARA is told once
+    juce::ReferenceCountedObjectPtr<MelodyneFileReader> melodyneReader;     // mode 5 only, made by setupARA
 
     // What the audio nodes read every block; written here on the message thread (updateLiveLevel).
     std::atomic<float> gainFactor { 1.0f }, livePan { 0.0f };

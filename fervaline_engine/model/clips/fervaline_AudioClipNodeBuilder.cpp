@@ -6,6 +6,9 @@
 #include "../../playback/audionodes/fervaline_SubSampleWaveAudioNode.h"
 #include "../../playback/audionodes/fervaline_TimestretchingPreviewAudioNode.h"
 #include "../../plugins/fervaline_FilterManager.h"
+#include "../../plugins/ARA/fervaline_ARADocument.h"
+#include "../../plugins/ARA/fervaline_ARADocumentHolder.h"
+#include "../../plugins/ARA/fervaline_MelodyneFileReader.h"
 #include "../../utilities/fervaline_ApplicationServices.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_ErrorLog.h"
@@ -25,7 +28,7 @@ AudioNode* AudioClipBase::NodeBuilder::createAudioNode (CreateAudioNodeParams& p
     auto start = clip.getStart();
     auto end = juce::jmax (clip.getEnd(), start);
 
-    auto* node = createNodeForFile (clip.getLiveClipLevel(), false, { start, end });
+    auto* node = createNodeForFile (clip.getLiveClipLevel(), true, { start, end });
 
     if (node == nullptr)
         return nullptr;
@@ -64,12 +67,9 @@ AudioNode* AudioClipBase::NodeBuilder::createNodeForFile (LiveClipLevel level, b
     if (playback.isNull())
         return nullptr;
 
+    // A clip played by its ARA plug-in gives only that plug-in's node, and only where asked.
     if (setupARA (clip.edit, false))
-    {
-        // No ARA reader can be made here (setupARA never succeeds), so there is no node to give.
-        juce::ignoreUnused (allowARA);
-        return nullptr;
-    }
+        return allowARA ? clip.melodyneReader->createAudioNode (level) : nullptr;
 
     auto source = clip.getAudioFile();
     auto stretched = clip.usesTimeStretchedProxy();
@@ -105,8 +105,8 @@ AudioNode* AudioClipBase::NodeBuilder::createNodeForFile (LiveClipLevel level, b
 
 AudioNode* AudioClipBase::NodeBuilder::createMelodyneAudioNode()
 {
-    // Only a clip with an ARA reader plays this way; any other plays through createAudioNode, and
-    // a node from here as well would play it twice.
+    // Only a clip with an ARA reader has this node; createAudioNode gives the same one inside the
+    // clip's chain, so a caller takes one or the other, never both.
     if (! setupARA (clip.edit, true))
         return nullptr;
 
@@ -121,21 +121,46 @@ AudioNode* AudioClipBase::NodeBuilder::createMelodyneAudioNode()
     return node;
 }
 
-bool AudioClipBase::NodeBuilder::setupARA (Edit&, bool suppressErrors)
+bool AudioClipBase::NodeBuilder::setupARA (Edit& edit, bool suppressErrors)
 {
+    if (! clip.isUsingMelodyne())
+    {
+        // Another mode: the plug-in lets go of the clip.
+        clip.melodyneReader = nullptr;
+        return false;
+    }
+
+    // Asked before the re-entry guard: making the document sets up the Edit's other mode-5
+    // clips quietly, and each of those must get through.
+    auto* holder = edit.getARADocument();
+    auto* document = holder != nullptr ? holder->getPimpl().document.get() : nullptr;
+
     // A nested call answers false: the reader the outer call makes may not exist yet.
     if (araSetupInProgress.exchange (true))
         return false;
 
     struct ClearFlag { ~ClearFlag() { araSetupInProgress = false; } } clearFlag;
 
-    if (! clip.isUsingMelodyne())
-        return false;
+    // A reader whose set-up only came at a bad moment (a drag) is tried again; a refusal is not.
+    if (clip.melodyneReader != nullptr && clip.melodyneReader->failedOnlyForTheMoment())
+        clip.melodyneReader = nullptr;
 
-    // There is no ARA host on this platform: no reader, and so never a player. The clip then plays
-    // its time-stretched proxy, which renders mode 5 as mode 6.
-    if (! suppressErrors)
+    if (clip.melodyneReader == nullptr && document != nullptr)
     {
+        juce::Logger::writeToLog ("Created ARA reader!");
+        clip.melodyneReader = new MelodyneFileReader (edit, clip);
+    }
+
+    if (clip.melodyneReader != nullptr && clip.melodyneReader->isValid())
+        return true;
+
+    // Without a document (no ARA factory, as on a machine without ARA) or a player there is
+    // no ARA playback: the clip plays its time-stretched proxy, which renders mode 5 as mode 6.
+
+    // Told once per clip: the graph asks at every rebuild.
+    if (! suppressErrors && ! clip.araSetupFailureReported)
+    {
+        clip.araSetupFailureReported = true;
         logError ("Failed setting up ARA for audio clip!");
 
         if (! FilterManager::isAraStretchPluginKnown())

@@ -14,6 +14,8 @@
 #include "../tempo/fervaline_TempoLimits.h"
 #include "../tracks/fervaline_TrackList.h"
 #include "../tracks/fervaline_AudioTrack.h"
+#include "../tracks/fervaline_ClipTrack.h"
+#include "../clips/fervaline_AudioClipBase.h"
 #include "../tracks/fervaline_TrackCompManager.h"
 #include "../automation/fervaline_AutomationRecordManager.h"
 #include "../automation/fervaline_ParameterControlMappings.h"
@@ -154,6 +156,10 @@ void Edit::Loader::initialise (juce::ValueTree state)
 
     edit.araDocument = std::make_unique<ARADocumentHolder> (edit, araState);
 
+    // The plug-in restores its saved edits while the mode-5 clips make their players.
+    if (anyAudioClipUsesMelodyne())
+        edit.araDocument->getPimpl();
+
     edit.refreshTrackAudibility();
 
     edit.undoManager.clearUndoHistory();
@@ -184,6 +190,23 @@ void Edit::Loader::initialise (juce::ValueTree state)
         edit.handleLoadFinishedOnMessageThread();
     else
         edit.loadFinishedCallback = std::make_unique<LoadFinishedCallback<Edit>> (edit, edit);
+}
+
+bool Edit::Loader::anyAudioClipUsesMelodyne() const
+{
+    bool found = false;
+
+    edit.forEachTrack ([&found] (Track& track)
+    {
+        if (auto* clipTrack = dynamic_cast<ClipTrack*> (&track))
+            for (auto* clip : clipTrack->getClips())
+                if (auto* audioClip = dynamic_cast<AudioClipBase*> (clip))
+                    found = found || audioClip->isUsingMelodyne();
+
+        return ! found;
+    });
+
+    return found;
 }
 
 void Edit::Loader::initialiseTempoAndPitchSequence()

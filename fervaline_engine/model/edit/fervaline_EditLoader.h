@@ -39,6 +39,7 @@ private:
     void initialiseMasterVolume();
     void initialiseTrackComps();
     void initialiseTracks();
+    bool anyAudioClipUsesMelodyne() const;
     void removeZeroLengthClips();
 
     JUCE_DECLARE_NON_COPYABLE (Loader)

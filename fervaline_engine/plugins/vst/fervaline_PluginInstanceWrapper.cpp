@@ -18,9 +18,22 @@ namespace
     {
         auto& formats = FilterManager::getInstance()->getFormatManager();
 
+        // Two formats may share a name (a stand-in beside the toolkit's): the first that loads it wins.
+        bool formatFound = false;
+
         for (auto* format : formats.getFormats())
-            if (format->getName() == description.pluginFormatName)
-                return format->createInstanceFromDescription (description, sampleRate, blockSize, errorMessage);
+        {
+            if (format->getName() != description.pluginFormatName)
+                continue;
+
+            formatFound = true;
+
+            if (auto made = format->createInstanceFromDescription (description, sampleRate, blockSize, errorMessage))
+                return made;
+        }
+
+        if (formatFound)
+            return {};
 
         errorMessage = "No plug-in format can load \"" + description.name + "\" ("
                          + (description.pluginFormatName.isEmpty() ? juce::String ("no format") : description.pluginFormatName) + ")";

@@ -43,6 +43,13 @@ void VSTPlayHead::update (const NodeRenderContext* rc)
     }
 }
 
+void VSTPlayHead::setSection (double editTime, bool playing)
+{
+    const juce::ScopedLock sl (lock);
+    time = editTime;
+    isPlaying = playing;
+}
+
 juce::Optional<juce::AudioPlayHead::PositionInfo> VSTPlayHead::getPosition() const
 {
     PositionInfo info;

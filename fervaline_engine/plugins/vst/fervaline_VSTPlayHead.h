@@ -31,6 +31,9 @@ public:
     /** The block's time and play state; without a block, time 0 and stopped. */
     void update (const NodeRenderContext*);
 
+    /** The time and play state of one section of a block, for a renderer that splits its blocks. */
+    void setSection (double editTime, bool playing);
+
     juce::Optional<PositionInfo> getPosition() const override;
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
 
-// effect_host showing one effect's editor under a display of the test's own, for the editors'
+// effect_host with an effect's editor in a window of the test's own display, for the editors'
 // end-to-end tests.
 
 #include "support/fervaline_TestSupport.h"
@@ -61,6 +61,18 @@ struct HostedEditor
     bool printed (const juce::String& idAndValue, int timeoutMs = 10000)
     {
         return pumpUntil ([&] { return juce::StringArray::fromLines (run.getProgramOutput()).contains (idAndValue); }, timeoutMs);
+    }
+
+    /** The value last printed for the id, or NaN when none was. */
+    float lastPrinted (const juce::String& id) const
+    {
+        auto lines = juce::StringArray::fromLines (run.getProgramOutput());
+
+        for (int i = lines.size(); --i >= 0;)
+            if (lines[i].startsWith (id + "="))
+                return lines[i].fromFirstOccurrenceOf ("=", false, false).getFloatValue();
+
+        return std::numeric_limits<float>::quiet_NaN();
     }
 
     juce::StringArray pixels (juce::Rectangle<int> local) const    { return run.readPixels (local + editor.getPosition()); }

@@ -28,6 +28,6 @@ void MelodyneButton::paintButton (juce::Graphics& g, bool isMouseOver, bool isBu
 
 void MelodyneButton::clicked()
 {
-    // The clip's ARA player would show its plug-in's window here; without one nothing opens.
+    // Without an ARA player nothing opens (the clip says why once).
     clip.showAraPluginWindow();
 }

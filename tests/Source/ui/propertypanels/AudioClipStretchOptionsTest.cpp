@@ -371,6 +371,7 @@ TEST_F (AudioClipStretchOptionsTest, ThePluginStretchModeIsOfferedOnceSuchAPlugi
     melodyne.name = "Melodyne";
     melodyne.pluginFormatName = "VST3";
     melodyne.fileOrIdentifier = "/nowhere/Melodyne.vst3";
+    melodyne.version = "2.1.0";     // below 2 would not stretch
 
     open (clip ("a", 0));
     auto& a = clipNamed ("a");

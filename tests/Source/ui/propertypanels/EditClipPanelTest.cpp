@@ -53,8 +53,9 @@ protected:
 
     static juce::String editClipOf (const ProjectItemID& source, const juce::String& attributes = {})
     {
-        static int n = 0;
-        return "<CLIP type=\"edit\" name=\"e" + juce::String (++n) + "\" start=\"0\" length=\"2\" mediaId=\"1234/" + juce::String (n)
+        static int count = 0;
+        const auto n = ++count;
+        return "<CLIP type=\"edit\" name=\"e" + juce::String (n) + "\" start=\"0\" length=\"2\" mediaId=\"1234/" + juce::String (n)
                  + "\" source=\"" + source.toString() + "\" " + attributes + "/>";
     }
 
