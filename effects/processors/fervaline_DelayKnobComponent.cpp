@@ -277,19 +277,36 @@ void DelayKnobComponent::endGestures()
     gesturesInProgress.clear();
 }
 
+namespace
+{
+    /** A click's changes as one gesture a parameter, as a host expects of any user change. */
+    void setInOneGesture (std::initializer_list<std::pair<const ParameterBinding*, float>> changes)
+    {
+        for (auto& [binding, value] : changes)
+            if (binding->parameter != nullptr)
+                binding->parameter->beginChangeGesture();
+
+        for (auto& [binding, value] : changes)
+            binding->setValue (value);
+
+        for (auto& [binding, value] : changes)
+            if (binding->parameter != nullptr)
+                binding->parameter->endChangeGesture();
+    }
+}
+
 void DelayKnobComponent::comboBoxChanged (juce::ComboBox* box)
 {
     if (box == &noteBox)
-        noteBinding.setValue ((float) noteBox.getSelectedItemIndex());
+        setInOneGesture ({ { &noteBinding, (float) noteBox.getSelectedItemIndex() } });
     else if (box == &sourceBox)
-        sourceBinding.setValue ((float) sourceBox.getSelectedItemIndex());
+        setInOneGesture ({ { &sourceBinding, (float) sourceBox.getSelectedItemIndex() } });
 }
 
 void DelayKnobComponent::buttonClicked (juce::Button* b)
 {
     const int note = b == &sixteenthButton ? 3 : b == &eighthButton ? 2 : b == &quarterButton ? 1 : 0;
-    noteBinding.setValue ((float) note);
-    offsetBinding.setValue (1.0f);
+    setInOneGesture ({ { &noteBinding, (float) note }, { &offsetBinding, 1.0f } });
 }
 
 //==============================================================================

@@ -249,6 +249,18 @@ TEST_F (DelayEditors, AKnobDragAndACutDragAreOneGestureEach)
     EXPECT_EQ (host.ended, host.begun);
     EXPECT_EQ (host.changesOutsideAGesture, 0);
 
+    // A note button's click and a box's choice are one gesture too.
+    setPlain (k.processor, "delaysync", 1.0f);
+    host.begun.clear();
+    host.ended.clear();
+    host.changesOutsideAGesture = 0;
+    k.knob->halfButton.triggerClick();
+    deliverPendingMessages();
+    k.knob->sourceBox.setSelectedItemIndex (3, juce::sendNotificationSync);
+    EXPECT_EQ (host.begun, (std::map<int, int> { { 2, 1 }, { 5, 1 }, { 6, 1 } }));
+    EXPECT_EQ (host.ended, host.begun);
+    EXPECT_EQ (host.changesOutsideAGesture, 0);
+
     LowHiCutSlider cuts (k.processor, 9, 10);
     cuts.setBounds (0, 0, 300, 100);
     host.begun.clear();
