@@ -12,6 +12,10 @@
 // five bands and both spectra. Spanhall8's pictures: the time from the last of a burst of changes
 // to the published render, the longest the message loop was held meanwhile, and how long closing
 // takes while a render runs (in ms).
+// The delays' live waveform painted at 600 x 100 as a share of a frame, and the Stereo Delay's
+// worst 128-frame block while a second thread paints that waveform at 60 Hz, beside its worst
+// block with no painting (ratio of the worst: the audio thread only tries the lock the painting
+// holds).
 
 #include "fervaline_BenchMain.h"
 #include "../tests/effects/support/fervaline_CopyTestEffect.h"
@@ -29,10 +33,14 @@
 #include <effects/processors/fervaline_CompressorGraph.h>
 #include <effects/processors/fervaline_EqualiserAudioProcessorEditor.h>
 #include <effects/processors/fervaline_ReverbAudioProcessorEditor.h>
+#include <effects/processors/fervaline_StereoDelayAudioProcessor.h>
+#include <effects/editor/fervaline_LiveAudioThumbnail.h>
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace
 {
@@ -431,6 +439,105 @@ static void BM_EqualiserEditorRepaintAt1200x800 (benchmark::State& state)
 
 BENCHMARK (BM_EqualiserEditorRepaintAt1200x800)->Unit (benchmark::kMillisecond)->Iterations (30);
 
+static void BM_LiveWaveformPaintAt600x100 (benchmark::State& state)
+{
+    juce::SpinLock lock;
+    fervaline::LiveAudioThumbnail waveform (lock);
+    waveform.setLookAndFeel (&darkLook());
+    waveform.setBounds (0, 0, 600, 100);
+    juce::AudioBuffer<float> block (2, 44100);
+    juce::Random random (1);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            block.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+
+    waveform.pushSamples (block);
+    juce::Image image (juce::Image::ARGB, 600, 100, true);
+    double seconds = 0.0;
+    int paints = 0;
+
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        juce::Graphics g (image);
+        waveform.paintEntireComponent (g, true);
+        seconds += secondsSince (start);
+        ++paints;
+    }
+
+    waveform.setLookAndFeel (nullptr);
+    state.counters["us_per_paint"] = seconds / paints * 1.0e6;
+    state.counters["share_of_frame"] = seconds / paints / frameSeconds;
+}
+
+static void BM_StereoDelayWorstBlockWhileTheWaveformPaints (benchmark::State& state)
+{
+    constexpr int block = 128, blocks = 4000;
+    fervaline::StereoDelayAudioProcessor delay;
+    delay.prepareToPlay (48000.0, block);
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    juce::Random random (2);
+
+    fervaline::LiveAudioThumbnail waveform (delay.getOutputCallbackLock());
+    waveform.setLookAndFeel (&darkLook());
+    waveform.setBounds (0, 0, 600, 100);
+    delay.setOutputCallback ([&waveform] (const juce::AudioBuffer<float>& b) { waveform.pushSamples (b); });
+
+    auto worstOf = [&]
+    {
+        double worst = 0.0;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < block; ++i)
+                    buffer.setSample (c, i, random.nextFloat() - 0.5f);
+
+            const auto start = std::chrono::steady_clock::now();
+            delay.processBlock (buffer, midi);
+            worst = std::max (worst, secondsSince (start));
+        }
+
+        return worst;
+    };
+
+    double worstAlone = 0.0, worstPainting = 0.0;
+
+    for (auto _ : state)
+    {
+        worstAlone = std::max (worstAlone, worstOf());
+
+        // The painter: the waveform's paint, which copies the picture out under the lock, 60 times a second.
+        std::atomic<bool> painting { true };
+        std::thread painter ([&]
+        {
+            juce::Image image (juce::Image::ARGB, 600, 100, true);
+
+            while (painting)
+            {
+                {
+                    juce::Graphics g (image);
+                    waveform.paintEntireComponent (g, true);
+                }
+
+                std::this_thread::sleep_for (std::chrono::microseconds (16667));
+            }
+        });
+
+        worstPainting = std::max (worstPainting, worstOf());
+        painting = false;
+        painter.join();
+    }
+
+    delay.setOutputCallback ({});
+    waveform.setLookAndFeel (nullptr);
+    state.counters["worst_alone_us"] = worstAlone * 1.0e6;
+    state.counters["worst_painting_us"] = worstPainting * 1.0e6;
+    state.counters["ratio"] = worstPainting / worstAlone;
+}
+
 BENCHMARK (BM_KeystrokeInto64CharacterEditor)->Unit (benchmark::kMicrosecond)->Iterations (500);
 BENCHMARK (BM_BurstOf50ChangesTo200Readouts)->Unit (benchmark::kMillisecond)->Iterations (50);
 BENCHMARK (BM_Build23KnobEditor)->Unit (benchmark::kMillisecond)->Iterations (30);
@@ -494,6 +601,8 @@ static void BM_Spanhall8PictureAfterBurst (benchmark::State& state)
 }
 
 BENCHMARK (BM_Spanhall8PictureAfterBurst)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (BM_LiveWaveformPaintAt600x100)->Unit (benchmark::kMicrosecond)->Iterations (200);
+BENCHMARK (BM_StereoDelayWorstBlockWhileTheWaveformPaints)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 int main (int argc, char** argv)
 {

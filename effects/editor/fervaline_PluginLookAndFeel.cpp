@@ -371,7 +371,8 @@ void PluginLookAndFeel::drawLinearSliderBackground (juce::Graphics& g, int x, in
 
         if (hasProperty (slider, "fromCentre"))
         {
-            auto centre = (float) ((x + width) / 2);
+            // The middle of the track, wherever the track starts.
+            auto centre = (float) x + (float) width * 0.5f;
             g.fillRect (juce::Rectangle<float> (juce::jmin (centre, sliderPos), mid, std::abs (sliderPos - centre), 2.0f));
         }
         else

@@ -2,6 +2,8 @@
 #include "fervaline_BusCompressorAudioProcessorEditor.h"
 #include "fervaline_DynamicsEffectSupport.h"
 
+#include <effects/dsp/fervaline_BlockLevel.h>
+
 #include <effects/framework/fervaline_ValueTexts.h>
 
 namespace fervaline
@@ -75,13 +77,13 @@ void BusCompressorAudioProcessor::processEffectBlock (EffectBlock& b)
     }
 
     auto main = getBusBuffer (b.buffer, true, 0);
-    DynamicsEffectSupport::feedChannelLevels (inputMeters, 2, main);
+    measureBlockLevels (main, inputMeters, 2);
 
     readParameters();
     dynamics.setParameters (settings);
     dynamics.process (main);
 
-    DynamicsEffectSupport::feedChannelLevels (outputMeters, 2, getBusBuffer (b.buffer, false, 0));
+    measureBlockLevels (getBusBuffer (b.buffer, false, 0), outputMeters, 2);
 }
 
 } // namespace fervaline

@@ -6,8 +6,9 @@ namespace fervaline
 BusCompressorAudioProcessorEditor::BusCompressorAudioProcessorEditor (BusCompressorAudioProcessor& p)
     : FervalineAudioProcessorEditor (p),
       processor (p),
-      meters (*this, { p.inputMeters, juce::jlimit (1, 2, p.getMainBusNumInputChannels()),
-                       p.outputMeters, juce::jlimit (1, 2, p.getMainBusNumOutputChannels()), &p.dynamics.gainMeter })
+      meters (*this, EffectMeterStrips::firstOf (p.inputMeters, juce::jlimit (1, 2, p.getMainBusNumInputChannels())),
+              EffectMeterStrips::firstOf (p.outputMeters, juce::jlimit (1, 2, p.getMainBusNumOutputChannels())),
+              p.dynamics.gainMeter, nullptr)
 {
     createTitlebar();
 
@@ -41,7 +42,7 @@ void BusCompressorAudioProcessorEditor::resized()
     const auto w = getWidth();
     auto left = area.removeFromLeft (juce::roundToInt (0.4 * w));
     auto right = area.removeFromRight (juce::roundToInt (0.2 * w));
-    graph->setBounds (meters.layOut (area, DynamicsEditorMeters::InputMarks::beforeMeters, false));
+    graph->setBounds (meters.layOutAroundGraph (area, EffectMeterStrips::InputMarks::beforeMeters, false));
 
     const auto column = left.getWidth() / 4;
 

@@ -2,7 +2,7 @@
 
 #include "fervaline_BusCompressorAudioProcessor.h"
 #include "fervaline_CompressorGraph.h"
-#include "fervaline_DynamicsEditorMeters.h"
+#include "fervaline_EffectMeterStrips.h"
 
 #include <effects/editor/fervaline_FervalineAudioProcessorEditor.h>
 
@@ -23,11 +23,11 @@ public:
     void resized() override;
 
     CompressorGraph& getGraph() noexcept             { return *graph; }
-    DynamicsEditorMeters& getMeters() noexcept       { return meters; }
+    EffectMeterStrips& getMeters() noexcept       { return meters; }
 
 private:
     BusCompressorAudioProcessor& processor;
-    DynamicsEditorMeters meters;
+    EffectMeterStrips meters;
     std::unique_ptr<CompressorGraph> graph;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BusCompressorAudioProcessorEditor)

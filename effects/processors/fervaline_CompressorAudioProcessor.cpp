@@ -2,6 +2,8 @@
 #include "fervaline_CompressorAudioProcessorEditor.h"
 #include "fervaline_DynamicsEffectSupport.h"
 
+#include <effects/dsp/fervaline_BlockLevel.h>
+
 #include <effects/framework/fervaline_ValueTexts.h>
 
 namespace fervaline
@@ -201,8 +203,8 @@ void CompressorAudioProcessor::processEffectBlock (EffectBlock& b)
         return;
     }
 
-    DynamicsEffectSupport::feedChannelLevels (inputMeters, 2, mainIn);
-    sidechainMeter.setLevel (DynamicsEffectSupport::getBufferLevel (sidechain));
+    measureBlockLevels (mainIn, inputMeters, 2);
+    sidechainMeter.setLevel (getLoudestChannelLevelDecibels (sidechain, sidechain.getNumSamples()));
 
     updateSidechainFilter();
 
@@ -247,7 +249,7 @@ void CompressorAudioProcessor::processEffectBlock (EffectBlock& b)
     monitorSidechain (main, sidechain, sidechainClear);
     DynamicsEffectSupport::delayToConstantLatency (latencyDelays, main, maxLookaheadMs, p.lookahead, sampleRate);
 
-    DynamicsEffectSupport::feedChannelLevels (outputMeters, 2, mainOut);
+    measureBlockLevels (mainOut, outputMeters, 2);
 }
 
 void CompressorAudioProcessor::filterSidechain (juce::AudioBuffer<float>& sidechain) noexcept

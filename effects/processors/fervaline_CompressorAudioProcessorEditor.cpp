@@ -27,9 +27,9 @@ juce::StringArray CompressorAudioProcessorEditor::getCompressorChoiceNames (int 
 CompressorAudioProcessorEditor::CompressorAudioProcessorEditor (CompressorAudioProcessor& p)
     : FervalineAudioProcessorEditor (p),
       processor (p),
-      meters (*this, { p.inputMeters, juce::jlimit (1, 2, p.getMainBusNumInputChannels()),
-                       p.outputMeters, juce::jlimit (1, 2, p.getMainBusNumOutputChannels()), &p.dynamics.gainMeter,
-                       &p.sidechainMeter })
+      meters (*this, EffectMeterStrips::firstOf (p.inputMeters, juce::jlimit (1, 2, p.getMainBusNumInputChannels())),
+              EffectMeterStrips::firstOf (p.outputMeters, juce::jlimit (1, 2, p.getMainBusNumOutputChannels())),
+              p.dynamics.gainMeter, &p.sidechainMeter)
 {
     createTitlebar();
     p.dynamics.metering = true;
@@ -199,7 +199,7 @@ void CompressorAudioProcessorEditor::resized()
     setBoundsForParameterControl (getParameterComponent (P::autoMakeUpGainIndex), topRightColumn, topRight);
     setBoundsForParameterControl (getParameterComponent (P::makeUpGainIndex), topRightColumn, topRight);
 
-    graph->setBounds (meters.layOut (top, DynamicsEditorMeters::InputMarks::afterMeters,
+    graph->setBounds (meters.layOutAroundGraph (top, EffectMeterStrips::InputMarks::afterMeters,
                                      (float) useSidechainValue.getValue() > 0.5f));
 
     auto row1 = area.removeFromTop (130);

@@ -2,7 +2,7 @@
 
 #include "fervaline_CompressorAudioProcessor.h"
 #include "fervaline_CompressorGraph.h"
-#include "fervaline_DynamicsEditorMeters.h"
+#include "fervaline_EffectMeterStrips.h"
 
 #include <effects/editor/fervaline_FervalineAudioProcessorEditor.h>
 #include <effects/editor/fervaline_IconButton.h>
@@ -34,12 +34,12 @@ public:
     void resized() override;
 
     CompressorGraph& getGraph() noexcept             { return *graph; }
-    DynamicsEditorMeters& getMeters() noexcept       { return meters; }
+    EffectMeterStrips& getMeters() noexcept       { return meters; }
     IconButton& getFilterButton() noexcept           { return *filterButton; }
 
 private:
     CompressorAudioProcessor& processor;
-    DynamicsEditorMeters meters;
+    EffectMeterStrips meters;
     std::unique_ptr<IconButton> filterButton;
     std::unique_ptr<CompressorGraph> graph;
     juce::Value filterStateValue, useSidechainValue;

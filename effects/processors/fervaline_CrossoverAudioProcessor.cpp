@@ -1,7 +1,7 @@
 #include "fervaline_CrossoverAudioProcessor.h"
 #include "fervaline_CrossoverAudioProcessorEditor.h"
-#include "fervaline_DynamicsEffectSupport.h"
 
+#include <effects/dsp/fervaline_BlockLevel.h>
 #include <effects/dsp/fervaline_ScratchBuffer.h>
 #include <effects/framework/fervaline_ValueTexts.h>
 
@@ -233,7 +233,7 @@ void CrossoverAudioProcessor::processEffectBlock (EffectBlock& block)
     const auto numSamples = block.numSamples;
     const auto inputs = juce::jlimit (0, 2, block.numInputChannels);
 
-    DynamicsEffectSupport::feedChannelLevels (inputMeters, inputs, buffer);
+    measureBlockLevels (buffer, inputMeters, inputs);
     updateFiltersAndGains();
 
     const auto n = juce::jmin (6, block.numChannels);
@@ -266,7 +266,7 @@ void CrossoverAudioProcessor::processEffectBlock (EffectBlock& block)
     applyGainRamp (outputGain, buffer.getArrayOfWritePointers(), n, numSamples);
 
     for (int i = 0; i < juce::jmin (6, block.numOutputChannels); ++i)
-        outputMeters[i].setLevel (DynamicsEffectSupport::getChannelLevel (buffer, i));
+        outputMeters[i].setLevel (getBlockLevelDecibels (buffer, i, buffer.getNumSamples()));
 }
 
 void CrossoverAudioProcessor::prepareEffect (EffectPrepareSpec spec)

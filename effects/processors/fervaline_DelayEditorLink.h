@@ -30,6 +30,9 @@ public:
         progress. */
     void setOutputCallback (OutputCallback);
 
+    /** The lock the callback runs under: the editor's waveform copies its samples out under it. */
+    juce::SpinLock& getOutputCallbackLock() noexcept    { return outputCallbackLock; }
+
     /** Audio thread, once per block after processing. */
     void publish (const juce::AudioPlayHead::CurrentPositionInfo&, const juce::AudioBuffer<float>& processed);
 

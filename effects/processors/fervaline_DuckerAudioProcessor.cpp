@@ -2,6 +2,8 @@
 #include "fervaline_DuckerAudioProcessorEditor.h"
 #include "fervaline_DynamicsEffectSupport.h"
 
+#include <effects/dsp/fervaline_BlockLevel.h>
+
 #include <effects/framework/fervaline_ValueTexts.h>
 
 namespace fervaline
@@ -77,8 +79,8 @@ void DuckerAudioProcessor::processEffectBlock (EffectBlock& b)
     auto main = getBusBuffer (b.buffer, true, 0);
     auto sidechain = getBusBuffer (b.buffer, true, 1);
 
-    DynamicsEffectSupport::feedChannelLevels (inputMeters, 2, main);
-    sidechainMeter.setLevel (DynamicsEffectSupport::getBufferLevel (sidechain));
+    measureBlockLevels (main, inputMeters, 2);
+    sidechainMeter.setLevel (getLoudestChannelLevelDecibels (sidechain, sidechain.getNumSamples()));
 
     readParameters();
     dynamics.setParameters (settings);
@@ -97,7 +99,7 @@ void DuckerAudioProcessor::processEffectBlock (EffectBlock& b)
         for (int c = b.numOutputChannels; c < juce::jmin (b.numInputChannels, b.numChannels); ++c)
             b.buffer.clear (c, 0, b.numSamples);
 
-    DynamicsEffectSupport::feedChannelLevels (outputMeters, 2, getBusBuffer (b.buffer, false, 0));
+    measureBlockLevels (getBusBuffer (b.buffer, false, 0), outputMeters, 2);
 }
 
 } // namespace fervaline

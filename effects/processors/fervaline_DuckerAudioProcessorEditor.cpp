@@ -9,9 +9,9 @@ namespace fervaline
 DuckerAudioProcessorEditor::DuckerAudioProcessorEditor (DuckerAudioProcessor& p)
     : FervalineAudioProcessorEditor (p),
       processor (p),
-      meters (*this, { p.inputMeters, juce::jlimit (1, 2, p.getMainBusNumInputChannels()),
-                       p.outputMeters, juce::jlimit (1, 2, p.getMainBusNumOutputChannels()), &p.dynamics.gainMeter,
-                       &p.sidechainMeter })
+      meters (*this, EffectMeterStrips::firstOf (p.inputMeters, juce::jlimit (1, 2, p.getMainBusNumInputChannels())),
+              EffectMeterStrips::firstOf (p.outputMeters, juce::jlimit (1, 2, p.getMainBusNumOutputChannels())),
+              p.dynamics.gainMeter, &p.sidechainMeter)
 {
     using P = DuckerAudioProcessor;
     createTitlebar();
@@ -56,7 +56,7 @@ void DuckerAudioProcessorEditor::resized()
 
     auto area = getContentArea();
     auto left = area.removeFromLeft (juce::roundToInt (0.5 * getWidth()));
-    graph->setBounds (meters.layOut (area, DynamicsEditorMeters::InputMarks::afterMeters, (float) sidechainValue.getValue() > 0.5f));
+    graph->setBounds (meters.layOutAroundGraph (area, EffectMeterStrips::InputMarks::afterMeters, (float) sidechainValue.getValue() > 0.5f));
 
     const auto column = left.getWidth() / 3;
 

@@ -2,7 +2,7 @@
 
 #include "fervaline_CompressorGraph.h"
 #include "fervaline_DuckerAudioProcessor.h"
-#include "fervaline_DynamicsEditorMeters.h"
+#include "fervaline_EffectMeterStrips.h"
 
 #include <effects/editor/fervaline_FervalineAudioProcessorEditor.h>
 
@@ -25,11 +25,11 @@ public:
     void resized() override;
 
     CompressorGraph& getGraph() noexcept             { return *graph; }
-    DynamicsEditorMeters& getMeters() noexcept       { return meters; }
+    EffectMeterStrips& getMeters() noexcept       { return meters; }
 
 private:
     DuckerAudioProcessor& processor;
-    DynamicsEditorMeters meters;
+    EffectMeterStrips meters;
     std::unique_ptr<CompressorGraph> graph;
     juce::Value sidechainValue;
 

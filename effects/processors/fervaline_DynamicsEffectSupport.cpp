@@ -3,36 +3,6 @@
 namespace fervaline
 {
 
-float DynamicsEffectSupport::getChannelLevel (const juce::AudioBuffer<float>& b, int channel) noexcept
-{
-    if (b.hasBeenCleared() || ! juce::isPositiveAndBelow (channel, b.getNumChannels()))
-        return -100.0f;
-
-    float m = 0.0f;
-    const auto* s = b.getReadPointer (channel);
-
-    for (int i = 0; i < b.getNumSamples(); ++i)
-        m = juce::jmax (m, std::abs (s[i]));
-
-    return DynamicsProcessor::levelOf (m);
-}
-
-float DynamicsEffectSupport::getBufferLevel (const juce::AudioBuffer<float>& b) noexcept
-{
-    float level = -100.0f;
-
-    for (int c = 0; c < b.getNumChannels(); ++c)
-        level = juce::jmax (level, getChannelLevel (b, c));
-
-    return level;
-}
-
-void DynamicsEffectSupport::feedChannelLevels (LevelMeasurer* meters, int numMeters, const juce::AudioBuffer<float>& b) noexcept
-{
-    for (int c = 0; c < juce::jmin (numMeters, b.getNumChannels()); ++c)
-        meters[c].setLevel (getChannelLevel (b, c));
-}
-
 int DynamicsEffectSupport::getConstantLatency (float maxLookaheadMs, double sampleRate) noexcept
 {
     return (int) (maxLookaheadMs * 0.001 * juce::jmax (0.0, sampleRate));

@@ -13,23 +13,15 @@ namespace fervaline
 
 //==============================================================================
 /*
-    What the dynamics effects share around their engine: the switch rule, block levels for the
-    meters and the rule of main and sidechain buses (ValueTreeAudioProcessor::mainAndSidechainBuses). Audio-thread helpers allocate nothing.
+    What the dynamics effects share around their engine: the switch rule, the rule of main and
+    sidechain buses (ValueTreeAudioProcessor::mainAndSidechainBuses) and the constant-latency
+    delay. Their meters' block levels are the suite's (fervaline_BlockLevel.h). Audio-thread
+    helpers allocate nothing.
 */
 namespace DynamicsEffectSupport
 {
     /** A switch parameter is on when its value, rounded to the nearest integer (ties to even), is 1. */
     inline bool isOn (float value) noexcept      { return std::nearbyint (value) == 1.0f; }
-
-    /** 20 log10 of the channel's largest magnitude, floored at -100 dB (also for a buffer marked
-        clear); a NaN or an infinity never reaches a meter. */
-    float getChannelLevel (const juce::AudioBuffer<float>&, int channel) noexcept;
-
-    /** The same over every channel of the buffer. */
-    float getBufferLevel (const juce::AudioBuffer<float>&) noexcept;
-
-    /** Feeds measurer i the level of channel i, for the buffer's channels up to numMeters. */
-    void feedChannelLevels (LevelMeasurer* meters, int numMeters, const juce::AudioBuffer<float>&) noexcept;
 
     /** The constant latency of the effects with lookahead: 10 ms of samples, truncated. */
     int getConstantLatency (float maxLookaheadMs, double sampleRate) noexcept;

@@ -1,5 +1,7 @@
 #include "fervaline_DynamicsProcessor.h"
 
+#include <effects/dsp/fervaline_BlockLevel.h>
+
 namespace fervaline
 {
 
@@ -63,10 +65,7 @@ float DynamicsProcessor::decibelsToGain (float decibels) noexcept
 
 float DynamicsProcessor::levelOf (float m) noexcept
 {
-    if (! (m > 0.0f))
-        return -100.0f;
-
-    return juce::jlimit (-100.0f, 200.0f, 20.0f * std::log10 (m));
+    return getPeakLevelDecibels (m);
 }
 
 float DynamicsProcessor::getMagnitude (const juce::AudioBuffer<float>& b, int numSamples) noexcept

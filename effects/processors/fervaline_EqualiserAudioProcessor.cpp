@@ -1,9 +1,9 @@
 #include "fervaline_EqualiserAudioProcessor.h"
-#include "fervaline_DynamicsEffectSupport.h"
 #include "fervaline_EqualiserAudioProcessorEditor.h"
 
 #include <effects/editor/fervaline_ResizableAudioProcessorEditor.h>
 
+#include <effects/dsp/fervaline_BlockLevel.h>
 #include <effects/dsp/fervaline_ScratchBuffer.h>
 #include <effects/framework/fervaline_ValueTexts.h>
 
@@ -284,7 +284,7 @@ void EqualiserAudioProcessor::processEffectBlock (EffectBlock& block)
     auto& buffer = block.buffer;
     const auto numSamples = block.numSamples;
 
-    DynamicsEffectSupport::feedChannelLevels (inputMeters, juce::jmin (2, block.numInputChannels), buffer);
+    measureBlockLevels (buffer, inputMeters, juce::jmin (2, block.numInputChannels));
     updateFiltersAndGains();
 
     const auto solo = (int) std::nearbyint (valueOf (soloBandIndex));
@@ -317,7 +317,7 @@ void EqualiserAudioProcessor::processEffectBlock (EffectBlock& block)
     pushMono (postAnalyser, buffer, n);
     applyGainRamp (outputGain, buffer.getArrayOfWritePointers(), n, numSamples);
 
-    DynamicsEffectSupport::feedChannelLevels (outputMeters, juce::jmin (2, block.numOutputChannels), buffer);
+    measureBlockLevels (buffer, outputMeters, juce::jmin (2, block.numOutputChannels));
 }
 
 void EqualiserAudioProcessor::prepareEffect (EffectPrepareSpec spec)

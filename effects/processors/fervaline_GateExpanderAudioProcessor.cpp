@@ -2,6 +2,8 @@
 #include "fervaline_GateExpanderAudioProcessorEditor.h"
 #include "fervaline_DynamicsEffectSupport.h"
 
+#include <effects/dsp/fervaline_BlockLevel.h>
+
 #include <effects/framework/fervaline_ValueTexts.h>
 
 namespace fervaline
@@ -92,14 +94,14 @@ void GateExpanderAudioProcessor::processEffectBlock (EffectBlock& b)
     }
 
     auto mainIn = getBusBuffer (b.buffer, true, 0);
-    DynamicsEffectSupport::feedChannelLevels (inputMeters, 2, mainIn);
+    measureBlockLevels (mainIn, inputMeters, 2);
 
     readParameters();
     dynamics.setParameters (settings);
     dynamics.process (mainIn);
     DynamicsEffectSupport::delayToConstantLatency (latencyDelays, mainIn, maxLookaheadMs, settings.lookahead, sampleRate);
 
-    DynamicsEffectSupport::feedChannelLevels (outputMeters, 2, getBusBuffer (b.buffer, false, 0));
+    measureBlockLevels (getBusBuffer (b.buffer, false, 0), outputMeters, 2);
 }
 
 } // namespace fervaline

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fervaline_CompressorGraph.h"
-#include "fervaline_DynamicsEditorMeters.h"
+#include "fervaline_EffectMeterStrips.h"
 #include "fervaline_GateExpanderAudioProcessor.h"
 
 #include <effects/editor/fervaline_FervalineAudioProcessorEditor.h>
@@ -23,11 +23,11 @@ public:
     void resized() override;
 
     CompressorGraph& getGraph() noexcept             { return *graph; }
-    DynamicsEditorMeters& getMeters() noexcept       { return meters; }
+    EffectMeterStrips& getMeters() noexcept       { return meters; }
 
 private:
     GateExpanderAudioProcessor& processor;
-    DynamicsEditorMeters meters;
+    EffectMeterStrips meters;
     std::unique_ptr<CompressorGraph> graph;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GateExpanderAudioProcessorEditor)

@@ -2,6 +2,8 @@
 #include "fervaline_LimiterAudioProcessorEditor.h"
 #include "fervaline_DynamicsEffectSupport.h"
 
+#include <effects/dsp/fervaline_BlockLevel.h>
+
 #include <effects/framework/fervaline_ValueTexts.h>
 
 namespace fervaline
@@ -132,12 +134,12 @@ void LimiterAudioProcessor::processEffectBlock (EffectBlock& b)
     }
 
     auto main = getBusBuffer (b.buffer, true, 0);
-    DynamicsEffectSupport::feedChannelLevels (inputMeters, 2, main);
+    measureBlockLevels (main, inputMeters, 2);
 
     updateLimiterParameters();
     limiter.process (main);
 
-    DynamicsEffectSupport::feedChannelLevels (outputMeters, 2, getBusBuffer (b.buffer, false, 0));
+    measureBlockLevels (getBusBuffer (b.buffer, false, 0), outputMeters, 2);
 }
 
 } // namespace fervaline

@@ -9,8 +9,9 @@ namespace fervaline
 LimiterAudioProcessorEditor::LimiterAudioProcessorEditor (LimiterAudioProcessor& p)
     : FervalineAudioProcessorEditor (p),
       processor (p),
-      meters (*this, { p.inputMeters, juce::jlimit (1, 2, p.getMainBusNumInputChannels()),
-                       p.outputMeters, juce::jlimit (1, 2, p.getMainBusNumOutputChannels()), &p.limiter.dynamics.gainMeter })
+      meters (*this, EffectMeterStrips::firstOf (p.inputMeters, juce::jlimit (1, 2, p.getMainBusNumInputChannels())),
+              EffectMeterStrips::firstOf (p.outputMeters, juce::jlimit (1, 2, p.getMainBusNumOutputChannels())),
+              p.limiter.dynamics.gainMeter, nullptr)
 {
     using P = LimiterAudioProcessor;
     createTitlebar();
@@ -55,7 +56,7 @@ void LimiterAudioProcessorEditor::resized()
     const auto strip = juce::roundToInt ((float) area.getWidth() * 0.3333f);
     auto left = area.removeFromLeft (strip);
     auto right = area.removeFromRight (strip);
-    graph->setBounds (meters.layOut (area, DynamicsEditorMeters::InputMarks::beforeMeters, false));
+    graph->setBounds (meters.layOutAroundGraph (area, EffectMeterStrips::InputMarks::beforeMeters, false));
 
     using P = LimiterAudioProcessor;
     const auto leftColumn = left.getWidth() / 3, rightColumn = right.getWidth() / 3;

@@ -218,11 +218,6 @@ bool StereoDelayAudioProcessor::isBusesLayoutSupported (const BusesLayout& layou
     return isStereoInStereoOut (layout);
 }
 
-juce::AudioProcessorEditor* StereoDelayAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 void StereoDelayAudioProcessor::prepareEffect (EffectPrepareSpec spec)
 {
     const double rate = spec.sampleRate > 0.0 ? spec.sampleRate : 44100.0;

@@ -213,11 +213,6 @@ bool TapeDelayAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout)
     return isStereoInStereoOut (layout);
 }
 
-juce::AudioProcessorEditor* TapeDelayAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 void TapeDelayAudioProcessor::prepareEffect (EffectPrepareSpec spec)
 {
     const double rate = spec.sampleRate > 0.0 ? spec.sampleRate : 44100.0;

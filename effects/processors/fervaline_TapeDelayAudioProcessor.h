@@ -80,6 +80,7 @@ public:
 
     juce::AudioPlayHead::CurrentPositionInfo getLastPositionInfo() const    { return editorLink.getLastPositionInfo(); }
     void setOutputCallback (DelayEditorLink::OutputCallback c)              { editorLink.setOutputCallback (std::move (c)); }
+    juce::SpinLock& getOutputCallbackLock() noexcept                        { return editorLink.getOutputCallbackLock(); }
 
     LevelMeasurer inputLeft, inputRight, outputLeft, outputRight;
 

@@ -2,6 +2,7 @@
 
 #include "../support/fervaline_FakeSuiteServices.h"
 
+#include <effects/dsp/fervaline_BlockLevel.h>
 #include <effects/dsp/fervaline_LevelMeasurer.h>
 
 #include <cmath>
@@ -146,6 +147,55 @@ TEST (LevelMeasurer, AWriterAndAReaderThreadShareItWithoutALock)
     writer.join();
     reader.join();
     EXPECT_EQ (outOfRange.load(), 0);
+}
+
+//==============================================================================
+TEST (BlockLevel, EveryEffectsMetersGetAFiniteLevelOfTheBlocksPeak)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+
+    struct Case { const char* what; std::vector<float> samples; float expected; };
+    const Case cases[] = {
+        { "silence", { 0.0f, 0.0f, 0.0f, 0.0f }, -100.0f },
+        { "half scale, negative peak", { 0.1f, -0.5f, 0.25f, 0.0f }, 20.0f * std::log10 (0.5f) },
+        { "full scale", { 1.0f, 0.0f, 0.0f, 0.0f }, 0.0f },
+        { "below the floor", { 1.0e-7f, 0.0f, 0.0f, 0.0f }, -100.0f },
+        { "a NaN counts as nothing", { nan, 0.5f, 0.0f, 0.0f }, 20.0f * std::log10 (0.5f) },
+        { "only NaN", { nan, nan, nan, nan }, -100.0f },
+        { "an infinity is held at the top", { 0.0f, -inf, 0.0f, 0.0f }, 200.0f },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::AudioBuffer<float> b (1, (int) c.samples.size());
+
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            b.setSample (0, i, c.samples[(size_t) i]);
+
+        EXPECT_FLOAT_EQ (getBlockLevelDecibels (b, 0, b.getNumSamples()), c.expected);
+        EXPECT_FLOAT_EQ (getLoudestChannelLevelDecibels (b, b.getNumSamples()), c.expected);
+    }
+
+    // Only the block's samples count; a missing channel and a buffer marked clear are silence.
+    juce::AudioBuffer<float> b (2, 8);
+    b.clear();
+    b.setSample (0, 6, 1.0f);
+    b.setSample (1, 1, 0.5f);
+    EXPECT_FLOAT_EQ (getBlockLevelDecibels (b, 0, 4), -100.0f);
+    EXPECT_FLOAT_EQ (getBlockLevelDecibels (b, 0, 8), 0.0f);
+    EXPECT_FLOAT_EQ (getBlockLevelDecibels (b, 2, 8), -100.0f);
+    EXPECT_FLOAT_EQ (getLoudestChannelLevelDecibels (b, 4), 20.0f * std::log10 (0.5f));
+
+    ScopedFakeSuiteServices services;
+    LevelMeasurer meters[3];
+    measureBlockLevels (b, meters, 3);
+    EXPECT_FLOAT_EQ (meters[0].getLevel(), 0.0f);
+    EXPECT_FLOAT_EQ (meters[1].getLevel(), 20.0f * std::log10 (0.5f));
+    EXPECT_FLOAT_EQ (meters[2].getLevel(), -100.0f);
+
+    b.clear();
+    EXPECT_FLOAT_EQ (getBlockLevelDecibels (b, 0, 8), -100.0f);
 }
 
 } // namespace fervaline_test

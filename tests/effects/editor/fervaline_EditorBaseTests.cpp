@@ -79,13 +79,6 @@ namespace
         }
     };
 
-    /** A fresh presets folder for the test effect. */
-    void clearPresets()
-    {
-        EditorTestEffect e;
-        e.getPresetsFolder().deleteRecursively();
-    }
-
     juce::StringArray itemsOf (const juce::PopupMenu& menu)
     {
         juce::StringArray items;
@@ -105,7 +98,11 @@ namespace
 }
 
 //==============================================================================
-TEST (EditorLayout, TheProportionRulesGiveTheirExactRectangles)
+// Each test reads and writes the test effect's settings and presets in a scratch application-data
+// folder of its own, so that tests run side by side (ctest -j) never see each other's files.
+struct EditorLayout  : public ScratchAppDataTest {};
+
+TEST_F (EditorLayout, TheProportionRulesGiveTheirExactRectangles)
 {
     EditorTestEffect effect;
     TestEditor editor (effect);
@@ -166,7 +163,7 @@ TEST (EditorLayout, TheProportionRulesGiveTheirExactRectangles)
     EXPECT_EQ (editor.getContentArea(), juce::Rectangle<int> (0, 36, 400, 264));
 }
 
-TEST (EditorLayout, ControlsWithLabelsAboveAndTheComboBox)
+TEST_F (EditorLayout, ControlsWithLabelsAboveAndTheComboBox)
 {
     EditorTestEffect effect;
     TestEditor editor (effect);
@@ -191,7 +188,9 @@ TEST (EditorLayout, ControlsWithLabelsAboveAndTheComboBox)
     EXPECT_EQ (editor.getParameterComponent (99), nullptr);
 }
 
-TEST (EditorBase, PaintsTheGradientAndTheDividersInTheirColours)
+struct EditorBase  : public ScratchAppDataTest {};
+
+TEST_F (EditorBase, PaintsTheGradientAndTheDividersInTheirColours)
 {
     EditorTestEffect effect;
     FervalineAudioProcessorEditor editor (effect);
@@ -218,7 +217,7 @@ TEST (EditorBase, PaintsTheGradientAndTheDividersInTheirColours)
 }
 
 //==============================================================================
-TEST (EditorBase, TheSchemeSettingPicksTheLookAndIsFollowedLive)
+TEST_F (EditorBase, TheSchemeSettingPicksTheLookAndIsFollowedLive)
 {
     struct Case { juce::var stored; bool dark; };
     const Case cases[] = { { juce::var(), true }, { 0, true }, { "x", true }, { 1, false }, { -7, false } };
@@ -249,7 +248,7 @@ TEST (EditorBase, TheSchemeSettingPicksTheLookAndIsFollowedLive)
     effect.setColourScheme (0);
 }
 
-TEST (EditorBase, TheEnableManagerFollowsItsValuesAndForgetsDeletedComponents)
+TEST_F (EditorBase, TheEnableManagerFollowsItsValuesAndForgetsDeletedComponents)
 {
     FervalineAudioProcessorEditor::EnableManager manager;
     juce::Value on (true), other (false);
@@ -276,7 +275,7 @@ TEST (EditorBase, TheEnableManagerFollowsItsValuesAndForgetsDeletedComponents)
     EXPECT_TRUE (second.isEnabled());
 }
 
-TEST (EditorBase, TwoThreadsAskingAtOnceGetOneHolder)
+TEST_F (EditorBase, TwoThreadsAskingAtOnceGetOneHolder)
 {
     delete PluginLookAndFeelInstances::getInstanceWithoutCreating();
     ASSERT_EQ (PluginLookAndFeelInstances::getInstanceWithoutCreating(), nullptr);
@@ -296,7 +295,9 @@ TEST (EditorBase, TwoThreadsAskingAtOnceGetOneHolder)
 }
 
 //==============================================================================
-TEST (EditorTitlebar, A600PixelBarLaysOutAsDrawnAndPaintsItsColumns)
+struct EditorTitlebar  : public ScratchAppDataTest {};
+
+TEST_F (EditorTitlebar, A600PixelBarLaysOutAsDrawnAndPaintsItsColumns)
 {
     EditorTestEffect effect;
     FervalineAudioProcessorEditorTitlebar bar (effect);
@@ -326,7 +327,7 @@ TEST (EditorTitlebar, A600PixelBarLaysOutAsDrawnAndPaintsItsColumns)
     bar.setLookAndFeel (nullptr);
 }
 
-TEST (EditorTitlebar, UndoRedoAndABFollowTheProcessor)
+TEST_F (EditorTitlebar, UndoRedoAndABFollowTheProcessor)
 {
     ScopedFakeSuiteServices services;
     EditorTestEffect effect;
@@ -364,7 +365,7 @@ TEST (EditorTitlebar, UndoRedoAndABFollowTheProcessor)
     EXPECT_FALSE (bar.getAButton().getToggleState());
 }
 
-TEST (EditorTitlebar, TheMenuOffersTheSchemesAndWritesTheChoice)
+TEST_F (EditorTitlebar, TheMenuOffersTheSchemesAndWritesTheChoice)
 {
     EditorTestEffect effect;
     effect.setColourScheme (0);
@@ -390,9 +391,12 @@ TEST (EditorTitlebar, TheMenuOffersTheSchemesAndWritesTheChoice)
 }
 
 //==============================================================================
-TEST (ProgramSelector, TheMenuListsFactoryThenUserProgramsWithThePresetItems)
+/** The fixture's name keeps the tests' names, so the selector is named with its namespace inside
+    them. */
+struct ProgramSelector  : public ScratchAppDataTest {};
+
+TEST_F (ProgramSelector, TheMenuListsFactoryThenUserProgramsWithThePresetItems)
 {
-    clearPresets();
     ScopedFakeSuiteServices services;
     EditorTestEffect effect;
     ASSERT_TRUE (deliverPendingMessages());     // the constructor's reading of the (empty) folder
@@ -400,7 +404,7 @@ TEST (ProgramSelector, TheMenuListsFactoryThenUserProgramsWithThePresetItems)
     for (auto name : { "u1", "u2", "u3" })
         ASSERT_TRUE (effect.saveProgramAs (name));
 
-    ProgramSelector selector (effect);
+    fervaline::ProgramSelector selector (effect);
     EXPECT_EQ (itemsOf (selector.createMenu()),
                juce::StringArray ({ "1000 Default", "1001 Second", "-", "1002 u1", "1003 u2", "1004 u3 (ticked)", "-",
                                     "1 Save", "2 Save as...", "3 Delete", "-", "4 Show presets folder" }));
@@ -424,19 +428,17 @@ TEST (ProgramSelector, TheMenuListsFactoryThenUserProgramsWithThePresetItems)
     EXPECT_EQ (selector.getDisplayText(), "u3");
     effect.setPlain ("mix", 0.9f);
     EXPECT_TRUE (pumpUntil ([&] { return selector.getDisplayText() == "u3 *"; }, 3000));
-    selector.menuItemChosen (ProgramSelector::deleteItemId);
+    selector.menuItemChosen (fervaline::ProgramSelector::deleteItemId);
     EXPECT_EQ (effect.getNumPrograms(), 4);
     EXPECT_FALSE (itemsOf (selector.createMenu()).joinIntoString ("|").contains ("(ticked)"));
     EXPECT_EQ (selector.getDisplayText().upToFirstOccurrenceOf (" *", false, false), "");
 
-    clearPresets();
 }
 
-TEST (ProgramSelector, ThePresetDialogSavesOnlyARealName)
+TEST_F (ProgramSelector, ThePresetDialogSavesOnlyARealName)
 {
-    clearPresets();
     EditorTestEffect effect;
-    ProgramSelector selector (effect);
+    fervaline::ProgramSelector selector (effect);
 
     struct Case { juce::String typed; int result; bool saved; };
     const Case cases[] =
@@ -451,7 +453,7 @@ TEST (ProgramSelector, ThePresetDialogSavesOnlyARealName)
     for (auto& c : cases)
     {
         const auto before = effect.getNumPrograms();
-        selector.menuItemChosen (ProgramSelector::saveAsItemId);
+        selector.menuItemChosen (fervaline::ProgramSelector::saveAsItemId);
         auto* window = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
 
         if (window == nullptr)
@@ -466,10 +468,11 @@ TEST (ProgramSelector, ThePresetDialogSavesOnlyARealName)
         EXPECT_EQ (effect.getNumPrograms(), before + (c.saved ? 1 : 0)) << "[" << c.typed << "]";
 
         if (c.saved)
+        {
             EXPECT_EQ (effect.getProgramName (effect.getCurrentProgram()), c.typed);
+        }
     }
 
-    clearPresets();
 }
 
 struct ProgramSelectorOnDesktop  : public ScratchAppDataTest {};
@@ -486,8 +489,8 @@ TEST_F (ProgramSelectorOnDesktop, ShowPresetsFolderStartsTheDesktopsOpenerWithTh
     ::setenv ("FERVALINE_FAKE_XDG_OPEN_LOG", log.getFullPathName().toRawUTF8(), 1);
 
     EditorTestEffect effect;
-    ProgramSelector selector (effect);
-    selector.menuItemChosen (ProgramSelector::showFolderItemId);
+    fervaline::ProgramSelector selector (effect);
+    selector.menuItemChosen (fervaline::ProgramSelector::showFolderItemId);
     const bool opened = pumpUntil ([&] { return log.loadFileAsString().isNotEmpty(); }, 10000);
 
     ::setenv ("PATH", previousPath.toRawUTF8(), 1);
@@ -500,7 +503,9 @@ TEST_F (ProgramSelectorOnDesktop, ShowPresetsFolderStartsTheDesktopsOpenerWithTh
 }
 
 //==============================================================================
-TEST (ResizableEditor, KeepsItsSizeInTheStateWithinTheLimits)
+struct ResizableEditor  : public ScratchAppDataTest {};
+
+TEST_F (ResizableEditor, KeepsItsSizeInTheStateWithinTheLimits)
 {
     EditorTestEffect effect;
     {
