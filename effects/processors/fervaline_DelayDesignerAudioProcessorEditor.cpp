@@ -43,7 +43,7 @@ namespace
 
 //==============================================================================
 DelayDesignerAudioProcessorEditor::DelayDesignerAudioProcessorEditor (P& p)
-    : FervalineAudioProcessorEditor (p), processor (p)
+    : FervalineAudioProcessorEditor (p), selectedTap (new ImmediateValueSource()), processor (p)
 {
     createTitlebar();
 

@@ -119,7 +119,7 @@ void TapSlider::followParameters()
 
 void TapSlider::valueChanged (juce::Value& v)
 {
-    if (v.refersToSameSourceAs (enableValue))
+    if (v.refersToSameSourceAs (enableValue) || writing)
         repaint();
     else
         followParameters();
@@ -172,15 +172,24 @@ void TapSlider::valueChanged()
     if (following)
         return;
 
-    if (isTwoValue())
+    // Both ends are taken first: the first write is heard back at once and would otherwise set
+    // the bar's other end to the parameter's old value.
     {
-        firstBinding.setValue ((float) getMinValue());
-        secondBinding.setValue ((float) getMaxValue());
+        const juce::ScopedValueSetter<bool> svs (writing, true);
+
+        if (isTwoValue())
+        {
+            const auto low = getMinValue(), high = getMaxValue();
+            firstBinding.setValue ((float) low);
+            secondBinding.setValue ((float) high);
+        }
+        else
+        {
+            firstBinding.setValue ((float) getValue());
+        }
     }
-    else
-    {
-        firstBinding.setValue ((float) getValue());
-    }
+
+    repaint();
 
     if (bubble != nullptr)
         showBubble();
@@ -647,7 +656,7 @@ const juce::Identifier TapSelectorFrame::viewModeProperty ("viewMode");
 
 TapSelectorFrame::TapSelectorFrame (DelayDesignerAudioProcessorEditor& e, P& p)
     : editor (e), processor (p),
-      viewLeft (juce::var (TapTimeLine::defaultLeft)), viewRight (juce::var (TapTimeLine::defaultRight)),
+      viewLeft (new ImmediateValueSource (TapTimeLine::defaultLeft)), viewRight (new ImmediateValueSource (TapTimeLine::defaultRight)),
       selector (e, p), overview (e, p, viewLeft, viewRight)
 {
     setInterceptsMouseClicks (false, true);

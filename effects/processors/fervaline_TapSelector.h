@@ -26,6 +26,32 @@ struct TapTimeLine
 
 //==============================================================================
 /**
+    A value whose listeners hear of a change at once, on the thread that made it (the toolkit's
+    own tells them on a later message-loop turn): the editor's view (selected tap, visible range)
+    is written to the state and followed by the controls as it changes. Message thread only.
+*/
+class ImmediateValueSource  : public juce::Value::ValueSource
+{
+public:
+    explicit ImmediateValueSource (const juce::var& initial = {}) : value (initial) {}
+
+    juce::var getValue() const override         { return value; }
+
+    void setValue (const juce::var& newValue) override
+    {
+        if (newValue.equalsWithSameType (value))
+            return;
+
+        value = newValue;
+        sendChangeMessage (true);
+    }
+
+private:
+    juce::var value;
+};
+
+//==============================================================================
+/**
     One bar of a tap's column: a thin vertical slider over one or two of the tap's parameters
     (two: the low-cut to high-cut span). It follows the parameters, writes a user's drag to them
     inside one change gesture and shows the values in a bubble while dragged. Drawn faint while
@@ -62,7 +88,7 @@ private:
     ParameterBinding firstBinding, secondBinding;
     const int firstParameter, secondParameter, enableParameter;
     const bool bipolar;
-    bool following = false;
+    bool following = false, writing = false;
 
     void followParameters();
     void showBubble();
