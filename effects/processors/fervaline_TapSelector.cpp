@@ -698,10 +698,12 @@ TapSelectorFrame::TapSelectorFrame (DelayDesignerAudioProcessorEditor& e, P& p)
     viewLeft.addListener (this);
     viewRight.addListener (this);
     storeView();
+    processor.addChangeListener (this);
 }
 
 TapSelectorFrame::~TapSelectorFrame()
 {
+    processor.removeChangeListener (this);
     storeView();
 
     viewLeft.removeListener (this);
@@ -834,6 +836,15 @@ void TapSelectorFrame::valueChanged (juce::Value& v)
         rebuildTapEnableButton();
         storeView();
     }
+}
+
+void TapSelectorFrame::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    // The tempo moved the synced taps and the grid's ticks.
+    selector.layoutItems();
+    selector.repaint();
+    overview.repaint();
+    valueChanged (*parameterValues.getFirst());
 }
 
 void TapSelectorFrame::resized()

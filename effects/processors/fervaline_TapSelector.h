@@ -279,12 +279,14 @@ private:
     button and delay, and the five lane buttons above it. Its view (selected tap, visible range,
     lane) lives in four properties of the processor's state tree, written without undo as it
     changes, so a state saved while the editor is open carries it and the next editor opens
-    with it. Message thread only.
+    with it. A new host tempo or time signature (the processor's change message) moves the
+    synced taps' columns. Message thread only.
 */
 class TapSelectorFrame  : public juce::Component,
                           private juce::ComboBox::Listener,
                           private juce::Button::Listener,
-                          private juce::Value::Listener
+                          private juce::Value::Listener,
+                          private juce::ChangeListener
 {
 public:
     TapSelectorFrame (DelayDesignerAudioProcessorEditor&, DelayDesignerAudioProcessor&);
@@ -335,6 +337,7 @@ private:
     void comboBoxChanged (juce::ComboBox*) override;
     void buttonClicked (juce::Button*) override;
     void valueChanged (juce::Value&) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TapSelectorFrame)
 };

@@ -440,6 +440,18 @@ TEST_F (EchoAtelierEditor, TicksFollowTheGridAndAFineFastGridDrawsNone)
     EXPECT_EQ (ticks[0], (int) ((w - 16) * 0.0005 + 8));
     EXPECT_EQ (ticks[64], (int) ((w - 16) * 0.1 + 8)) << "step 64 is 1 s";
 
+    // A synced tap's column and the delay read-out follow a new host tempo: step 2 is 1 s at
+    // 120 bpm, 2 s at 60.
+    enableTapAt (p, 0, 500.0f);
+    set (p, Echo::gridIndex, 0.0f);
+    set (p, tapIndex (0, Echo::delayIndex), 2.0f);
+    auto& frame = e.editor->getTapArea();
+    EXPECT_EQ (selector.getItem (0).getBounds().getCentreX(), selector.timeToX (1.0));
+    processOneBlockAt (p, 60.0);
+    ASSERT_TRUE (pumpUntil ([&] { return selector.getItem (0).getBounds().getCentreX() == selector.timeToX (2.0); }));
+    EXPECT_EQ (frame.getDelayLabel().getText(), "2000 ms");
+    set (p, Echo::gridIndex, 10.0f);
+
     // 1000 bpm: 1.875 ms steps would give more ticks than pixels; none, and no hang in paint.
     processOneBlockAt (p, 1000.0);
     EXPECT_EQ (p.getLastPosition().bpm, 1000.0);
@@ -447,7 +459,6 @@ TEST_F (EchoAtelierEditor, TicksFollowTheGridAndAFineFastGridDrawsNone)
     PixelProbe::ofComponent (*e.editor);
 
     // A tap dragged to the end at that tempo finds the last step Note Delay has (2000), no hang.
-    enableTapAt (p, 0, 500.0f);
     p.setTapDelaySeconds (0, 10.0f);
     EXPECT_EQ (get (p, tapIndex (0, Echo::delayIndex)), 2000.0f);
 }
