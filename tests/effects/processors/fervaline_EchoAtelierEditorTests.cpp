@@ -303,6 +303,62 @@ TEST_F (EchoAtelierEditor, AHandleDragMovesItsTapInOneGestureOnTheGridOrByPixels
     p.removeListener (&gestures);
 }
 
+TEST_F (EchoAtelierEditor, BarsAndHandlesShowTheirValuesInABubbleAndABarDragIsOneGesture)
+{
+    OpenedEcho e;
+    auto& p = e.processor;
+    enableTapAt (p, 3, 750.0f);
+    auto& item = e.editor->getTapArea().getSelector().getItem (3);
+    auto countBubbles = [&]
+    {
+        int n = 0;
+
+        for (auto* c : e.editor->getChildren())
+            n += dynamic_cast<juce::BubbleMessageComponent*> (c) != nullptr ? 1 : 0;
+
+        return n;
+    };
+
+    // The handle: the delay while the pointer is on it.
+    auto& handle = item.getHandle();
+    MouseDriver pointer (handle);
+    pointer.enter ({ 8.0f, 10.0f });
+    EXPECT_TRUE (handle.isShowingBubble());
+    EXPECT_EQ (handle.getBubbleText(), "750 ms");
+    EXPECT_EQ (countBubbles(), 1);
+    pointer.exit ({ 8.0f, 30.0f });
+    EXPECT_FALSE (handle.isShowingBubble());
+    EXPECT_EQ (countBubbles(), 0);
+
+    // The Level bar dragged up: one gesture, the tap selected, the value in a bubble meanwhile.
+    e.editor->getTapArea().getLaneButton (4).triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return item.getLane() == 4; }));
+    auto& level = item.getSlider (4);
+    ASSERT_TRUE (level.isVisible());
+    ASSERT_GT (level.getHeight(), 100);
+
+    GestureCounter gestures;
+    p.addListener (&gestures);
+    MouseDriver mouse (level);
+    const auto h = (float) level.getHeight();
+    mouse.down ({ 2.0f, h * 0.5f });
+    mouse.drag ({ 2.0f, h * 0.3f });
+    mouse.drag ({ 2.0f, h * 0.1f });
+    EXPECT_TRUE (level.isShowingBubble());
+    EXPECT_EQ (countBubbles(), 1);
+    EXPECT_EQ (level.getBubbleText(), juce::String::formatted ("%.1f", (double) get (p, tapIndex (3, Echo::level))));
+    mouse.up ({ 2.0f, h * 0.1f });
+    p.removeListener (&gestures);
+
+    EXPECT_NEAR (get (p, tapIndex (3, Echo::level)), -100.0f + 106.0f * 0.9f, 1.5f) << "the level under the pointer, 0.9 up";
+    EXPECT_EQ (gestures.begun, 1);
+    EXPECT_EQ (gestures.ended, 1);
+    EXPECT_EQ (gestures.lastIndex, tapIndex (3, Echo::level));
+    EXPECT_FALSE (level.isShowingBubble());
+    EXPECT_EQ (countBubbles(), 0);
+    EXPECT_EQ (e.editor->getSelectedTap(), 3);
+}
+
 TEST_F (EchoAtelierEditor, TheOverviewKeepsTheRangeWideEnoughAndInside)
 {
     OpenedEcho e;
