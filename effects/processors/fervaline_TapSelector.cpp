@@ -368,6 +368,9 @@ TapSelectorItem::TapSelectorItem (DelayDesignerAudioProcessorEditor& e, P& p, in
       sliders { &cutoff, &resonance, &transpose, &pan, &level },
       handle (e, p, t)
 {
+    // The column's empty sides are the time line's: a double-click there adds a tap.
+    setInterceptsMouseClicks (false, true);
+
     for (auto* s : sliders)
     {
         addChildComponent (*s);

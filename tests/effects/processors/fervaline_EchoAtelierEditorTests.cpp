@@ -216,6 +216,13 @@ TEST_F (EchoAtelierEditor, DoubleClicksAddTheFirstFreeTapAndHandlesRemoveTheirs)
     EXPECT_TRUE (selector.getItem (0).isVisible());
     EXPECT_NEAR (selector.getItem (0).getBounds().getCentreX(), middle, 1);
 
+    // Beside the column's bar (its empty side) the time line takes the clicks; on the bar and
+    // the handle, they do.
+    const auto column = selector.getItem (0).getBounds();
+    EXPECT_EQ (selector.getComponentAt (column.getX() + 1, 100), &selector);
+    EXPECT_EQ (selector.getComponentAt (column.getCentreX(), 100), &selector.getItem (0).getSlider (0));
+    EXPECT_EQ (selector.getComponentAt (column.getCentreX(), column.getBottom() - 5), &selector.getItem (0).getHandle());
+
     // The next free tap is the second; it is selected, and the row and the box follow.
     mouse.click ({ (float) middle + 200.0f, 100.0f });
     mouse.click ({ (float) middle + 200.0f, 100.0f }, {}, 2);
