@@ -16,6 +16,9 @@
 // worst 128-frame block while a second thread paints that waveform at 60 Hz, beside its worst
 // block with no painting (ratio of the worst: the audio thread only tries the lock the painting
 // holds).
+// In the Echo Atelier editor with all 20 taps on: one tap's delay changed, to the finished
+// re-layout of the tap area (the frame's box and read-out, the selector's 20 columns), and one
+// overview drag step moving the visible range (the frame and the zoomed selector laid out again).
 
 #include "fervaline_BenchMain.h"
 #include "../tests/effects/support/fervaline_CopyTestEffect.h"
@@ -35,6 +38,7 @@
 #include <effects/processors/fervaline_ReverbAudioProcessorEditor.h>
 #include <effects/processors/fervaline_StereoDelayAudioProcessor.h>
 #include <effects/editor/fervaline_LiveAudioThumbnail.h>
+#include <effects/processors/fervaline_DelayDesignerAudioProcessorEditor.h>
 
 #include <benchmark/benchmark.h>
 
@@ -212,6 +216,108 @@ static void BM_CompressorGraphDragStep (benchmark::State& state)
 }
 
 BENCHMARK (BM_CompressorGraphDragStep)->Unit (benchmark::kMicrosecond)->Iterations (300);
+
+namespace
+{
+    using Echo = fervaline::DelayDesignerAudioProcessor;
+
+    /** Echo Atelier with its editor open and all twenty taps on, spread over the first 2 s. */
+    struct OpenEchoAtelier
+    {
+        OpenEchoAtelier()
+        {
+            processor.setColourScheme (0);
+
+            for (int t = 0; t < Echo::numTaps; ++t)
+            {
+                processor.getParameterAsValue (Echo::getTapParameterIndex (t, Echo::tapEnable)).setValue (1.0f);
+                processor.getParameterAsValue (Echo::getTapParameterIndex (t, Echo::delayMS)).setValue (100.0f * (float) (t + 1));
+                processor.getParameterAsValue (Echo::getTapParameterIndex (t, Echo::filterEnable)).setValue (1.0f);
+            }
+
+            editor.reset (dynamic_cast<fervaline::DelayDesignerAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+        }
+
+        ~OpenEchoAtelier()
+        {
+            processor.editorBeingDeleted (editor.get());
+        }
+
+        Echo processor;
+        std::unique_ptr<fervaline::DelayDesignerAudioProcessorEditor> editor;
+    };
+
+    juce::MouseEvent dragEvent (juce::Component& c, juce::Point<float> p, juce::Point<float> downAt)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p,
+                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(),
+                                 downAt, juce::Time::getCurrentTime(), 1, true);
+    }
+}
+
+// One parameter change (tap 11's delay) reaching the tap area: its 268 parameter values in the
+// frame and in the selector each hear it at once on the message thread, the selector lays its
+// 20 columns out again and the frame renews its box and delay read-out.
+static void BM_EchoAtelierTapDelayChangeRelayout (benchmark::State& state)
+{
+    OpenEchoAtelier echo;
+    auto delay = echo.processor.getParameterAsValue (Echo::getTapParameterIndex (10, Echo::delayMS));
+    double seconds = 0.0;
+    int changes = 0;
+
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        delay.setValue (1000.0f + (float) (changes % 500));
+        seconds += secondsSince (start);
+        ++changes;
+    }
+
+    // A figure of a change that moved nothing would be no figure.
+    auto& selector = echo.editor->getTapArea().getSelector();
+
+    if (selector.getItem (10).getBounds().getCentreX() != selector.timeToX (echo.processor.getTapDelaySeconds (10)))
+        state.SkipWithError ("the column did not follow the change");
+
+    state.counters["us_per_change"] = seconds / changes * 1.0e6;
+    state.counters["share_of_frame"] = seconds / changes / frameSeconds;
+}
+
+BENCHMARK (BM_EchoAtelierTapDelayChangeRelayout)->Unit (benchmark::kMicrosecond)->Iterations (500);
+
+// One drag step in the overview moving the visible range (1 s wide, so the selector is ten
+// frames wide): both ends written, the frame and the selector with its 20 columns laid out again.
+static void BM_EchoAtelierOverviewDragStep (benchmark::State& state)
+{
+    OpenEchoAtelier echo;
+    auto& frame = echo.editor->getTapArea();
+    auto& overview = frame.getOverview();
+    frame.setVisibleRange (1.0, 2.0);
+    const juce::Point<float> down ((float) overview.getWidth() * 0.15f, 5.0f);   // inside the range, off its edges
+    overview.mouseDown (dragEvent (overview, down, down));
+    double seconds = 0.0;
+    int steps = 0;
+
+    for (auto _ : state)
+    {
+        const auto dx = (float) (10 + steps % 40);
+        const auto start = std::chrono::steady_clock::now();
+        overview.mouseDrag (dragEvent (overview, down + juce::Point<float> (dx, 0.0f), down));
+        seconds += secondsSince (start);
+        ++steps;
+    }
+
+    overview.mouseUp (dragEvent (overview, down, down));
+
+    if (frame.getVisibleRange() == juce::Range<double> (1.0, 2.0) || frame.getSelector().getX() >= 0)
+        state.SkipWithError ("the drag did not move the range");
+
+    state.counters["us_per_step"] = seconds / steps * 1.0e6;
+    state.counters["share_of_frame"] = seconds / steps / frameSeconds;
+}
+
+BENCHMARK (BM_EchoAtelierOverviewDragStep)->Unit (benchmark::kMicrosecond)->Iterations (500);
 
 static void BM_Build23KnobEditor (benchmark::State& state)
 {

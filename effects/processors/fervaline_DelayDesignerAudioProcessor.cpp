@@ -1,4 +1,5 @@
 #include "fervaline_DelayDesignerAudioProcessor.h"
+#include "fervaline_DelayDesignerAudioProcessorEditor.h"
 
 #include "fervaline_TapSyncGrid.h"
 
@@ -140,8 +141,7 @@ juce::AudioProcessorEditor* DelayDesignerAudioProcessor::createEditor()
 
 juce::AudioProcessorEditor* DelayDesignerAudioProcessor::createEffectEditor()
 {
-    // The toolkit's generic editor until the tap area and its editor join.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new DelayDesignerAudioProcessorEditor (*this);
 }
 
 //==============================================================================

@@ -89,6 +89,9 @@ public:
     using OutputCallback = std::function<void (juce::AudioBuffer<float>&)>;
     void setOutputCallback (OutputCallback);
 
+    /** Held while the output callback runs: what the waveform display copies its samples under. */
+    juce::SpinLock& getOutputCallbackLock() noexcept            { return outputCallbackLock; }
+
     LevelMeasurer& getInputMeasurer (int channel) noexcept      { return inputMeasurers[(size_t) (channel & 1)]; }
     LevelMeasurer& getOutputMeasurer (int channel) noexcept     { return outputMeasurers[(size_t) (channel & 1)]; }
 

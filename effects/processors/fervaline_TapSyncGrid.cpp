@@ -25,6 +25,8 @@ float TapSyncGrid::getSyncedDelaySeconds (int step, int gridIndex, float swingPe
     return juce::jlimit (DelayTap::minimumDelaySeconds, DelayTap::maximumDelaySeconds, seconds);
 }
 
+static constexpr float tieTolerance = 1.0e-5f;
+
 int TapSyncGrid::findNearestStep (float seconds, int gridIndex, float swingPercent,
                                   const juce::AudioPlayHead::CurrentPositionInfo& position) noexcept
 {
@@ -37,7 +39,9 @@ int TapSyncGrid::findNearestStep (float seconds, int gridIndex, float swingPerce
         const auto u = getSyncedDelaySeconds (step, gridIndex, swingPercent, position);
         const auto distance = std::abs (seconds - u);
 
-        if (distance < bestDistance)
+        // A tie goes to the earlier step even when the time carries the parameter's rounding
+        // (750 ms is stored as 750.00006).
+        if (distance < bestDistance - tieTolerance)
         {
             best = step;
             bestDistance = distance;
