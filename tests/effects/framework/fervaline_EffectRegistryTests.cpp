@@ -32,18 +32,16 @@ struct EffectRegistry  : public ScratchAppDataTest {};
 
 TEST_F (EffectRegistry, RegisteredEffectsComeInTheSuitesOrderWithTheirDescriptions)
 {
-    // Effects join one by one: whatever is registered is the suite's table in its order.
-    size_t row = 0;
+    // All sixteen, each once, in the suite's table order.
+    const auto& all = PluginTypeBase::getAllTypes();
+    ASSERT_EQ ((size_t) all.size(), std::size (suiteEffects));
 
-    for (auto* type : PluginTypeBase::getAllTypes())
+    for (size_t row = 0; row < std::size (suiteEffects); ++row)
     {
+        auto* type = all[(int) row];
         SCOPED_TRACE (type->getName());
-
-        while (row < std::size (suiteEffects) && type->getName() != suiteEffects[row].name)
-            ++row;
-
-        ASSERT_LT (row, std::size (suiteEffects)) << "not a suite effect, or out of order";
         auto& e = suiteEffects[row];
+        ASSERT_EQ (type->getName(), juce::String (e.name)) << "not a suite effect, or out of order";
         auto d = type->createPluginDescription();
         EXPECT_EQ (d.name, e.name);
         EXPECT_EQ (d.numInputChannels, e.ins);
