@@ -39,7 +39,9 @@ namespace
                                                  "r = E.parse(sys.argv[1]).getroot()\n"
                                                  "k = [t for t in r.iter('TRACK') if t.get('name') == 'Keys'][0]\n"
                                                  "d = k.find('OUTPUTDEVICES/DEVICE')\n"
-                                                 "print((d.get('name', '') if d is not None else '') + '|' + k.get('compGroup', '-1') + '|'"
+                                                 // No device stored and the default's stored name are one output.
+                                                 "n = (d.get('name', '') if d is not None else '') or 'Default audio output'\n"
+                                                 "print(n + '|' + k.get('compGroup', '-1') + '|'"
                                                  " + ','.join(c.get('name', '') for c in r.iter('TRACKCOMP')))",
                                                  editFile.getFullPathName() }, exitCode);
         return exitCode == 0 ? out.trim() : "python failed: " + out;
