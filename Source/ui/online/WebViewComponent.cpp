@@ -3,6 +3,9 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,24 +26,50 @@ namespace
         its reader thread then spins on the closed pipe and the view can never be deleted. */
     namespace Proc
     {
+        /** The parent of a process (-1 when it is gone) and its state letter, from
+            "pid (name) state ppid ...": the name may hold blanks, so it is read after its ")". */
+        int readParent (int pid, char& state)
+        {
+            char path[64];
+            std::snprintf (path, sizeof (path), "/proc/%d/stat", pid);
+            const auto fd = ::open (path, O_RDONLY | O_CLOEXEC);
+
+            if (fd < 0)
+                return -1;
+
+            char line[512] = {};
+            const auto n = ::read (fd, line, sizeof (line) - 1);
+            ::close (fd);
+            const auto* end = n > 0 ? std::strrchr (line, ')') : nullptr;
+            int parent = -1;
+
+            if (end == nullptr || std::sscanf (end + 1, " %c %d", &state, &parent) != 2)
+                return -1;
+
+            return parent;
+        }
+
         juce::Array<int> getChildren()
         {
             juce::Array<int> children;
             const auto self = (int) getpid();
 
-            for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+            if (auto* dir = ::opendir ("/proc"))
             {
-                const auto pid = entry.getFile().getFileName().getIntValue();
+                while (auto* entry = ::readdir (dir))
+                {
+                    const auto pid = juce::String (entry->d_name).getIntValue();
 
-                if (pid <= 0)
-                    continue;
+                    if (pid <= 0)
+                        continue;
 
-                // "pid (name) state ppid ...": the name may hold blanks, so read after its ")".
-                const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
-                const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
+                    char state = 0;
 
-                if (fields.size() > 1 && fields[1].getIntValue() == self)
-                    children.add (pid);
+                    if (readParent (pid, state) == self)
+                        children.add (pid);
+                }
+
+                ::closedir (dir);
             }
 
             return children;
@@ -49,26 +78,28 @@ namespace
         /** Ended (a zombie waiting to be reaped) or gone. */
         bool hasEnded (int pid)
         {
-            const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
-
-            if (stat.isEmpty())
-                return true;
-
-            const auto state = stat.fromLastOccurrenceOf (")", false, false).trimStart();
-            return state.startsWithChar ('Z') || state.startsWithChar ('X');
+            char state = 0;
+            return readParent (pid, state) < 0 || state == 'Z' || state == 'X';
         }
 
         juce::StringArray getFdTargets (const juce::String& pid)
         {
             juce::StringArray targets;
+            const auto folder = "/proc/" + pid + "/fd/";
 
-            for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/" + pid + "/fd"), false))
+            if (auto* dir = ::opendir (folder.toRawUTF8()))
             {
-                char buffer[128] = {};
-                const auto path = entry.getFile().getFullPathName();
+                while (auto* entry = ::readdir (dir))
+                {
+                    const juce::String name (entry->d_name);
+                    char buffer[128] = {};
 
-                if (auto n = ::readlink (path.toRawUTF8(), buffer, sizeof (buffer) - 1); n > 0)
-                    targets.add (entry.getFile().getFileName() + "=" + juce::String (buffer, (size_t) n));
+                    if (name.containsOnly ("0123456789"))
+                        if (auto n = ::readlink ((folder + name).toRawUTF8(), buffer, sizeof (buffer) - 1); n > 0)
+                            targets.add (name + "=" + juce::String (buffer, (size_t) n));
+                }
+
+                ::closedir (dir);
             }
 
             return targets;
