@@ -24,7 +24,8 @@ namespace OnlineMastering
     inline const fervaline_engine::EngineSetting apiHost { "masteringApiHost", juce::String() };
     inline const fervaline_engine::EngineSetting widgetHost { "masteringWidgetHost", juce::String() };
     inline const fervaline_engine::EngineSetting affiliateId { "masteringAffiliateId", juce::String() };
-    inline const fervaline_engine::EngineSetting windowPosition { "masteringWindowPos", juce::String() };
+    /** Where the mastering window was last closed (OwnedDialogWindow's "x y"). */
+    constexpr const char* windowPositionSetting = "masteringWindowPos";
 
     constexpr const char* apiKeySecretName = "masteringApiKey";
     constexpr const char* secretSecretName = "masteringSecret";

@@ -2,6 +2,7 @@
 #include "support/fervaline_LogCapture.h"
 #include "support/fervaline_ServicesTest.h"
 
+#include "ui/online/MasteringComponent.h"
 #include "ui/online/OnlineMasteringService.h"
 #include "ui/online/SecretStore.h"
 
@@ -211,4 +212,35 @@ TEST (OnlineMasteringLinks, MasteredFileLinksFollowTheTicketId)
     }
 
     EXPECT_FALSE (OnlineMastering::isMasteredFileURL ("https://w.example.com/T123/mastered/out.wav", nullptr));
+}
+
+//==============================================================================
+// The suggestion: "<source> (mastered)" and the link's extension, each one legal name
+// component, numbered in brackets when taken.
+TEST_F (OnlineMasteringTest, TheSuggestedNameIsOneLegalComponentInTheFolder)
+{
+    const auto folder = appDataFolder.getChildFile ("Exports");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto source = folder.getChildFile ("Song.wav");
+
+    struct Case { const char* link; const char* name; };
+    const Case cases[] =
+    {
+        { "https://w/T/mastered/x.wav",         "Song (mastered).wav" },
+        { "https://w/T/mastered/a/b",           "Song (mastered).b" },
+        { "https://w/T/mastered/..",            "Song (mastered)" },
+        { "https://w/T/mastered/../../etc/x.sh", "Song (mastered).sh" },
+        { "https://w/T/mastered/noext",         "Song (mastered).noext" },
+        { "https://w/T/mastered/x.w/a:v",       "Song (mastered).av" },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto suggestion = OnlineMastering::suggestMasteredFile (source, c.link, folder);
+        EXPECT_EQ (folder, suggestion.getParentDirectory()) << c.link;
+        EXPECT_EQ (juce::String (c.name), suggestion.getFileName()) << c.link;
+    }
+
+    ASSERT_TRUE (folder.getChildFile ("Song (mastered).wav").replaceWithText ("taken"));
+    EXPECT_EQ ("Song (mastered)(2).wav", OnlineMastering::suggestMasteredFile (source, "https://w/T/mastered/x.wav", folder).getFileName());
 }
