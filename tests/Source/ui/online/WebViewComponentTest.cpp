@@ -1,6 +1,7 @@
 #include "support/fervaline_LogCapture.h"
 #include "support/fervaline_TestSupport.h"
 
+#include "ui/online/DozazoBrowser.h"
 #include "ui/online/WebView.h"
 
 #include <cstdio>
@@ -16,8 +17,19 @@ namespace
     {
         explicit StaticPageServer (const juce::File& folder)
         {
-            const juce::String script = "import http.server,functools,sys\n"
-                                        "h=functools.partial(http.server.SimpleHTTPRequestHandler,directory=sys.argv[1])\n"
+            // Pages from the folder; every request line, and a POST's body, goes to its log file.
+            const juce::String script = "import http.server,functools,sys,os\n"
+                                        "class H(http.server.SimpleHTTPRequestHandler):\n"
+                                        "  def log_message(self,*a): pass\n"
+                                        "  def note(self,text):\n"
+                                        "    open(os.path.join(sys.argv[1],'requests.log'),'a').write(text+'\\n')\n"
+                                        "  def do_GET(self):\n"
+                                        "    self.note(self.requestline); super().do_GET()\n"
+                                        "  def do_POST(self):\n"
+                                        "    n=int(self.headers.get('Content-Length','0')); body=self.rfile.read(n).decode()\n"
+                                        "    self.note(self.requestline); self.note('BODY '+body)\n"
+                                        "    self.send_response(303); self.send_header('Location','/index.html?signedin=1'); self.send_header('Content-Length','0'); self.end_headers()\n"
+                                        "h=functools.partial(H,directory=sys.argv[1])\n"
                                         "s=http.server.ThreadingHTTPServer(('127.0.0.1',0),h)\n"
                                         "print(s.server_address[1],flush=True)\n"
                                         "s.serve_forever()\n";
@@ -80,9 +92,10 @@ namespace
 }
 
 // The toolkit's web view under this display: a page loads and every page it is about to load is
-// asked about (a refusal keeps it where it is); a view whose process is killed says so, and is
+// asked about (a refusal keeps it where it is); the sign-in form posts in the body; a view whose
+// process is killed says so, and is
 // then deleted without hanging.
-TEST (WebViewComponentTest, ThePagesAreAskedAboutAndADeadViewIsReportedAndDeleted)
+TEST (WebViewComponentTest, PagesAreAskedAboutTheSignInFormPostsAndADeadViewIsReported)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs a display";
@@ -120,6 +133,17 @@ TEST (WebViewComponentTest, ThePagesAreAskedAboutAndADeadViewIsReportedAndDelete
     EXPECT_TRUE (finished.contains (server.url ("/index.html")));
     EXPECT_FALSE (finished.contains (server.url ("/refused.html")));
     EXPECT_FALSE (failed);
+
+    // The sign-in form posts its values, escaped, in the body; no request line holds them.
+    view->goToURL (DozazoBrowser::Pimpl::makeSignInPage (server.url ("/login"), "u@x.org", "p&w=1 2", "token1"));
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return asked.contains (server.url ("/index.html?signedin=1")); }, 30000)) << asked.joinIntoString (" ");
+    const auto requests = folder.getChildFile ("requests.log").loadFileAsString();
+    EXPECT_TRUE (requests.contains ("POST /login HTTP/1.1")) << requests;
+    EXPECT_TRUE (requests.contains ("BODY useremail=u%40x.org&password=p%26w%3D1+2")) << requests;
+
+    for (auto& line : juce::StringArray::fromLines (requests))
+        if (! line.startsWith ("BODY"))
+            EXPECT_FALSE (line.contains ("useremail") || line.contains ("p%26w")) << line;
 
     // The web view's process is killed: reported, and the view goes without a hang.
     int child = 0;
