@@ -540,13 +540,14 @@ void DozazoBrowser::saveState (juce::XmlElement& parent) const
     {
         pimpl->saveState (parent);
     }
-    else if (pendingState != nullptr)
+    else
     {
-        // Not connected (yet): the restored page stays in the layout.
+        // Not connected (yet, or now): the tab and its restored page stay in the layout.
         auto* e = parent.createNewChildElement ("MARKETPLACE");
 
-        if (auto url = Pimpl::getSavableUrl (pendingState->getStringAttribute ("lastUrl")); url.isNotEmpty())
-            e->setAttribute ("lastUrl", url);
+        if (pendingState != nullptr)
+            if (auto url = Pimpl::getSavableUrl (pendingState->getStringAttribute ("lastUrl")); url.isNotEmpty())
+                e->setAttribute ("lastUrl", url);
     }
 }
 

@@ -36,6 +36,7 @@ public:
     bool isConnecting() const noexcept          { return spinner != nullptr; }
     bool hasFailed() const noexcept             { return failureLabel != nullptr; }
 
+    /** Adds MARKETPLACE to the parent, also while not connected (the tab stays in the layout). */
     void saveState (juce::XmlElement& parent) const;
     void restoreState (const juce::XmlElement& marketplace);
 
