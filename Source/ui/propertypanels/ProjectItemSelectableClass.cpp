@@ -1,4 +1,6 @@
 #include "ProjectItemSelectableClass.h"
+#include "../online/MarketplaceListings.h"
+#include "../../misc/ApplicationState.h"
 #include "../online/MasteringComponent.h"
 #include "../online/OnlineMasteringService.h"
 #include "ExternalWaveEditor.h"
@@ -107,6 +109,9 @@ PropertyCompSet ProjectItemSelectableClass::createPropertySet (const SelectableL
     if (type == "wave" && present && OnlineMastering::isOnlineMasteringEnabled())
         set.addButton ("Master Online", TRANS ("Masters this file with the online mastering service"), 3, 0, 6, 8, 1);
 
+    if (type == "wave" && present && ApplicationState::isMarketplaceEnabled())
+        set.addButton ("Sell on Marketplace", TRANS ("Offers this file in the marketplace"), 3, 0, 7, 8, 1);
+
     if (type == "wave" && present)
         set.addButton ("Edit Audio File<p>", TRANS ("Launch an external audio editor for this clip") + "$launchexternaleditor", 3, 0, 5, 8, 1);
 
@@ -208,6 +213,10 @@ void ProjectItemSelectableClass::setProperty (const SetPropertyRequest& r)
                 showFileMenu (*item);
             else
                 MediaFileOperations::searchForLostFile (*item);
+        }
+        else if (id == PropertyId ("Sell on Marketplace"))
+        {
+            MarketplaceListings::createListingForProjectItem (*item);
         }
         else if (id == PropertyId ("Master Online"))
         {
