@@ -4,7 +4,9 @@
 // curl's; "rss_growth_MB" is how much the process's peak resident size grew during the uploads
 // (the file is streamed from disk, so it stays far below the file's size).
 //
-//     cmake --build build --target bench_MasteringUpload && xvfb-run -a build/bench/bench_MasteringUpload
+//     cmake --build build --target bench_MasteringUpload
+//     xvfb-run -a sh -c 'openbox --sm-disable & sleep 1; build/bench/bench_MasteringUpload'
+// (the progress window needs a window manager)
 
 #include "fervaline_BenchMain.h"
 
@@ -131,12 +133,12 @@ static void masteringUploadOf500MB (benchmark::State& state)
     }
 
     const auto rssGrowth = peakResidentMB() - rssBefore;
+    const auto megabytes = (double) file.getSize() / 1.0e6;
     folder.deleteRecursively();
 
     if (n == 0)
         return;
 
-    const auto megabytes = (double) file.getSize() / 1.0e6;
     state.counters["upload_MBps"] = megabytes * n / ours;
     state.counters["curl_MBps"] = megabytes * n / curl;
     state.counters["ratio"] = curl > 0.0 ? ours / curl : 0.0;
