@@ -149,3 +149,20 @@ TEST_F (MasteringWindowTest, AWindowClosedAtOnceAsksNothing)
     fervaline_test::pumpFor (500);
     EXPECT_EQ ("", server.url ("/log").readEntireTextStream().trim());
 }
+
+// The window comes back where it was closed ("masteringWindowPos").
+TEST_F (MasteringWindowTest, TheWindowReopensWhereItWasClosed)
+{
+    OnlineMastering::showMasteringWindow (*item);
+    auto* window = findWindow();
+    ASSERT_NE (window, nullptr);
+    window->setTopLeftPosition (60, 70);
+    const auto where = window->getPosition();
+    window->closeButtonPressed();
+    EXPECT_EQ (nullptr, findWindow());
+    EXPECT_TRUE (services.getUserSetting (OnlineMastering::windowPositionSetting, {}).toString().isNotEmpty());
+
+    OnlineMastering::showMasteringWindow (*item);
+    ASSERT_NE (findWindow(), nullptr);
+    EXPECT_EQ (where, findWindow()->getPosition());
+}
