@@ -31,7 +31,7 @@ Paths:
   /redirect?n=N&to=P   a chain of N redirects ending at the path P
   /store/home.html  a store page of four 80 px links, top to bottom: the download marker
                   "/dl/" (/store/dl/item7), /store/pack.zip, "fvlnmkpl://127.0.0.1:<port>/store/own.html"
-                  and /store/page2.html; /store/page2.html, /store/pack.zip (a small zip)
+                  and /store/page2.html; /store/page2.html (the same links), /store/pack.zip (a small zip)
   /store-log      one line per /store request: "METHOD path" (a POST adds " BODY <body>"), and
                   "TLS" for a connection that spoke TLS to this plain server
 Anything else is 404.
@@ -122,14 +122,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with state_lock:
             state.setdefault("store_log", []).append(method + " " + self.path + (" BODY " + data if method == "POST" else ""))
         port = self.server.server_address[1]
-        if url.path == "/store/home.html":
+        if url.path in ("/store/home.html", "/store/page2.html"):
             links = [("/store/dl/item7", "marker"), ("/store/pack.zip", "zip"),
                      ("fvlnmkpl://127.0.0.1:%d/store/own.html" % port, "own"), ("/store/page2.html", "page 2")]
             body = "".join('<a href="%s" style="display:block;height:80px;margin:0;background:#%s;font-size:30px">%s</a>'
                            % (href, colour, text) for (href, text), colour in zip(links, ["f88", "8f8", "88f", "ff8"]))
             self.reply(200, ('<html><body style="margin:0">%s</body></html>' % body).encode(), "text/html")
-        elif url.path == "/store/page2.html":
-            self.reply(200, b'<html><body style="background:#8ff">page 2</body></html>', "text/html")
         elif url.path == "/store/pack.zip":
             import io
             import zipfile

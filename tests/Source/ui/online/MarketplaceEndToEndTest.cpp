@@ -129,10 +129,10 @@ TEST (MarketplaceEndToEnd, AConfiguredMarketplaceAsksItsServiceAtStartUpAndAnUnc
 
 //==============================================================================
 // The store in the tab's real web view, against a local store: the home page loads; of its four
-// links, the ".zip" one becomes a download job and stays out of the view, the own-prefix one
-// sends the tab to the same address over https, the store's own page loads and becomes the
-// page the layout keeps, and the download-marker one is never loaded. No request line carries
-// a credential.
+// links, the ".zip" one becomes a download job and stays out of the view, the store's own page
+// loads and becomes the page the layout keeps, the own-prefix one sends the tab to the same
+// address over https (not kept: another origin), and the download-marker one is never loaded.
+// No request line carries a credential.
 TEST (MarketplaceEndToEnd, TheStoreShowsInTheTabAndItsLinksGoWhereTheyShould)
 {
     fervaline_test::HttpFixtureServer server;
@@ -189,20 +189,24 @@ TEST (MarketplaceEndToEnd, TheStoreShowsInTheTabAndItsLinksGoWhereTheyShould)
         fervaline_test::pumpUntil ([&] { return run.waitForWindow ("Marketplace Item Downloaded", 200).isEmpty(); }, 10000);
     }
 
-    run.clickAt (link (2));
-    EXPECT_TRUE (logged ("TLS")) << "the own link went to the same place over https";
-    fervaline_test::pumpFor (1000);
-    run.takeScreenshot ("marketplace-store-own-link");
+    // Clicked again until the page answers: a click may land while the view is still busy.
+    auto clickUntilLogged = [&] (int index, const juce::String& line)
+    {
+        return fervaline_test::pumpUntil ([&]
+        {
+            run.clickAt (link (index));
+            return fervaline_test::pumpUntil ([&] { return storeLog().contains (line); }, 3000);
+        }, 30000);
+    };
 
-    // The own link's https page cannot load here (this server is plain), so the view goes home
-    // again before the next link.
-    run.xdotool ({ "key", "alt+Left" });
-    fervaline_test::pumpFor (1500);
-
-    run.clickAt (link (3));
-    EXPECT_TRUE (logged ("GET /store/page2.html")) << storeLog().joinIntoString ("\n");
+    // The store's own page (it has the same links), then the own-prefix link from there.
+    EXPECT_TRUE (clickUntilLogged (3, "GET /store/page2.html")) << storeLog().joinIntoString ("\n");
     fervaline_test::pumpFor (1000);
     run.takeScreenshot ("marketplace-store-page2");
+
+    EXPECT_TRUE (clickUntilLogged (2, "TLS")) << "the own link went to the same place over https";
+    fervaline_test::pumpFor (1000);
+    run.takeScreenshot ("marketplace-store-own-link");
 
     for (auto& line : storeLog())
     {
