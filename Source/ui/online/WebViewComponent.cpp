@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,6 +106,41 @@ namespace
             return targets;
         }
 
+        bool hasWebViewFlag (int pid)
+        {
+            char path[64];
+            std::snprintf (path, sizeof (path), "/proc/%d/cmdline", pid);
+            const auto fd = ::open (path, O_RDONLY | O_CLOEXEC);
+
+            if (fd < 0)
+                return false;
+
+            char buffer[4096];
+            const auto n = ::read (fd, buffer, sizeof (buffer));
+            ::close (fd);
+            const std::string text (buffer, (size_t) juce::jmax ((ssize_t) 0, n));
+            return text.find ("--juce-gtkwebkitfork-child") != std::string::npos;
+        }
+
+        /** The view's child among the processes started since: the one with the toolkit's flag
+            (the program starts it again with that flag), else the only new one (without exec,
+            as in tests, it carries our own command line). Another process started meanwhile
+            makes it unknown rather than wrong: a wrong one could end and be taken for the view. */
+        int findWebViewChild (const juce::Array<int>& before)
+        {
+            juce::Array<int> fresh;
+
+            for (auto pid : getChildren())
+                if (! before.contains (pid))
+                    fresh.add (pid);
+
+            for (auto pid : fresh)
+                if (hasWebViewFlag (pid))
+                    return pid;
+
+            return fresh.size() == 1 && ! juce::JUCEApplicationBase::isStandaloneApp() ? fresh.getFirst() : 0;
+        }
+
         /** Our read ends of the pipes that the child also holds: the toolkit's command channel. */
         juce::Array<int> getReadEndsSharedWith (int child, const juce::StringArray& oursBefore)
         {
@@ -146,9 +182,7 @@ namespace
 
             browser = std::make_unique<Browser> (*this);
 
-            for (auto pid : Proc::getChildren())
-                if (! childrenBefore.contains (pid))
-                    child = pid;
+            child = Proc::findWebViewChild (childrenBefore);
 
             if (child > 0)
                 commandReadEnds = Proc::getReadEndsSharedWith (child, fdsBefore);
