@@ -107,10 +107,10 @@ PropertyCompSet ProjectItemSelectableClass::createPropertySet (const SelectableL
         set.addButton ("Delete Source File", TRANS ("Deletes the source media file that this clip references"), 2, 0, 6, 8, 1);
 
     if (type == "wave" && present && OnlineMastering::isOnlineMasteringEnabled())
-        set.addButton ("Master Online", TRANS ("Masters this file with the online mastering service"), 3, 0, 6, 8, 1);
+        set.addButton ("Master Online", TRANS ("Masters this file with the online mastering service"), 3, 0, 4, 8, 1);
 
     if (type == "wave" && present && ApplicationState::isMarketplaceEnabled())
-        set.addButton ("Sell on Marketplace", TRANS ("Offers this file in the marketplace"), 3, 0, 7, 8, 1);
+        set.addButton ("Sell on Marketplace", TRANS ("Offers this file in the marketplace"), 3, 0, 3, 8, 1);
 
     if (type == "wave" && present)
         set.addButton ("Edit Audio File<p>", TRANS ("Launch an external audio editor for this clip") + "$launchexternaleditor", 3, 0, 5, 8, 1);

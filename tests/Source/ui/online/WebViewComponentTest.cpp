@@ -93,8 +93,7 @@ namespace
 
 // The toolkit's web view under this display: a page loads and every page it is about to load is
 // asked about (a refusal keeps it where it is); the sign-in form posts in the body; a view whose
-// process is killed says so, and is
-// then deleted without hanging.
+// process is killed says so, and is then deleted without hanging.
 TEST (WebViewComponentTest, PagesAreAskedAboutTheSignInFormPostsAndADeadViewIsReported)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
