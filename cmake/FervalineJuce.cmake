@@ -44,7 +44,19 @@ set (FERVALINE_JUCE_DEFINITIONS
      JUCE_REPORT_APP_USAGE=0
      JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
-target_compile_definitions (fervaline_juce PUBLIC ${FERVALINE_JUCE_DEFINITIONS})
+# Our code sees these; the toolkit's own sources see the same list with the web view switched on
+# (below), so that turning it on changed the toolkit's compile lines once and ours not at all.
+target_compile_definitions (fervaline_juce INTERFACE ${FERVALINE_JUCE_DEFINITIONS})
+
+# The embedded web view (the marketplace's store, the mastering page) is WebKitGTK in a child
+# process that the toolkit forks ("--juce-gtkwebkitfork-child", handled by its application base)
+# and loads at run time. Only the toolkit's sources and our one wrapper (WebViewComponent.cpp)
+# are built with it; the toolkit needs GTK's and WebKit's headers, nothing to link.
+pkg_check_modules (FERVALINE_WEBVIEW_LIBS REQUIRED webkit2gtk-4.0 gtk+-3.0)
+set (FERVALINE_JUCE_TOOLKIT_DEFINITIONS ${FERVALINE_JUCE_DEFINITIONS})
+list (TRANSFORM FERVALINE_JUCE_TOOLKIT_DEFINITIONS REPLACE "^JUCE_WEB_BROWSER=0$" "JUCE_WEB_BROWSER=1")
+target_compile_definitions (fervaline_juce PRIVATE ${FERVALINE_JUCE_TOOLKIT_DEFINITIONS})
+target_include_directories (fervaline_juce SYSTEM PRIVATE ${FERVALINE_WEBVIEW_LIBS_INCLUDE_DIRS})
 
 # The program's JACK client carries its name (a patchbay shows it); a second copy gets the server's
 # "-01". Only the toolkit's own sources read it, so it stays out of the shared definitions.

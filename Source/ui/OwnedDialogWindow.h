@@ -8,9 +8,11 @@
     button or, when asked, Escape). With a settings key it comes back where it was last closed:
     the user setting holds "x y" and is written when the window goes.
 
-    Made with new; the window is its own owner. Message thread only.
+    Made with new; the window is its own owner, and one still open goes at shut-down (with the
+    toolkit's deleted-at-shut-down objects). Message thread only.
 */
-class OwnedDialogWindow  : public juce::DocumentWindow
+class OwnedDialogWindow  : public juce::DocumentWindow,
+                           private juce::DeletedAtShutdown
 {
 public:
     struct Options

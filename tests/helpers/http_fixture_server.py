@@ -29,6 +29,11 @@ Paths:
   /blob?size=N[&cut=1|stall=1]  N bytes of a fixed pattern with their length announced; cut:
                   the connection closes after half of them, stall: the rest never comes
   /redirect?n=N&to=P   a chain of N redirects ending at the path P
+  /store/home.html  a store page of four 80 px links, top to bottom: the download marker
+                  "/dl/" (/store/dl/item7), /store/pack.zip, "fvlnmkpl://127.0.0.1:<port>/store/own.html"
+                  and /store/page2.html; /store/page2.html (the same links), /store/pack.zip (a small zip)
+  /store-log      one line per /store request: "METHOD path" (a POST adds " BODY <body>"), and
+                  "TLS" for a connection that spoke TLS to this plain server
 Anything else is 404.
 """
 
@@ -106,8 +111,41 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except ValueError:
             return default
 
+    def parse_request(self):
+        if self.raw_requestline.startswith(b"\x16"):
+            with state_lock:
+                state.setdefault("store_log", []).append("TLS")
+            return False
+        return super().parse_request()
+
+    def store_page(self, url, method, data):
+        with state_lock:
+            state.setdefault("store_log", []).append(method + " " + self.path + (" BODY " + data if method == "POST" else ""))
+        port = self.server.server_address[1]
+        if url.path in ("/store/home.html", "/store/page2.html"):
+            links = [("/store/dl/item7", "marker"), ("/store/pack.zip", "zip"),
+                     ("fvlnmkpl://127.0.0.1:%d/store/own.html" % port, "own"), ("/store/page2.html", "page 2")]
+            body = "".join('<a href="%s" style="display:block;height:80px;margin:0;background:#%s;font-size:30px">%s</a>'
+                           % (href, colour, text) for (href, text), colour in zip(links, ["f88", "8f8", "88f", "ff8"]))
+            self.reply(200, ('<html><body style="margin:0">%s</body></html>' % body).encode(), "text/html")
+        elif url.path == "/store/pack.zip":
+            import io
+            import zipfile
+            buffer = io.BytesIO()
+            with zipfile.ZipFile(buffer, "w") as z:
+                z.writestr("notes.txt", "hello")
+            self.reply(200, buffer.getvalue(), "application/zip")
+        else:
+            self.reply(404, b"<NOTFOUND/>")
+
     def handle_request(self, method, data):
         url = urllib.parse.urlsplit(self.path)
+        if url.path.startswith("/store/"):
+            return self.store_page(url, method, data)
+        if url.path == "/store-log":
+            with state_lock:
+                body = "\n".join(state.get("store_log", []))
+            return self.reply(200, body.encode(), "text/plain")
         if url.path == "/api/apprequests.php" and method == "GET":
             name = urllib.parse.parse_qs(url.query).get("request", [""])[0]
             with state_lock:

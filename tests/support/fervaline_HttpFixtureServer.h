@@ -10,7 +10,7 @@ namespace fervaline_test
 
 //==============================================================================
 /**
-    The local test web server (tests/helpers/http_fixture_server.py) on 127.0.0.1, started by
+    The local test web server (tests/helpers/http_fixture_server.py) on 127.0.0.1, (or another script of tests/helpers printing its port first), started by
     start() and killed with this object. Its paths are listed in the script.
 */
 class HttpFixtureServer
@@ -19,9 +19,9 @@ public:
     ~HttpFixtureServer()    { killIfRunning (process); }
 
     /** Starts the server and reads its port; false when python3 or the port did not come. */
-    bool start()
+    bool start (const juce::String& scriptName = "http_fixture_server.py")
     {
-        auto script = getTestSourceFolder().getChildFile ("helpers/http_fixture_server.py");
+        auto script = getTestSourceFolder().getChildFile ("helpers/" + scriptName);
 
         if (! script.existsAsFile() || ! process.start (juce::StringArray { "python3", script.getFullPathName() },
                                                         juce::ChildProcess::wantStdOut))

@@ -21,12 +21,12 @@ void DozazoTab::saveState (juce::XmlElement& parent)
 
 void DozazoTab::tabDragStarted()
 {
-    browser.deleteWebView();
+    browser.unloadBrowser();
 }
 
 void DozazoTab::tabDragEnded()
 {
-    browser.createWebView();
+    browser.reloadBrowser();
 }
 
 void DozazoTab::visibilityChanged()

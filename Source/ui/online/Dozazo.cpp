@@ -1,5 +1,6 @@
 #include "Dozazo.h"
 #include "MarketplaceAssetTypes.h"
+#include "MarketplaceListings.h"
 #include "MarketplaceSettingKeys.h"
 #include "misc/AsyncURLCaller.h"
 #include "misc/WebAccess.h"
@@ -82,6 +83,34 @@ bool Dozazo::isAvailable (int index) const
                                                        TRANS ("This action is unable to be completed at the moment as Marketplace is still setting up. Please try again in a few moments"));
 
     return false;
+}
+
+juce::URL Dozazo::getCompleteListingUrl (const juce::ValueTree& listing) const
+{
+    if (states.size() <= (int) newListingInfo || getState (newListingInfo) != succeeded || listingTemplate == nullptr)
+        return {};
+
+    // The page is outside input like every address the service names.
+    const auto page = keepVettedAddress (*listingTemplate, "completeListingUrl", newListingInfo);
+
+    if (page.isEmpty())
+        return {};
+
+    juce::URL url (page);
+
+    for (int i = 1; i <= MarketplaceListings::numListingProperties; ++i)
+    {
+        const auto property = MarketplaceListings::getListingPropertyName (i);
+        url = addListingParameter (url, property, listing[property].toString());
+    }
+
+    return url;
+}
+
+juce::URL Dozazo::addListingParameter (const juce::URL& url, const juce::Identifier& property, const juce::String& value) const
+{
+    const auto parameter = listingTemplate != nullptr ? listingTemplate->getStringAttribute (property.toString()) : juce::String();
+    return parameter.isNotEmpty() ? url.withParameter (parameter, value) : url;
 }
 
 void Dozazo::doFirstRunAsync()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
 
@@ -64,6 +64,15 @@ public:
 
     /** The reply to the new-listing request, or null. */
     const juce::XmlElement* getListingTemplate() const noexcept { return listingTemplate.get(); }
+
+    /** The store's complete-listing page for a LISTING tree, each property the template names
+        added as a query parameter (escaped when written out); empty while the new-listing
+        request has not succeeded or its template names no page. */
+    juce::URL getCompleteListingUrl (const juce::ValueTree& listing) const;
+
+    /** The url with the template's parameter for the property added; unchanged when the
+        template names none. */
+    juce::URL addListingParameter (const juce::URL&, const juce::Identifier& property, const juce::String& value) const;
 
     /** Posts the one-time first-run step (adding the plug-in download folders to the scan
         paths) to the message thread. */

@@ -11,6 +11,9 @@ namespace MarketplaceSettingKeys
     /** True until the marketplace's one-time first-run step has been run for this user. */
     inline const fervaline_engine::UserSetting marketplaceFirstRun { "marketplaceFirstRun", true };
 
+    /** Whether the store page signs in with the stored credentials (SecretStore). */
+    inline const fervaline_engine::UserSetting marketplaceAutologin { "marketplaceAutologin", true };
+
     /** The addresses the connectivity probe tries, separated by blanks or ";"; empty: the
         application-request server itself. No third party is contacted unless listed here. */
     inline const fervaline_engine::EngineSetting connectivityProbeURLs { "connectivityProbeURLs", juce::String() };

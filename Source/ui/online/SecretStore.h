@@ -24,6 +24,9 @@ public:
     /** The names the marketplace uses. */
     static constexpr const char* marketplaceApiKey = "marketplaceApiKey";
     static constexpr const char* marketplaceEmail = "marketplaceEmail";
+    /** The store password (or the enciphered form the store's own page gave), sent only in the
+        body of the sign-in post. */
+    static constexpr const char* marketplacePassword = "marketplacePassword";
 
     static SecretStore& get();
 

@@ -11,6 +11,8 @@
 #include "../ColourVariables.h"
 #include "../PredefinedGraphics.h"
 #include "../../misc/UserSettings.h"
+#include "../../misc/ApplicationState.h"
+#include "../online/MarketplaceListings.h"
 #include "../macros/PopupMenuUtilities.h"
 #include "../tags/AddToLibraryDialogue.h"
 
@@ -279,6 +281,9 @@ PropertyCompSet AudioClipBaseSelectableClass::createPropertySet (const Selectabl
 
     addClipActionButtons (true, set, selection);
     set.addButton ("Adjust Markers<p>", TRANS ("Adds/removes markers from this clip"), 3, 24, 5, 8, 1);
+
+    if (ApplicationState::isMarketplaceEnabled())
+        set.addButton ("Sell on Marketplace", TRANS ("Offers this clip's audio in the marketplace"), 3, 24, 7, 8, 1);
     set.addButton ("Render Clip", TRANS ("Render the selected clips to a new audio clip"), 1, 24, 6, 8, 1);
 
     //==============================================================================
@@ -857,6 +862,10 @@ void AudioClipBaseSelectableClass::setProperty (const SetPropertyRequest& r)
             if (const auto count = services().showMenu (m); count != 0 && Selectable::isSelectableValid (first))
                 first->setNumberOfLoops (count);
         }
+    }
+    else if (id == PropertyId ("Sell on Marketplace"))
+    {
+        MarketplaceListings::createMarketplaceListingForItem (*first);
     }
     else if (id == PropertyId ("View Source Info"))
     {

@@ -1,4 +1,8 @@
 #include "ProjectItemSelectableClass.h"
+#include "../online/MarketplaceListings.h"
+#include "../../misc/ApplicationState.h"
+#include "../online/MasteringComponent.h"
+#include "../online/OnlineMasteringService.h"
 #include "ExternalWaveEditor.h"
 #include "SelectedObjects.h"
 #include "../ColourVariables.h"
@@ -102,7 +106,11 @@ PropertyCompSet ProjectItemSelectableClass::createPropertySet (const SelectableL
     if (! isEdit && present)
         set.addButton ("Delete Source File", TRANS ("Deletes the source media file that this clip references"), 2, 0, 6, 8, 1);
 
-    // "Master With ..." needs the online mastering service, which this build leaves off.
+    if (type == "wave" && present && OnlineMastering::isOnlineMasteringEnabled())
+        set.addButton ("Master Online", TRANS ("Masters this file with the online mastering service"), 3, 0, 4, 8, 1);
+
+    if (type == "wave" && present && ApplicationState::isMarketplaceEnabled())
+        set.addButton ("Sell on Marketplace", TRANS ("Offers this file in the marketplace"), 3, 0, 3, 8, 1);
 
     if (type == "wave" && present)
         set.addButton ("Edit Audio File<p>", TRANS ("Launch an external audio editor for this clip") + "$launchexternaleditor", 3, 0, 5, 8, 1);
@@ -205,6 +213,14 @@ void ProjectItemSelectableClass::setProperty (const SetPropertyRequest& r)
                 showFileMenu (*item);
             else
                 MediaFileOperations::searchForLostFile (*item);
+        }
+        else if (id == PropertyId ("Sell on Marketplace"))
+        {
+            MarketplaceListings::createListingForProjectItem (*item);
+        }
+        else if (id == PropertyId ("Master Online"))
+        {
+            OnlineMastering::showMasteringWindow (*item);
         }
         else if (id == PropertyId ("Find Missing File"))
         {

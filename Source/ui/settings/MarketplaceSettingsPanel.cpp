@@ -211,14 +211,8 @@ void MarketplaceSettingsPanel::setProperty (const juce::String& name, const juce
 void MarketplaceSettingsPanel::showAccountPage (DozazoBrowser& browser)
 {
     // Only a running marketplace knows the page; asking here must not start one.
-    if (! ApplicationState::isMarketplaceEnabled())
-        return;
-
-    juce::SharedResourcePointer<Dozazo> marketplace;
-    const auto page = marketplace->getUrl (Dozazo::settingsUrl);
-
-    if (page.isNotEmpty())
-        browser.goToURL (page);
+    if (ApplicationState::isMarketplaceEnabled())
+        browser.showSettingsPage();
 }
 
 void MarketplaceSettingsPanel::refreshRows()

@@ -3,6 +3,8 @@
 #include "ExportDialogue.h"
 #include "../ColourVariables.h"
 #include "../macros/PopupMenuUtilities.h"
+#include "../online/MasteringComponent.h"
+#include "../online/OnlineMasteringService.h"
 #include "../propertypanels/PropertyPanelHelpers.h"
 #include "../../misc/OpenWithSystemHandler.h"
 
@@ -21,7 +23,8 @@ namespace
 std::function<bool (const juce::File&)> MediaListComponent::MediaItem::EditRowComponent::revealFile
     = [] (const juce::File& f) { return revealWithSystemHandler (f); };
 
-std::function<void (ProjectItem&)> MediaListComponent::MediaItem::ExportedRowComponent::masteringWindowOpener;
+std::function<void (ProjectItem&)> MediaListComponent::MediaItem::ExportedRowComponent::masteringWindowOpener
+    = [] (ProjectItem& item) { OnlineMastering::showMasteringWindow (item); };
 
 //==============================================================================
 std::unique_ptr<juce::Component> MediaListComponent::MediaItem::createItemComponent()
@@ -34,7 +37,7 @@ std::unique_ptr<juce::Component> MediaListComponent::MediaItem::createItemCompon
     if (type == "edit")
         return std::make_unique<EditRowComponent> (*this);
 
-    if (type == "wave" && projectItem->getCategory() == 3 && isCloudBounceEnabled()
+    if (type == "wave" && projectItem->getCategory() == 3 && OnlineMastering::isOnlineMasteringEnabled()
          && ExportedRowComponent::masteringWindowOpener != nullptr)
         return std::make_unique<ExportedRowComponent> (*this);
 

@@ -9,10 +9,14 @@
 #include "ui/mainwindow/TabCloseButton.h"
 #include "ui/mainwindow/TabDrag.h"
 #include "ui/ColourVariables.h"
+#include "ui/online/WebView.h"
 #include "../support/ComponentTestHelpers.h"
+#include "support/fervaline_HttpFixtureServer.h"
 #include "MainWindowTest.h"
 
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_SettingKeys.h>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +46,12 @@ namespace
                                  juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now,
                                  downAt.toFloat(), now, 1, at != downAt);
     }
+
+    struct StandInWebView  : public WebView
+    {
+        void goToURL (const juce::String&) override     {}
+        bool isWorking() const override                 { return true; }
+    };
 
     struct LoadedEditTab  : public EditTab
     {
@@ -475,6 +485,20 @@ TEST_F (TabDragTest, TheMarketplaceTabKeepsOnlyWebPagesInItsState)
 // away and gives it a new one there.
 TEST_F (TabDragTest, TheMarketplaceTabComesOnlyWhenEnabledAndTravelsWithANewWebView)
 {
+    // A store that answers, and a web view that only stands in.
+    fervaline_test::HttpFixtureServer server;
+    ASSERT_TRUE (server.start());
+    GlobalFunctions::setSettingValue (SettingKeys::appRequestsHost, server.getBaseAddress());
+
+    for (auto reply : { "getMarketplaceUrl/0\n<R url=\"https://shop.example.com/\"/>", "marketplaceDownloadString/0\n<R downloadString=\"/dl/\"/>" })
+    {
+        const juce::String r (reply);
+        auto post = server.url ("/set-reply/" + r.upToFirstOccurrenceOf ("\n", false, false)).withPOSTData (r.fromFirstOccurrenceOf ("\n", false, false));
+        ASSERT_NE (post.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)), nullptr);
+    }
+
+    auto previousFactory = WebView::setFactory ([] (WebView::Callbacks) { return std::make_unique<StandInWebView>(); });
+
     auto state = juce::parseXML ("<WINDOW><MARKETPLACE lastUrl=\"https://shop.example.com/\"/></WINDOW>");
     auto* off = manager->createNewWindow (state.get(), false);
     EXPECT_EQ (off->getContent()->getMarketplaceTab(), nullptr);
@@ -487,7 +511,7 @@ TEST_F (TabDragTest, TheMarketplaceTabComesOnlyWhenEnabledAndTravelsWithANewWebV
     ASSERT_NE (market, nullptr);
     on->setBounds (100, 100, 1000, 700);
     on->getContent()->setCurrentTab (market);
-    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return market->getBrowser().getPimpl() != nullptr; }, 30000));
     EXPECT_EQ (market->getBrowser().getCurrentURL(), "https://shop.example.com/");
     EXPECT_TRUE (market->getBrowser().isVisible());
     EXPECT_EQ (market->getBrowser().getBounds(), market->getLocalBounds().reduced (4));
@@ -505,6 +529,7 @@ TEST_F (TabDragTest, TheMarketplaceTabComesOnlyWhenEnabledAndTravelsWithANewWebV
 
     EXPECT_EQ (target->getContent()->getMarketplaceTab(), market);
     EXPECT_TRUE (market->getBrowser().hasWebView());
+    WebView::setFactory (previousFactory);
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include "support/fervaline_HttpFixtureServer.h"
 #include "support/fervaline_LogCapture.h"
 #include "support/fervaline_ServicesTest.h"
+#include "FakeWebView.h"
 
 #include "misc/ApplicationState.h"
 #include "ui/online/Dozazo.h"
@@ -212,6 +213,9 @@ TEST_F (MarketplaceServiceTest, TheProbeAnswersFromTheListedAddressesOrTheServic
 // and only while the marketplace is on.
 TEST_F (MarketplaceServiceTest, TheAccountButtonShowsTheAccountPageTheServiceNamed)
 {
+    fervaline_test::ScopedFakeWebViews fakeViews;
+    setReply ("getMarketplaceUrl", "<R url=\"https://store.example.com/home\"/>");
+    setReply ("marketplaceDownloadString", "<R downloadString=\"/download/\"/>");
     setReply ("getSettingsUrl", "<R settingsUrl=\"https://store.example.com/account\"/>");
 
     for (auto enabled : { false, true })
@@ -222,8 +226,10 @@ TEST_F (MarketplaceServiceTest, TheAccountButtonShowsTheAccountPageTheServiceNam
         ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return allAnswered (*marketplace); }, 30000));
 
         DozazoBrowser browser;
+        browser.setVisible (true);
+        ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return browser.getPimpl() != nullptr; }, 30000));
         MarketplaceSettingsPanel::showAccountPage (browser);
-        EXPECT_EQ (enabled ? "https://store.example.com/account" : "", browser.getCurrentURL());
+        EXPECT_EQ (enabled ? "https://store.example.com/account" : "https://store.example.com/home", browser.getCurrentURL());
     }
 
     ApplicationState::setMarketplaceEnabled (false);

@@ -1,3 +1,4 @@
+#include "ui/online/OnlineMasteringService.h"
 #include "../mainwindow/ProjectsTabTest.h"
 #include "../PixelProbe.h"
 #include "../support/MouseDriver.h"
@@ -611,7 +612,11 @@ TEST_F (MediaPreviewComponentTest, MasterShowsOnlyOnExportedRowsWhileMasteringIs
         return dynamic_cast<MediaListComponent::MediaItem::ExportedRowComponent*> (c.get()) != nullptr;
     };
 
+    // Offered only with the service's hosts set, as well as the user's setting.
     GlobalFunctions::setUserSetting (SettingKeys::cloudBounceEnabled, true);
+    EXPECT_FALSE (isExportedRow (*exported, true)) << "no mastering host set";
+    GlobalFunctions::setSettingValue (OnlineMastering::apiHost, "https://api.mastering.example.com");
+    GlobalFunctions::setSettingValue (OnlineMastering::widgetHost, "https://widget.mastering.example.com");
     EXPECT_TRUE (isExportedRow (*exported, true));
     EXPECT_FALSE (isExportedRow (*recorded, true)) << "a recorded row never";
     EXPECT_FALSE (isExportedRow (*exported, false)) << "nor in the single list";
@@ -636,6 +641,8 @@ TEST_F (MediaPreviewComponentTest, MasterShowsOnlyOnExportedRowsWhileMasteringIs
 
     GlobalFunctions::setUserSetting (SettingKeys::cloudBounceEnabled, false);
     EXPECT_FALSE (isExportedRow (*exported, true));
+    GlobalFunctions::setSettingValue (OnlineMastering::apiHost, "");
+    GlobalFunctions::setSettingValue (OnlineMastering::widgetHost, "");
     MediaListComponent::MediaItem::ExportedRowComponent::masteringWindowOpener = oldOpener;
 
     // The Edit row: the tree gets clicks on it, its children take their own.
