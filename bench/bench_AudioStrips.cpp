@@ -8,6 +8,7 @@
 #include "fervaline_BenchTiming.h"
 
 #include "ui/ColourScheme.h"
+#include "ui/DarkLookAndFeel.h"
 #include "ui/edit/StripWindow.h"
 #include "ui/edit/StripWindowTreeWatcher.h"
 #include "ui/edit/TrackComponent.h"
@@ -91,7 +92,9 @@ namespace
         std::unique_ptr<Edit> edit;
     };
 
-    /** The edit window over the scene, wide enough that the lane shows every clip at 32 px or more. */
+    /** The edit window over the scene, wide enough that the lane shows every clip at 32 px or more,
+        in the program's own look (without one, lanes and strips take the plain fallback drawing
+        that the program never shows). */
     struct Window
     {
         explicit Window (Edit& e)  : edit (e)
@@ -100,6 +103,7 @@ namespace
             v.trackTop = 0.0;
             selection.setEditViewState (&v, &edit);
             strip = std::make_unique<StripWindow> (v, edit.getTransport(), selection);
+            strip->setLookAndFeel (&look);
             strip->setBounds (0, 0, 2000, laneHeight + 200);
             settle();
 
@@ -120,6 +124,8 @@ namespace
 
             image = juce::Image (juce::Image::RGB, strip->getWidth(), strip->getHeight(), true);
         }
+
+        ~Window()       { strip->setLookAndFeel (nullptr); }
 
         void settle()   { strip->getTreeWatcher().handleUpdateNowIfNeeded(); }
 
@@ -176,6 +182,7 @@ namespace
         }
 
         Edit& edit;
+        DarkLookAndFeel look;
         SelectionManager selection;
         std::unique_ptr<StripWindow> strip;
         juce::Image image;

@@ -815,6 +815,24 @@ const FervalineLookAndFeel::TrackHeaderShape& FervalineLookAndFeel::getTrackHead
     return trackHeaderShapes.emplace (key, std::move (made)).first->second;
 }
 
+const juce::Path& FervalineLookAndFeel::getRoundedOutline (juce::Rectangle<float> area, float cornerSize, float thickness, float scale)
+{
+    const auto key = std::make_tuple (area.getX(), area.getY(), area.getWidth(), area.getHeight(), cornerSize, thickness, scale);
+
+    if (auto found = roundedOutlines.find (key); found != roundedOutlines.end())
+        return found->second;
+
+    // Clips of many lengths, zoomed many times: the set starts again rather than grows.
+    if (roundedOutlines.size() >= 256)
+        roundedOutlines.clear();
+
+    // What Graphics::drawRoundedRectangle strokes, made the same way.
+    juce::Path shape, outline;
+    shape.addRoundedRectangle (area, cornerSize);
+    juce::PathStrokeType (thickness).createStrokedPath (outline, shape, {}, scale);
+    return roundedOutlines.emplace (key, std::move (outline)).first->second;
+}
+
 //==============================================================================
 void FervalineLookAndFeel::drawRaisedShape (juce::Graphics& g, const juce::Path& shape, const juce::Path& edge, juce::Colour c)
 {
@@ -950,7 +968,7 @@ void FervalineLookAndFeel::drawGradientOutline (juce::Graphics& g, juce::Rectang
     }
 
     g.setGradientFill (topToBottom (c, topAlpha, bottomAlpha, area));
-    g.drawRoundedRectangle (area.reduced (1.5f), 2.0f, 1.0f);
+    g.fillPath (getRoundedOutline (area.reduced (1.5f), 2.0f, 1.0f, g.getInternalContext().getPhysicalPixelScaleFactor()));
 }
 
 void FervalineLookAndFeel::drawOutlinedGradientBox (juce::Graphics& g, juce::Rectangle<int> area, bool, bool,

@@ -189,8 +189,14 @@ protected:
 
     const TrackHeaderShape& getTrackHeaderShape (juce::Rectangle<int> area);
 
+    /** The path Graphics::drawRoundedRectangle (area, cornerSize, thickness) fills, for a context
+        of that physical pixel scale, made once per area: strips of a size share it, and stroking
+        anew was a fifth of a lane of audio strips' paint. */
+    const juce::Path& getRoundedOutline (juce::Rectangle<float> area, float cornerSize, float thickness, float scale);
+
 private:
     std::map<std::tuple<int, int, int, int>, TrackHeaderShape> trackHeaderShapes;
+    std::map<std::tuple<float, float, float, float, float, float, float>, juce::Path> roundedOutlines;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FervalineLookAndFeel)
 };

@@ -168,6 +168,54 @@ TEST_F (LookAndFeelDrawing, AGradientOutlineNeedsMoreThanFiftyPixelsOfHeight)
     EXPECT_EQ (narrow.countChangedPixels(), 0);
 }
 
+// The gradient outline fills a path kept per area instead of stroking a new one: the pixels must
+// be the toolkit's own rounded-rectangle stroke under the same fill, at fractional places and
+// sizes, on dense displays, and for an area drawn again (the kept path) after others.
+TEST_F (LookAndFeelDrawing, AGradientOutlineShowsWhatTheToolkitsStrokeShows)
+{
+    struct Case { juce::Rectangle<float> area; float scale; };
+    const Case cases[] = { { { 0.0f, 0.0f, 33.0f, 200.0f }, 1.0f }, { { 3.5f, 1.25f, 40.75f, 120.0f }, 1.0f },
+                           { { 0.0f, 0.0f, 6.0f, 51.0f }, 1.0f },    { { 2.0f, 0.0f, 33.0f, 90.0f }, 2.0f },
+                           { { 0.0f, 0.0f, 33.0f, 200.0f }, 1.5f },  { { 0.0f, 0.0f, 33.0f, 200.0f }, 1.0f } };
+    const auto colour = juce::Colour (0xff4c88ff);
+
+    auto countDifferent = [] (const PixelProbe& a, const PixelProbe& b)
+    {
+        int n = 0;
+
+        for (int y = 0; y < a.getImage().getHeight(); ++y)
+            for (int x = 0; x < a.getImage().getWidth(); ++x)
+                n += a.getImage().getPixelAt (x, y) != b.getImage().getPixelAt (x, y) ? 1 : 0;
+
+        return n;
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.area.toString() + " at scale " + juce::String (c.scale));
+        auto kept = PixelProbe (50, 210, opaqueGround, c.scale).paint ([&] (juce::Graphics& g)
+        {
+            lookAndFeel.drawGradientOutline (g, c.area, colour, 0.1f, 0.6f);
+        });
+
+        auto stroked = [&] (juce::Rectangle<float> area)
+        {
+            return PixelProbe (50, 210, opaqueGround, c.scale).paint ([&] (juce::Graphics& g)
+            {
+                g.setGradientFill (juce::ColourGradient::vertical (colour.withAlpha (0.6f), c.area.getY(),
+                                                                   colour.withAlpha (0.1f), c.area.getBottom()));
+                g.drawRoundedRectangle (area.reduced (1.5f), 2.0f, 1.0f);
+            });
+        };
+
+        EXPECT_GT (kept.countChangedPixels(), 0);
+        EXPECT_EQ (countDifferent (kept, stroked (c.area)), 0);
+
+        // Control: the comparison sees an outline a quarter of a pixel to the side.
+        EXPECT_GT (countDifferent (kept, stroked (c.area.translated (0.25f, 0.0f))), 0);
+    }
+}
+
 TEST_F (LookAndFeelDrawing, ClipFramesLeaveOutTheirOpenSidesOnlyInLowDetail)
 {
     auto drawFrame = [&] (bool openLeft, bool openRight)
