@@ -64,24 +64,40 @@ void BandDisplayEditor::addGainMarks (GainMeter& meter, juce::Array<float> marks
     addAndMakeVisible (gainMarks.add (marks.isEmpty() ? new GainMarks (meter) : new GainMarks (meter, marks)));
 }
 
-void BandDisplayEditor::addButtonsAndPanels (std::unique_ptr<FloatingPanel> global, juce::OwnedArray<BandButton>& buttons,
-                                             juce::OwnedArray<FloatingPanel>& panels)
+void BandDisplayEditor::addButtonsAndPanels (const juce::StringArray& bandStateIDs, BandButton::StateRule rule,
+                                             std::function<FloatingPanel* (int)> createBandPanel,
+                                             std::function<FloatingPanel*()> createGlobalPanel)
 {
     globalButton = std::make_unique<GlobalPanelButton>();
     globalButton->addListener (this);
-    addAndMakeVisible (*globalButton);
+    juce::OwnedArray<FloatingPanel> panels;
 
-    globalPanel = std::move (global);
+    for (int b = 0; b < bandStateIDs.size(); ++b)
+    {
+        bandButtons.add (new BandButton (getProcessor(), bandStateIDs[b], b + 1, getBandColour (b, bandStateIDs.size()), selectedBand, rule));
+        panels.add (createBandPanel (b));
+    }
+
+    globalPanel.reset (createGlobalPanel());
+
+    addAndMakeVisible (*globalButton);
     addChildComponent (*globalPanel);
 
-    while (! buttons.isEmpty())
-        addAndMakeVisible (bandButtons.add (buttons.removeAndReturn (0)));
+    for (auto* button : bandButtons)
+        addAndMakeVisible (button);
 
     while (! panels.isEmpty())
         addChildComponent (bandPanels.add (panels.removeAndReturn (0)));
 
     updateAnalyserDisplay();
     updatePanelVisibility();
+}
+
+void BandDisplayEditor::releasePanelsAndCurveEditor() noexcept
+{
+    bandPanels.clear();
+    globalPanel.reset();
+    curveEditorBase = nullptr;
 }
 
 //==============================================================================
@@ -195,6 +211,77 @@ void BandDisplayEditor::layoutDisplay (juce::Rectangle<int> d, int buttonRowWidt
 
     for (auto* panel : bandPanels)
         panel->toFront (false);
+}
+
+void BandDisplayEditor::layoutInputMeters (juce::Rectangle<int>& area)
+{
+    area.removeFromRight (5);
+    area.removeFromLeft (5);
+
+    for (auto* m : inputGainMeters)
+        m->setBounds (area.removeFromLeft (14).reduced (2, 10));
+
+    if (! inputGainMeters.isEmpty() && ! gainMarks.isEmpty())
+        gainMarks[0]->setBounds (area.removeFromLeft (25));
+
+    area.removeFromLeft (5);
+}
+
+//==============================================================================
+BandPanel::BandPanel (BandDisplayEditor& e, FervalineAudioProcessor& p, int band, juce::Array<int> followedIndices,
+                      juce::Array<int> knobIndices)
+    : FloatingPanel (5.0f, [&e] { e.closePanels(); }, [&e] { e.resized(); }),
+      editor (e)
+{
+    for (auto index : followedIndices)
+        followed.add (new juce::Value (p.getParameterAsValue (index)))->addListener (this);
+
+    const char* words[] = { "Frequency", "Gain", "Q" };
+    jassert (knobIndices.size() == 3);
+
+    for (int i = 0; i < knobIndices.size(); ++i)
+        controls.add (addPanelKnob (e, *this, knobIndices[i], juce::translate (words[i])));
+
+    addMouseListener (this, true);
+    setName ("Band " + juce::String (band + 1) + " panel");
+}
+
+BandPanel::~BandPanel()
+{
+    for (auto* v : followed)
+        v->removeListener (this);
+}
+
+void BandPanel::addBox (juce::ComboBox& box, const juce::String& labelText)
+{
+    centreLabelOf (editor, box, labelText);
+    controls.add (&box);
+}
+
+void BandPanel::resized()
+{
+    layoutColumns (editor, controls, 4);
+}
+
+//==============================================================================
+BandGlobalPanel::BandGlobalPanel (BandDisplayEditor& e, FervalineAudioProcessor& p, juce::Array<int> knobIndices, int analyserModeIndex)
+    : FloatingPanel (7.0f, [&e] { e.closePanels(); }, [] {}),
+      editor (e)
+{
+    for (auto index : knobIndices)
+        controls.add (addPanelKnob (e, *this, index, juce::translate (p.getParameters()[index]->getName (1024))));
+
+    auto attached = p.createAttachedComboBox (analyserModeIndex, { "Off", "Pre", "Post", "Pre & Post" });
+    auto* box = attached.first.get();
+    e.addComboBoxControlTo (*this, analyserModeIndex, std::move (attached));
+    centreLabelOf (e, *box);
+    controls.add (box);
+    setName ("Global panel");
+}
+
+void BandGlobalPanel::resized()
+{
+    layoutColumns (editor, controls, controls.size());
 }
 
 } // namespace fervaline

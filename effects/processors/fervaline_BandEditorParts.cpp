@@ -176,4 +176,46 @@ void showBandPopupMenu (juce::Component& editor, juce::PopupMenu menu, std::func
     });
 }
 
+//==============================================================================
+void centreLabelOf (FervalineAudioProcessorEditor& editor, juce::Component& control, const juce::String& text)
+{
+    if (auto* label = dynamic_cast<juce::Label*> (editor.getLabelForControl (&control)))
+    {
+        if (text.isNotEmpty())
+            label->setText (text, juce::dontSendNotification);
+
+        label->setJustificationType (juce::Justification::centred);
+    }
+}
+
+namespace
+{
+    enum BandStateItem { enableItem = 1, disableItem, removeItem };
+}
+
+void addBandStateItem (juce::PopupMenu& menu, const MultipleFilterEditor::Band& band)
+{
+    if ((int) std::nearbyint (valueOf (band.enabled)) == bandOn)
+        menu.addItem (disableItem, juce::translate ("Disable"));
+    else
+        menu.addItem (enableItem, juce::translate ("Enable"));
+}
+
+void addBandRemoveItem (juce::PopupMenu& menu)
+{
+    menu.addSeparator();
+    menu.addItem (removeItem, juce::translate ("Remove"));
+}
+
+bool applyBandStateResult (MultipleFilterEditor::Band& band, int result)
+{
+    switch (result)
+    {
+        case enableItem:    band.enabled.setValue (bandOn); return true;
+        case disableItem:   band.enabled.setValue (bandOff); return true;
+        case removeItem:    band.enabled.setValue (bandRemoved); return true;
+        default:            return false;
+    }
+}
+
 } // namespace fervaline

@@ -4,6 +4,8 @@
 #include <effects/editor/fervaline_MultipleFilterEditor.h>
 #include <effects/framework/fervaline_ParameterBinding.h>
 
+#include "fervaline_BandState.h"
+
 namespace fervaline
 {
 
@@ -92,6 +94,16 @@ juce::Slider* addPanelKnob (FervalineAudioProcessorEditor&, juce::Component& pan
 
 /** The plain value of a parameter binding (0 without a parameter). */
 inline float valueOf (const ParameterBinding& b) noexcept     { return b.value != nullptr ? b.value->load() : 0.0f; }
+
+/** The label that the editor made for the control, centred, and given the text unless that is empty. */
+void centreLabelOf (FervalineAudioProcessorEditor&, juce::Component& control, const juce::String& text = {});
+
+/** The band menu's state item that comes first (Disable for a band that is on, else Enable);
+    Remove (item 3) goes last, after the effect's own items. */
+void addBandStateItem (juce::PopupMenu&, const MultipleFilterEditor::Band&);
+void addBandRemoveItem (juce::PopupMenu&);
+/** Applies a state item's result (Enable, Disable, Remove) to the band; false for any other. */
+bool applyBandStateResult (MultipleFilterEditor::Band&, int result);
 
 /** Shows a band's popup menu of items and, when the editor is still there, hands the result on. */
 void showBandPopupMenu (juce::Component& editor, juce::PopupMenu, std::function<void (int)> handleResult);

@@ -133,7 +133,7 @@ ProcessorInfo BitCrusherAudioProcessor::createProcessorInfo()
 }
 
 BitCrusherAudioProcessor::BitCrusherAudioProcessor()
-    : FervalineAudioProcessor (createProcessorInfo())
+    : SmallEffectAudioProcessor (createProcessorInfo())
 {
     addParameter (juce::translate ("Drive"), "dB", 0.0f, 50.0f, 0.5f, 1.0f, 3.0f, decibelText, decibelParse);
     addParameter (juce::translate ("Resolution"), "bit", 1.0f, 24.0f, 1.0f, 1.0f, 8.0f);
@@ -176,23 +176,17 @@ void BitCrusherAudioProcessor::updateCrusherParameters (BitCrusherEngine& e) con
 
 void BitCrusherAudioProcessor::prepareEffect (EffectPrepareSpec spec)
 {
-    sampleRate = spec.sampleRate > 0.0 ? (float) spec.sampleRate : 44100.0f;
-    inverseSampleRate = 1.0f / sampleRate;
+    storeSampleRate (spec);
     updateCrusherParameters (engine);
     engine.prepareCrusher (spec.sampleRate);
 }
 
-void BitCrusherAudioProcessor::processEffectBlock (EffectBlock& block)
+void BitCrusherAudioProcessor::processMeteredBlock (EffectBlock& block)
 {
     auto& buffer = block.buffer;
     const int n = block.numSamples;
-    LevelMeasurer* ins[] = { &inputLeft, &inputRight };
-    LevelMeasurer* outs[] = { &outputLeft, &outputRight };
-
-    measureBlockLevels (buffer, n, 0, ins, juce::jmin (2, block.numInputChannels));
     updateCrusherParameters (engine);
     engine.processCrusher (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), n);
-    measureBlockLevels (buffer, n, 0, outs, juce::jmin (2, block.numOutputChannels));
 }
 
 } // namespace fervaline

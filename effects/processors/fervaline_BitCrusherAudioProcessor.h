@@ -2,6 +2,8 @@
 
 #include <effects/dsp/fervaline_LevelMeasurer.h>
 #include <effects/dsp/fervaline_RampedValue.h>
+#include "fervaline_SmallEffectAudioProcessor.h"
+
 #include <effects/framework/fervaline_FervalineAudioProcessor.h>
 
 namespace fervaline
@@ -39,7 +41,7 @@ struct BitCrusherEngine
 
 //==============================================================================
 /** "#FCrusher": drive, downsampling, bit reduction and a clip, fold or wrap clipper. */
-class BitCrusherAudioProcessor  : public FervalineAudioProcessor
+class BitCrusherAudioProcessor  : public SmallEffectAudioProcessor
 {
 public:
     BitCrusherAudioProcessor();
@@ -48,18 +50,9 @@ public:
     static ProcessorInfo createProcessorInfo();
 
     juce::StringRef getParameterIDText (int index) const override;
-    bool hasFixedSizeEditor() const override    { return true; }
 
     void prepareEffect (EffectPrepareSpec) override;
-    void processEffectBlock (EffectBlock&) override;
-    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override   {}
-    using FervalineAudioProcessor::processBlockBypassed;
-
-    bool hasEditor() const override     { return true; }
     juce::AudioProcessorEditor* createEditor() override;
-    juce::AudioProcessorEditor* createEffectEditor() override     { return createEditor(); }
-
-    LevelMeasurer inputLeft, inputRight, outputLeft, outputRight;
 
     /** Hands the engine the parameters' present values. */
     void updateCrusherParameters (BitCrusherEngine&) const noexcept;
@@ -67,9 +60,10 @@ public:
     const BitCrusherEngine& getEngine() const noexcept    { return engine; }
 
 private:
-    float sampleRate = 44100.0f, inverseSampleRate = 1.0f / 44100.0f;
     std::array<std::atomic<float>*, 5> values {};
     BitCrusherEngine engine;
+
+    void processMeteredBlock (EffectBlock&) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BitCrusherAudioProcessor)
 };

@@ -88,7 +88,7 @@ ProcessorInfo ChorusAudioProcessor::createProcessorInfo()
 }
 
 ChorusAudioProcessor::ChorusAudioProcessor()
-    : FervalineAudioProcessor (createProcessorInfo())
+    : SmallEffectAudioProcessor (createProcessorInfo())
 {
     addParameter (juce::translate ("Delay"), "ms", 0.0f, 30.0f, 0.5f, 1.0f, 10.0f);
     addParameter (juce::translate ("Depth"), "ms", 0.0f, 20.0f, 0.5f, 1.0f, 20.0f);
@@ -121,24 +121,18 @@ void ChorusAudioProcessor::updateChorusParameters() noexcept
 
 void ChorusAudioProcessor::prepareEffect (EffectPrepareSpec spec)
 {
-    sampleRate = spec.sampleRate > 0.0 ? (float) spec.sampleRate : 44100.0f;
-    inverseSampleRate = 1.0f / sampleRate;
+    storeSampleRate (spec);
     updateChorusParameters();
     engine.prepareChorus (sampleRate, spec.blockSize);
 }
 
-void ChorusAudioProcessor::processEffectBlock (EffectBlock& block)
+void ChorusAudioProcessor::processMeteredBlock (EffectBlock& block)
 {
     auto& buffer = block.buffer;
     const int n = block.numSamples;
-    LevelMeasurer* ins[] = { &inputLeft, &inputRight };
-    LevelMeasurer* outs[] = { &outputLeft, &outputRight };
-
-    measureBlockLevels (buffer, n, 0, ins, juce::jmin (2, block.numInputChannels));
     updateChorusParameters();
     const auto position = HostPosition::read (getPlayHead());
     engine.processChorus (buffer, block.numInputChannels, n, position.get());
-    measureBlockLevels (buffer, n, 0, outs, juce::jmin (2, block.numOutputChannels));
 }
 
 } // namespace fervaline

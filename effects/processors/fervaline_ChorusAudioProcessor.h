@@ -4,6 +4,8 @@
 #include <effects/dsp/fervaline_LevelMeasurer.h>
 #include <effects/dsp/fervaline_ModulationOscillator.h>
 #include <effects/dsp/fervaline_RampedValue.h>
+#include "fervaline_SmallEffectAudioProcessor.h"
+
 #include <effects/framework/fervaline_FervalineAudioProcessor.h>
 
 namespace fervaline
@@ -41,7 +43,7 @@ private:
 
 //==============================================================================
 /** "#FChorus": a swept delay mixed with the dry signal, sine or triangle sweep. */
-class ChorusAudioProcessor  : public FervalineAudioProcessor
+class ChorusAudioProcessor  : public SmallEffectAudioProcessor
 {
 public:
     ChorusAudioProcessor();
@@ -50,27 +52,19 @@ public:
     static ProcessorInfo createProcessorInfo();
 
     juce::StringRef getParameterIDText (int index) const override;
-    bool hasFixedSizeEditor() const override    { return true; }
 
     void prepareEffect (EffectPrepareSpec) override;
-    void processEffectBlock (EffectBlock&) override;
-    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override   {}
-    using FervalineAudioProcessor::processBlockBypassed;
-
-    bool hasEditor() const override     { return true; }
     juce::AudioProcessorEditor* createEditor() override;
-    juce::AudioProcessorEditor* createEffectEditor() override     { return createEditor(); }
-
-    LevelMeasurer inputLeft, inputRight, outputLeft, outputRight;
 
     ChorusEngine& getEngine() noexcept    { return engine; }
 
 private:
-    float sampleRate = 44100.0f, inverseSampleRate = 1.0f / 44100.0f;
     std::array<std::atomic<float>*, 5> values {};
     ChorusEngine engine;
 
     void updateChorusParameters() noexcept;
+
+    void processMeteredBlock (EffectBlock&) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChorusAudioProcessor)
 };

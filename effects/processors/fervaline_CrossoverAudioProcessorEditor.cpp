@@ -5,40 +5,6 @@ namespace fervaline
 
 using XO = CrossoverAudioProcessor;
 
-namespace
-{
-    juce::String idOf (XO& p, int index)     { return p.getParameterIDText (index); }
-
-    juce::Array<MultipleFilterEditor::BandDescription> crossoverBands (XO& p)
-    {
-        juce::Array<MultipleFilterEditor::BandDescription> bands;
-
-        for (int b = 0; b < XO::numBands; ++b)
-        {
-            MultipleFilterEditor::BandDescription d;
-            d.bandIndex = b;
-            d.frequencyID = idOf (p, XO::bandParameterIndex (b, XO::frequencyRole));
-            d.gainID = idOf (p, XO::bandParameterIndex (b, XO::gainRole));
-            d.qID = idOf (p, XO::bandParameterIndex (b, XO::qRole));
-            d.enabledID = idOf (p, XO::bandParameterIndex (b, XO::stateRole));
-            d.typeID = idOf (p, XO::bandParameterIndex (b, XO::shapeRole));
-            d.orderID = idOf (p, XO::bandParameterIndex (b, XO::slopeRole));
-
-            for (auto& id : p.getBandParameterIDs (b))
-                d.watchedIDs.add (id);
-
-            d.unityGainTypes = { 0, 4, 6 };
-            d.fillToBottomTypes = { 3 };   // the band-pass, every band's shape
-            d.offValue = bandRemoved;
-            d.onValue = bandOn;
-            d.thirdValue = bandOff;
-            bands.add (d);
-        }
-
-        return bands;
-    }
-}
-
 //==============================================================================
 CrossoverMultipleFilterEditor::CrossoverMultipleFilterEditor (XO& p, FilterCollectionBase& c, const juce::Array<BandDescription>& bands)
     : MultipleFilterEditor (p, c, bands, false),
@@ -56,11 +22,7 @@ juce::PopupMenu CrossoverMultipleFilterEditor::createBandMenu (int band) const
     if (b == nullptr)
         return menu;
 
-    if ((int) std::nearbyint (valueOf (b->enabled)) == bandOn)
-        menu.addItem (2, juce::translate ("Disable"));
-    else
-        menu.addItem (1, juce::translate ("Enable"));
-
+    addBandStateItem (menu, *b);
     const auto order = (int) std::nearbyint (valueOf (b->order));
     juce::PopupMenu slopes;
 
@@ -68,8 +30,7 @@ juce::PopupMenu CrossoverMultipleFilterEditor::createBandMenu (int band) const
         slopes.addItem (12 + j, getCrossoverSlopeNames()[j], true, order == slopeIndexToOrder (j));
 
     menu.addSubMenu (juce::translate ("Slope"), slopes);
-    menu.addSeparator();
-    menu.addItem (3, juce::translate ("Remove"));
+    addBandRemoveItem (menu);
     return menu;
 }
 
@@ -77,16 +38,10 @@ void CrossoverMultipleFilterEditor::handleBandMenuResult (int band, int result)
 {
     auto* b = getBand (band);
 
-    if (b == nullptr)
+    if (b == nullptr || applyBandStateResult (*b, result))
         return;
 
-    if (result == 1)
-        b->enabled.setValue (bandOn);
-    else if (result == 2)
-        b->enabled.setValue (bandOff);
-    else if (result == 3)
-        b->enabled.setValue (bandRemoved);
-    else if (result >= 12 && result <= 16)
+    if (result >= 12 && result <= 16)
         b->order.setValue ((float) slopeIndexToOrder (result - 12));
 }
 
@@ -96,65 +51,36 @@ void CrossoverMultipleFilterEditor::showBandMenu (int band)
 }
 
 //==============================================================================
-/** A band's floating panel: Frequency, Gain and Q knobs and the slope box of even orders. */
-class CrossoverAudioProcessorEditor::BandsPopup  : public FloatingPanel,
-                                                   private juce::Value::Listener,
+/** A band's floating panel, its box the slope of even orders. */
+class CrossoverAudioProcessorEditor::BandsPopup  : public BandPanel,
                                                    private juce::ComboBox::Listener
 {
 public:
     BandsPopup (CrossoverAudioProcessorEditor& e, XO& p, int b)
-        : FloatingPanel (5.0f, [&e] { e.closePanels(); }, [&e] { e.resized(); }),
-          editor (e),
+        : BandPanel (e, p, b,
+                     { XO::bandParameterIndex (b, XO::frequencyRole), XO::bandParameterIndex (b, XO::gainRole), XO::bandParameterIndex (b, XO::slopeRole) },
+                     { XO::bandParameterIndex (b, XO::frequencyRole), XO::bandParameterIndex (b, XO::gainRole), XO::bandParameterIndex (b, XO::qRole) }),
           slope (p.getParameterState(), p.getParameterIDText (XO::bandParameterIndex (b, XO::slopeRole)))
     {
-        for (auto role : { XO::frequencyRole, XO::gainRole, XO::slopeRole })
-        {
-            auto* v = followed.add (new juce::Value (p.getParameterAsValue (XO::bandParameterIndex (b, role))));
-            v->addListener (this);
-        }
-
-        const char* words[] = { "Frequency", "Gain", "Q" };
-        int i = 0;
-
-        for (auto role : { XO::frequencyRole, XO::gainRole, XO::qRole })
-            controls.add (addPanelKnob (e, *this, XO::bandParameterIndex (b, role), juce::translate (words[i++])));
-
         auto* box = new juce::ComboBox ("Slope");
         box->addItemList (getCrossoverSlopeNames(), 1);
         box->setWantsKeyboardFocus (false);
         box->addListener (this);
         slopeBox = box;
         e.addParameterControlTo (*this, XO::bandParameterIndex (b, XO::slopeRole), box);
-
-        if (auto* label = dynamic_cast<juce::Label*> (e.getLabelForControl (box)))
-        {
-            label->setText (juce::translate ("Slope"), juce::dontSendNotification);
-            label->setJustificationType (juce::Justification::centred);
-        }
-
-        controls.add (box);
-        addMouseListener (this, true);
-        setName ("Band " + juce::String (b + 1) + " panel");
+        addBox (*box, juce::translate ("Slope"));
         synchroniseSlopeBox();
     }
 
     ~BandsPopup() override
     {
         slopeBox->removeListener (this);
-
-        for (auto* v : followed)
-            v->removeListener (this);
     }
 
     juce::ComboBox& getSlopeBox() noexcept      { return *slopeBox; }
 
-    void resized() override     { layoutColumns (editor, controls, 4); }
-
 private:
-    CrossoverAudioProcessorEditor& editor;
     ParameterBinding slope;
-    juce::OwnedArray<juce::Value> followed;
-    juce::Array<juce::Component*> controls;
     juce::ComboBox* slopeBox = nullptr;   // owned by the editor base, like every control
 
     void valueChanged (juce::Value& v) override
@@ -164,7 +90,6 @@ private:
         if (v.refersToSameSourceAs (*followed[2]))
             synchroniseSlopeBox();
     }
-
     void comboBoxChanged (juce::ComboBox* box) override
     {
         const auto index = box->getSelectedItemIndex();
@@ -186,53 +111,18 @@ private:
     }
 };
 
-/** The global panel: the Output Gain knob and the Analyser Mode box. */
-class CrossoverAudioProcessorEditor::GlobalPopup  : public FloatingPanel
-{
-public:
-    GlobalPopup (CrossoverAudioProcessorEditor& e, XO& p)
-        : FloatingPanel (7.0f, [&e] { e.closePanels(); }, [] {}),
-          editor (e)
-    {
-        controls.add (addPanelKnob (e, *this, XO::outputGainIndex, juce::translate (p.getParameters()[XO::outputGainIndex]->getName (1024))));
-
-        auto attached = p.createAttachedComboBox (XO::analyserModeIndex, { "Off", "Pre", "Post", "Pre & Post" });
-        auto* box = attached.first.get();
-        e.addComboBoxControlTo (*this, XO::analyserModeIndex, std::move (attached));
-
-        if (auto* label = dynamic_cast<juce::Label*> (e.getLabelForControl (box)))
-            label->setJustificationType (juce::Justification::centred);
-
-        controls.add (box);
-        setName ("Global panel");
-    }
-
-    void resized() override     { layoutColumns (editor, controls, 2); }
-
-private:
-    CrossoverAudioProcessorEditor& editor;
-    juce::Array<juce::Component*> controls;
-};
-
 //==============================================================================
 CrossoverAudioProcessorEditor::CrossoverAudioProcessorEditor (XO& p)
     : BandDisplayEditor (p, p.preAnalyser, p.postAnalyser, XO::analyserModeIndex),
       crossover (p),
       filterCollection (p)
 {
-    curveEditor = std::make_unique<CrossoverMultipleFilterEditor> (p, filterCollection, crossoverBands (p));
+    curveEditor = std::make_unique<CrossoverMultipleFilterEditor> (p, filterCollection, describeBands (p, { 0, 4, 6 }, { 3 }));   // every band's shape is the band-pass
     setCurveEditor (*curveEditor, curveEditor->selectedBand, p.getSampleRate());
     curveEditor->newBandType = 2.0f;
 
-    juce::Array<std::function<float()>> inputs, outputs;
-
-    for (int i = 0; i < juce::jlimit (0, 2, p.getTotalNumInputChannels()); ++i)
-        inputs.add ([&p, i] { return p.inputMeters[i].getLevel(); });
-
-    for (int i = 0; i < juce::jlimit (0, 6, p.getTotalNumOutputChannels()); ++i)
-        outputs.add ([&p, i] { return p.outputMeters[i].getLevel(); });
-
-    addMeters (inputs, outputs);
+    addMeters (getMeterLevels (p.inputMeters, juce::jlimit (0, 2, p.getTotalNumInputChannels())),
+               getMeterLevels (p.outputMeters, juce::jlimit (0, 6, p.getTotalNumOutputChannels())));
 
     if (auto* last = inputGainMeters.getLast())
         addGainMarks (*last);
@@ -243,27 +133,21 @@ CrossoverAudioProcessorEditor::CrossoverAudioProcessorEditor (XO& p)
 
     p.addSampleRateListener (this);
 
-    juce::OwnedArray<BandButton> buttons;
-    juce::OwnedArray<FloatingPanel> panels;
+    juce::StringArray stateIDs;
 
     for (int b = 0; b < XO::numBands; ++b)
-    {
-        buttons.add (new BandEnableButton (p, p.getParameterIDText (XO::bandParameterIndex (b, XO::stateRole)), b + 1,
-                                           getBandColour (b, XO::numBands), selectedBand,
-                                           [] (int state) { return state == bandOff ? bandOn : bandOff; }));
-        panels.add (new BandsPopup (*this, p, b));
-    }
+        stateIDs.add (p.getParameterIDText (XO::bandParameterIndex (b, XO::stateRole)));
 
-    addButtonsAndPanels (std::make_unique<GlobalPopup> (*this, p), buttons, panels);
+    addButtonsAndPanels (stateIDs, [] (int state) { return state == bandOff ? bandOn : bandOff; },
+                         [this, &p] (int b) { return new BandsPopup (*this, p, b); },
+                         [this, &p] { return new GlobalPopup (*this, p, { XO::outputGainIndex }, XO::analyserModeIndex); });
     setSize (1000, 600);
 }
 
 CrossoverAudioProcessorEditor::~CrossoverAudioProcessorEditor()
 {
     crossover.removeSampleRateListener (this);
-    bandPanels.clear();
-    globalPanel.reset();
-    releaseCurveEditor();
+    releasePanelsAndCurveEditor();
     curveEditor.reset();
 }
 
@@ -317,16 +201,7 @@ void CrossoverAudioProcessorEditor::resized()
     for (int i = inputGainMeters.isEmpty() ? 0 : 1; i < gainMarks.size(); ++i)
         gainMarks[i]->setBounds (marks);
 
-    area.removeFromRight (5);
-    area.removeFromLeft (5);
-
-    for (auto* m : inputGainMeters)
-        m->setBounds (area.removeFromLeft (14).reduced (2, 10));
-
-    if (! inputGainMeters.isEmpty() && ! gainMarks.isEmpty())
-        gainMarks[0]->setBounds (area.removeFromLeft (25));
-
-    area.removeFromLeft (5);
+    layoutInputMeters (area);
     layoutDisplay (area, 104, { 200, 90 }, false);
 }
 

@@ -51,7 +51,7 @@ public:
     ~CrossoverAudioProcessorEditor() override;
 
     class BandsPopup;
-    class GlobalPopup;
+    using GlobalPopup = BandGlobalPanel;
     using GlobalButton = GlobalPanelButton;
     using BandEnableButton = BandButton;
 

@@ -8,36 +8,6 @@ using EQ = EqualiserAudioProcessor;
 namespace
 {
     constexpr int soloUpdateId = 1;
-
-    juce::String idOf (EQ& p, int index)     { return p.getParameterIDText (index); }
-
-    juce::Array<MultipleFilterEditor::BandDescription> equaliserBands (EQ& p)
-    {
-        juce::Array<MultipleFilterEditor::BandDescription> bands;
-
-        for (int b = 0; b < EQ::numBands; ++b)
-        {
-            MultipleFilterEditor::BandDescription d;
-            d.bandIndex = b;
-            d.frequencyID = idOf (p, EQ::bandParameterIndex (b, EQ::frequencyRole));
-            d.gainID = idOf (p, EQ::bandParameterIndex (b, EQ::gainRole));
-            d.qID = idOf (p, EQ::bandParameterIndex (b, EQ::qRole));
-            d.enabledID = idOf (p, EQ::bandParameterIndex (b, EQ::stateRole));
-            d.typeID = idOf (p, EQ::bandParameterIndex (b, EQ::shapeRole));
-            d.orderID = idOf (p, EQ::bandParameterIndex (b, EQ::slopeRole));
-
-            for (auto& id : p.getBandParameterIDs (b))
-                d.watchedIDs.add (id);
-
-            d.unityGainTypes = { lowPassShape, bandStopShape, highPassShape };
-            d.offValue = bandRemoved;
-            d.onValue = bandOn;
-            d.thirdValue = bandOff;
-            bands.add (d);
-        }
-
-        return bands;
-    }
 }
 
 //==============================================================================
@@ -106,14 +76,8 @@ juce::PopupMenu EQMultipleFilterEditor::createBandMenu (int band) const
     if (b == nullptr)
         return menu;
 
-    const auto state = (int) std::nearbyint (valueOf (b->enabled));
     const auto shape = (int) std::nearbyint (valueOf (b->type));
-
-    if (state == bandOn)
-        menu.addItem (2, juce::translate ("Disable"));
-    else
-        menu.addItem (1, juce::translate ("Enable"));
-
+    addBandStateItem (menu, *b);
     juce::PopupMenu shapes;
 
     for (int i = 0; i < getEqualiserShapeNames().size(); ++i)
@@ -121,8 +85,7 @@ juce::PopupMenu EQMultipleFilterEditor::createBandMenu (int band) const
 
     menu.addSubMenu (juce::translate ("Shape"), shapes);
     menu.addItem (4, juce::translate ("Solo"), true, soloBand() == band);
-    menu.addSeparator();
-    menu.addItem (3, juce::translate ("Remove"));
+    addBandRemoveItem (menu);
     return menu;
 }
 
@@ -130,16 +93,10 @@ void EQMultipleFilterEditor::handleBandMenuResult (int band, int result)
 {
     auto* b = getBand (band);
 
-    if (b == nullptr)
+    if (b == nullptr || applyBandStateResult (*b, result))
         return;
 
-    if (result == 1)
-        b->enabled.setValue (bandOn);
-    else if (result == 2)
-        b->enabled.setValue (bandOff);
-    else if (result == 3)
-        b->enabled.setValue (bandRemoved);
-    else if (result == 4)
+    if (result == 4)
         toggleSolo (band);
     else if (result >= 5 && result <= 11)
         b->type.setValue ((float) (result - 5));
@@ -179,86 +136,21 @@ void EQMultipleFilterEditor::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-/** A band's floating panel: Frequency, Gain and Q knobs and the Shape box. */
-class EqualiserAudioProcessorEditor::BandsPopup  : public FloatingPanel,
-                                                   private juce::Value::Listener
+/** A band's floating panel, its box the band's shape. */
+class EqualiserAudioProcessorEditor::BandsPopup  : public BandPanel
 {
 public:
     BandsPopup (EqualiserAudioProcessorEditor& e, EQ& p, int b)
-        : FloatingPanel (5.0f, [&e] { e.closePanels(); }, [&e] { e.resized(); }),
-          editor (e)
+        : BandPanel (e, p, b,
+                     { EQ::bandParameterIndex (b, EQ::frequencyRole), EQ::bandParameterIndex (b, EQ::gainRole), EQ::bandParameterIndex (b, EQ::slopeRole) },
+                     { EQ::bandParameterIndex (b, EQ::frequencyRole), EQ::bandParameterIndex (b, EQ::gainRole), EQ::bandParameterIndex (b, EQ::qRole) })
     {
-        for (auto role : { EQ::frequencyRole, EQ::gainRole, EQ::slopeRole })
-        {
-            auto* v = followed.add (new juce::Value (p.getParameterAsValue (EQ::bandParameterIndex (b, role))));
-            v->addListener (this);
-        }
-
-        const char* words[] = { "Frequency", "Gain", "Q" };
-        int i = 0;
-
-        for (auto role : { EQ::frequencyRole, EQ::gainRole, EQ::qRole })
-            controls.add (addPanelKnob (e, *this, EQ::bandParameterIndex (b, role), juce::translate (words[i++])));
-
         const auto shapeIndex = EQ::bandParameterIndex (b, EQ::shapeRole);
         auto attached = p.createAttachedComboBox (shapeIndex, getEqualiserShapeNames());
         auto* box = attached.first.get();
         e.addComboBoxControlTo (*this, shapeIndex, std::move (attached));
-
-        if (auto* label = dynamic_cast<juce::Label*> (e.getLabelForControl (box)))
-        {
-            label->setText (juce::translate ("Shape"), juce::dontSendNotification);
-            label->setJustificationType (juce::Justification::centred);
-        }
-
-        controls.add (box);
-        addMouseListener (this, true);
-        setName ("Band " + juce::String (b + 1) + " panel");
+        addBox (*box, juce::translate ("Shape"));
     }
-
-    ~BandsPopup() override
-    {
-        for (auto* v : followed)
-            v->removeListener (this);
-    }
-
-    void resized() override     { layoutColumns (editor, controls, 4); }
-
-private:
-    EqualiserAudioProcessorEditor& editor;
-    juce::OwnedArray<juce::Value> followed;
-    juce::Array<juce::Component*> controls;
-
-    void valueChanged (juce::Value&) override   { editor.resized(); }
-};
-
-/** The global panel: Output Gain and Solo Gain knobs and the Analyser Mode box. */
-class EqualiserAudioProcessorEditor::GlobalPopup  : public FloatingPanel
-{
-public:
-    GlobalPopup (EqualiserAudioProcessorEditor& e, EQ& p)
-        : FloatingPanel (7.0f, [&e] { e.closePanels(); }, [] {}),
-          editor (e)
-    {
-        for (auto index : { (int) EQ::outputGainIndex, (int) EQ::soloGainIndex })
-            controls.add (addPanelKnob (e, *this, index, juce::translate (p.getParameters()[index]->getName (1024))));
-
-        auto attached = p.createAttachedComboBox (EQ::analyserModeIndex, { "Off", "Pre", "Post", "Pre & Post" });
-        auto* box = attached.first.get();
-        e.addComboBoxControlTo (*this, EQ::analyserModeIndex, std::move (attached));
-
-        if (auto* label = dynamic_cast<juce::Label*> (e.getLabelForControl (box)))
-            label->setJustificationType (juce::Justification::centred);
-
-        controls.add (box);
-        setName ("Global panel");
-    }
-
-    void resized() override     { layoutColumns (editor, controls, 3); }
-
-private:
-    EqualiserAudioProcessorEditor& editor;
-    juce::Array<juce::Component*> controls;
 };
 
 //==============================================================================
@@ -267,7 +159,8 @@ EqualiserAudioProcessorEditor::EqualiserAudioProcessorEditor (EQ& p)
       equaliser (p),
       filterCollection (p)
 {
-    curveEditor = std::make_unique<EQMultipleFilterEditor> (p, filterCollection, equaliserBands (p));
+    curveEditor = std::make_unique<EQMultipleFilterEditor> (p, filterCollection,
+                                                             describeBands (p, { lowPassShape, bandStopShape, highPassShape }));
     setCurveEditor (*curveEditor, curveEditor->selectedBand, p.getSampleRate());
     curveEditor->newBandType = (float) peakNotchShape;
 
@@ -282,15 +175,8 @@ EqualiserAudioProcessorEditor::EqualiserAudioProcessorEditor (EQ& p)
         s.inactiveFill = juce::Colours::transparentBlack;
     }
 
-    juce::Array<std::function<float()>> inputs, outputs;
-
-    for (int i = 0; i < juce::jlimit (0, 2, p.getMainBusNumInputChannels()); ++i)
-        inputs.add ([&p, i] { return p.inputMeters[i].getLevel(); });
-
-    for (int i = 0; i < juce::jlimit (0, 2, p.getMainBusNumOutputChannels()); ++i)
-        outputs.add ([&p, i] { return p.outputMeters[i].getLevel(); });
-
-    addMeters (inputs, outputs);
+    addMeters (getMeterLevels (p.inputMeters, juce::jlimit (0, 2, p.getMainBusNumInputChannels())),
+               getMeterLevels (p.outputMeters, juce::jlimit (0, 2, p.getMainBusNumOutputChannels())));
 
     for (auto* meters : { &inputGainMeters, &outputGainMeters })
         if (auto* last = meters->getLast())
@@ -298,27 +184,21 @@ EqualiserAudioProcessorEditor::EqualiserAudioProcessorEditor (EQ& p)
 
     p.addSampleRateListener (this);
 
-    juce::OwnedArray<BandButton> buttons;
-    juce::OwnedArray<FloatingPanel> panels;
+    juce::StringArray stateIDs;
 
     for (int b = 0; b < EQ::numBands; ++b)
-    {
-        buttons.add (new BandEnableButton (p, p.getParameterIDText (EQ::bandParameterIndex (b, EQ::stateRole)), b + 1,
-                                           getBandColour (b, EQ::numBands), selectedBand,
-                                           [] (int state) { return state == bandRemoved ? bandOn : bandRemoved; }));
-        panels.add (new BandsPopup (*this, p, b));
-    }
+        stateIDs.add (p.getParameterIDText (EQ::bandParameterIndex (b, EQ::stateRole)));
 
-    addButtonsAndPanels (std::make_unique<GlobalPopup> (*this, p), buttons, panels);
+    addButtonsAndPanels (stateIDs, [] (int state) { return state == bandRemoved ? bandOn : bandRemoved; },
+                         [this, &p] (int b) { return new BandsPopup (*this, p, b); },
+                         [this, &p] { return new GlobalPopup (*this, p, { EQ::outputGainIndex, EQ::soloGainIndex }, EQ::analyserModeIndex); });
     setSize (700, 300);
 }
 
 EqualiserAudioProcessorEditor::~EqualiserAudioProcessorEditor()
 {
     equaliser.removeSampleRateListener (this);
-    bandPanels.clear();
-    globalPanel.reset();
-    releaseCurveEditor();
+    releasePanelsAndCurveEditor();
     curveEditor.reset();
 }
 
@@ -338,16 +218,7 @@ void EqualiserAudioProcessorEditor::resized()
     if (gainMarks.size() == 2)
         gainMarks[1]->setBounds (area.removeFromRight (25));
 
-    area.removeFromRight (5);
-    area.removeFromLeft (5);
-
-    for (auto* m : inputGainMeters)
-        m->setBounds (area.removeFromLeft (14).reduced (2, 10));
-
-    if (gainMarks.size() > 0 && inputGainMeters.size() > 0)
-        gainMarks[0]->setBounds (area.removeFromLeft (25));
-
-    area.removeFromLeft (5);
+    layoutInputMeters (area);
     layoutDisplay (area, 156, { 288, 90 }, true);
 }
 

@@ -71,7 +71,7 @@ public:
     ~EqualiserAudioProcessorEditor() override;
 
     class BandsPopup;
-    class GlobalPopup;
+    using GlobalPopup = BandGlobalPanel;
     using GlobalButton = GlobalPanelButton;
     using BandEnableButton = BandButton;
 

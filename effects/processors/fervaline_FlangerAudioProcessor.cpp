@@ -92,7 +92,7 @@ ProcessorInfo FlangerAudioProcessor::createProcessorInfo()
 }
 
 FlangerAudioProcessor::FlangerAudioProcessor()
-    : FervalineAudioProcessor (createProcessorInfo())
+    : SmallEffectAudioProcessor (createProcessorInfo())
 {
     addParameter (juce::translate ("Gain"), "dB", -20.0f, 20.0f, 0.5f, 1.0f, 0.0f, decibelText, decibelParse);
     addParameter (juce::translate ("Delay"), "ms", 0.0f, 10.0f, 0.1f, 1.0f, 5.0f);
@@ -127,24 +127,18 @@ void FlangerAudioProcessor::updateFlangerParameters() noexcept
 
 void FlangerAudioProcessor::prepareEffect (EffectPrepareSpec spec)
 {
-    sampleRate = spec.sampleRate > 0.0 ? (float) spec.sampleRate : 44100.0f;
-    inverseSampleRate = 1.0f / sampleRate;
+    storeSampleRate (spec);
     updateFlangerParameters();
     engine.prepareFlanger (sampleRate, spec.blockSize);
 }
 
-void FlangerAudioProcessor::processEffectBlock (EffectBlock& block)
+void FlangerAudioProcessor::processMeteredBlock (EffectBlock& block)
 {
     auto& buffer = block.buffer;
     const int n = block.numSamples;
-    LevelMeasurer* ins[] = { &inputLeft, &inputRight };
-    LevelMeasurer* outs[] = { &outputLeft, &outputRight };
-
-    measureBlockLevels (buffer, n, 0, ins, juce::jmin (2, block.numInputChannels));
     updateFlangerParameters();
     const auto position = HostPosition::read (getPlayHead());
     engine.processFlanger (buffer, n, position.get());
-    measureBlockLevels (buffer, n, 0, outs, juce::jmin (2, block.numOutputChannels));
 }
 
 } // namespace fervaline

@@ -4,6 +4,8 @@
 #include <effects/dsp/fervaline_LevelMeasurer.h>
 #include <effects/dsp/fervaline_ModulationOscillator.h>
 #include <effects/dsp/fervaline_RampedValue.h>
+#include "fervaline_SmallEffectAudioProcessor.h"
+
 #include <effects/framework/fervaline_FervalineAudioProcessor.h>
 
 namespace fervaline
@@ -35,7 +37,7 @@ struct FlangerEngine
 
 //==============================================================================
 /** "#FFlanger": a short swept delay with feedback, mixed with the dry signal. */
-class FlangerAudioProcessor  : public FervalineAudioProcessor
+class FlangerAudioProcessor  : public SmallEffectAudioProcessor
 {
 public:
     FlangerAudioProcessor();
@@ -44,27 +46,19 @@ public:
     static ProcessorInfo createProcessorInfo();
 
     juce::StringRef getParameterIDText (int index) const override;
-    bool hasFixedSizeEditor() const override    { return true; }
 
     void prepareEffect (EffectPrepareSpec) override;
-    void processEffectBlock (EffectBlock&) override;
-    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override   {}
-    using FervalineAudioProcessor::processBlockBypassed;
-
-    bool hasEditor() const override     { return true; }
     juce::AudioProcessorEditor* createEditor() override;
-    juce::AudioProcessorEditor* createEffectEditor() override     { return createEditor(); }
-
-    LevelMeasurer inputLeft, inputRight, outputLeft, outputRight;
 
     FlangerEngine& getEngine() noexcept    { return engine; }
 
 private:
-    float sampleRate = 44100.0f, inverseSampleRate = 1.0f / 44100.0f;
     std::array<std::atomic<float>*, 6> values {};
     FlangerEngine engine;
 
     void updateFlangerParameters() noexcept;
+
+    void processMeteredBlock (EffectBlock&) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FlangerAudioProcessor)
 };

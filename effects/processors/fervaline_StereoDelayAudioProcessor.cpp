@@ -7,13 +7,6 @@
 namespace fervaline
 {
 
-bool isStereoInStereoOut (const juce::AudioProcessor::BusesLayout& layout)
-{
-    return layout.inputBuses.size() == 1 && layout.outputBuses.size() == 1
-        && layout.getMainInputChannelSet() == juce::AudioChannelSet::stereo()
-        && layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
-}
-
 //==============================================================================
 StereoDelayEngine::StereoDelayEngine()
     : highCutL (createButterworthLowPass()), lowCutL (createButterworthHighPass()),
@@ -165,7 +158,7 @@ ProcessorInfo StereoDelayAudioProcessor::createProcessorInfo()
 }
 
 StereoDelayAudioProcessor::StereoDelayAudioProcessor()
-    : FervalineAudioProcessor (createProcessorInfo())
+    : DelayEffectAudioProcessor (createProcessorInfo())
 {
     auto t = [] (const juce::String& s) { return juce::translate (s); };
 
@@ -211,13 +204,6 @@ juce::StringRef StereoDelayAudioProcessor::getParameterIDText (int index) const
     return juce::isPositiveAndBelow (index, (int) std::size (ids)) ? ids[index] : "";
 }
 
-// Mended: the engine reads and writes channels 0 and 1 of every block, so a mono layout, which
-// would have it touch a channel that is not there, is refused.
-bool StereoDelayAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
-{
-    return isStereoInStereoOut (layout);
-}
-
 void StereoDelayAudioProcessor::prepareEffect (EffectPrepareSpec spec)
 {
     const double rate = spec.sampleRate > 0.0 ? spec.sampleRate : 44100.0;
@@ -225,21 +211,10 @@ void StereoDelayAudioProcessor::prepareEffect (EffectPrepareSpec spec)
     engine.prepare (rate, spec.blockSize);
 }
 
-void StereoDelayAudioProcessor::processEffectBlock (EffectBlock& block)
+void StereoDelayAudioProcessor::processDelay (juce::AudioBuffer<float>& buffer, int n, const HostPosition& position)
 {
-    auto& buffer = block.buffer;
-    const int n = block.numSamples;
-    LevelMeasurer* ins[] = { &inputLeft, &inputRight };
-    LevelMeasurer* outs[] = { &outputLeft, &outputRight };
-
-    measureBlockLevels (buffer, n, 0, ins, 2);
-
-    const auto position = HostPosition::read (getPlayHead());
     engine.updateParameters (values, position.info);
     engine.process (buffer, n);
-
-    measureBlockLevels (buffer, n, 0, outs, 2);
-    editorLink.publish (position.info, buffer);
 }
 
 } // namespace fervaline

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fervaline_DelayEditorLink.h"
+#include "fervaline_DelayEffectAudioProcessor.h"
 
 #include <effects/dsp/fervaline_DelayLine.h>
 #include <effects/dsp/fervaline_DspFilter.h>
@@ -54,7 +54,7 @@ private:
     "#FStereo Delay": two lines with their own source, time (free or a synced note), feedback,
     cross feedback, pan and cuts. Stereo buses only: the engine needs both channels.
 */
-class StereoDelayAudioProcessor  : public FervalineAudioProcessor
+class StereoDelayAudioProcessor  : public DelayEffectAudioProcessor
 {
 public:
     StereoDelayAudioProcessor();
@@ -63,34 +63,19 @@ public:
     static ProcessorInfo createProcessorInfo();
 
     juce::StringRef getParameterIDText (int index) const override;
-    bool isBusesLayoutSupported (const BusesLayout&) const override;
 
     void prepareEffect (EffectPrepareSpec) override;
-    void processEffectBlock (EffectBlock&) override;
-    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override   {}
-    using FervalineAudioProcessor::processBlockBypassed;
-
-    bool hasEditor() const override     { return true; }
     juce::AudioProcessorEditor* createEditor() override;
-
-    juce::AudioPlayHead::CurrentPositionInfo getLastPositionInfo() const    { return editorLink.getLastPositionInfo(); }
-    void setOutputCallback (DelayEditorLink::OutputCallback c)              { editorLink.setOutputCallback (std::move (c)); }
-    juce::SpinLock& getOutputCallbackLock() noexcept                        { return editorLink.getOutputCallbackLock(); }
-
-    LevelMeasurer inputLeft, inputRight, outputLeft, outputRight;
 
     const StereoDelayEngine& getEngine() const noexcept     { return engine; }
 
 private:
-    DelayEditorLink editorLink;
     StereoDelayEngine::Values values {};
     StereoDelayEngine engine;
 
+    void processDelay (juce::AudioBuffer<float>&, int numSamples, const HostPosition&) override;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StereoDelayAudioProcessor)
 };
-
-/** True for a layout of one stereo input and one stereo output: the delays read and write both
-    channels of every block. */
-bool isStereoInStereoOut (const juce::AudioProcessor::BusesLayout&);
 
 } // namespace fervaline

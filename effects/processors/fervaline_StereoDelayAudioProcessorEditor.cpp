@@ -6,20 +6,9 @@
 namespace fervaline
 {
 
-namespace
-{
-    /** A column's controls below its heading: 8 px off the top and the bottom. */
-    juce::Rectangle<int> reduceColumn (juce::Rectangle<int> c)
-    {
-        return { c.getX(), c.getY() + 8, juce::jmax (0, c.getWidth()), juce::jmax (0, c.getHeight() - 16) };
-    }
-}
-
 StereoDelayAudioProcessorEditor::StereoDelayAudioProcessorEditor (StereoDelayAudioProcessor& p)
-    : FervalineAudioProcessorEditor (p),
-      processor (p),
-      meters (*this, EffectMeterStrips::firstOf ({ &p.inputLeft, &p.inputRight }, p.getMainBusNumInputChannels()),
-              EffectMeterStrips::firstOf ({ &p.outputLeft, &p.outputRight }, p.getMainBusNumOutputChannels()))
+    : DelayEffectEditor (p),
+      processor (p)
 {
     createTitlebar();
 
@@ -47,8 +36,7 @@ StereoDelayAudioProcessorEditor::StereoDelayAudioProcessorEditor (StereoDelayAud
         }
     }
 
-    waveform = std::make_unique<LiveAudioThumbnail> (p.getOutputCallbackLock());
-    addAndMakeVisible (*waveform);
+    addWaveform();
 
     leftHeading = std::make_unique<SectionLabel> (juce::translate ("Left Delay"));
     rightHeading = std::make_unique<SectionLabel> (juce::translate ("Right Delay"));
@@ -70,15 +58,12 @@ StereoDelayAudioProcessorEditor::StereoDelayAudioProcessorEditor (StereoDelayAud
     addAndMakeVisible (*rightCutSlider);
 
     setSize (606, 600);
-
-    // Last, so that the audio thread never reaches a display still being built.
-    p.setOutputCallback ([w = waveform.get()] (const juce::AudioBuffer<float>& block) { w->pushSamples (block); });
+    startWaveform();
 }
 
 StereoDelayAudioProcessorEditor::~StereoDelayAudioProcessorEditor()
 {
-    // First: once this returns, no block reaches the waveform.
-    processor.setOutputCallback ({});
+    stopWaveform();
 }
 
 void StereoDelayAudioProcessorEditor::resized()
@@ -88,9 +73,7 @@ void StereoDelayAudioProcessorEditor::resized()
     if (waveform == nullptr)
         return;     // the title bar's layout during construction
 
-    auto r = DelayEditorSupport::placeMeters (meters, getContentArea(), true);
-    columnsArea = r;
-    waveform->setBounds (r.removeFromBottom (100));
+    auto r = layOutMetersAndWaveform (true);
 
     const auto w = r.getWidth() / 5;
     auto right = r.removeFromRight (w);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fervaline_DelayKnobComponent.h"
-#include "fervaline_EffectMeterStrips.h"
+#include "fervaline_DelayEffectEditor.h"
 #include "fervaline_LowHiCutSlider.h"
 #include "fervaline_StereoDelayAudioProcessor.h"
 
@@ -18,7 +18,7 @@ namespace fervaline
     the processed output's waveform along the bottom, fed from the audio thread through the
     processor's output callback from the end of construction to the start of destruction.
 */
-class StereoDelayAudioProcessorEditor  : public FervalineAudioProcessorEditor
+class StereoDelayAudioProcessorEditor  : public DelayEffectEditor
 {
 public:
     explicit StereoDelayAudioProcessorEditor (StereoDelayAudioProcessor&);
@@ -28,12 +28,9 @@ public:
     void paint (juce::Graphics&) override;
 
     StereoDelayAudioProcessor& processor;
-    EffectMeterStrips meters;
-    juce::Rectangle<int> columnsArea;
     std::unique_ptr<DelayKnobComponent> leftDelayKnob, rightDelayKnob;
     std::unique_ptr<LowHiCutSlider> leftCutSlider, rightCutSlider;
     std::unique_ptr<SectionLabel> leftHeading, rightHeading, inputHeading, outputHeading;
-    std::unique_ptr<LiveAudioThumbnail> waveform;
 
 private:
     void layOutDelayColumn (juce::Rectangle<int> column, SectionLabel&, DelayKnobComponent&, LowHiCutSlider&,

@@ -167,7 +167,7 @@ ProcessorInfo TapeDelayAudioProcessor::createProcessorInfo()
 }
 
 TapeDelayAudioProcessor::TapeDelayAudioProcessor()
-    : FervalineAudioProcessor (createProcessorInfo())
+    : DelayEffectAudioProcessor (createProcessorInfo())
 {
     auto t = [] (const juce::String& s) { return juce::translate (s); };
 
@@ -207,12 +207,6 @@ juce::StringRef TapeDelayAudioProcessor::getParameterIDText (int index) const
     return juce::isPositiveAndBelow (index, (int) std::size (ids)) ? ids[index] : "";
 }
 
-// Mended as the Stereo Delay's: both channels of every block are read and written.
-bool TapeDelayAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
-{
-    return isStereoInStereoOut (layout);
-}
-
 void TapeDelayAudioProcessor::prepareEffect (EffectPrepareSpec spec)
 {
     const double rate = spec.sampleRate > 0.0 ? spec.sampleRate : 44100.0;
@@ -220,21 +214,10 @@ void TapeDelayAudioProcessor::prepareEffect (EffectPrepareSpec spec)
     engine.prepare ((float) rate, spec.blockSize);
 }
 
-void TapeDelayAudioProcessor::processEffectBlock (EffectBlock& block)
+void TapeDelayAudioProcessor::processDelay (juce::AudioBuffer<float>& buffer, int n, const HostPosition& position)
 {
-    auto& buffer = block.buffer;
-    const int n = block.numSamples;
-    LevelMeasurer* ins[] = { &inputLeft, &inputRight };
-    LevelMeasurer* outs[] = { &outputLeft, &outputRight };
-
-    measureBlockLevels (buffer, n, 0, ins, 2);
-
-    const auto position = HostPosition::read (getPlayHead());
     engine.updateParameters (values, position.info);
     engine.process (buffer, n, position.get());
-
-    measureBlockLevels (buffer, n, 0, outs, 2);
-    editorLink.publish (position.info, buffer);
 }
 
 } // namespace fervaline

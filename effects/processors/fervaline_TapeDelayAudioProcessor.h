@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fervaline_DelayEditorLink.h"
+#include "fervaline_DelayEffectAudioProcessor.h"
 
 #include <effects/dsp/fervaline_DelayLine.h>
 #include <effects/dsp/fervaline_DspFilter.h>
@@ -59,7 +59,7 @@ struct TapeDelayEngine
 
 //==============================================================================
 /** "#FTape Delay": a ping-pong tape echo with trim, wow, flutter and hiss. Stereo buses only. */
-class TapeDelayAudioProcessor  : public FervalineAudioProcessor
+class TapeDelayAudioProcessor  : public DelayEffectAudioProcessor
 {
 public:
     TapeDelayAudioProcessor();
@@ -68,28 +68,17 @@ public:
     static ProcessorInfo createProcessorInfo();
 
     juce::StringRef getParameterIDText (int index) const override;
-    bool isBusesLayoutSupported (const BusesLayout&) const override;
 
     void prepareEffect (EffectPrepareSpec) override;
-    void processEffectBlock (EffectBlock&) override;
-    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override   {}
-    using FervalineAudioProcessor::processBlockBypassed;
-
-    bool hasEditor() const override     { return true; }
     juce::AudioProcessorEditor* createEditor() override;
-
-    juce::AudioPlayHead::CurrentPositionInfo getLastPositionInfo() const    { return editorLink.getLastPositionInfo(); }
-    void setOutputCallback (DelayEditorLink::OutputCallback c)              { editorLink.setOutputCallback (std::move (c)); }
-    juce::SpinLock& getOutputCallbackLock() noexcept                        { return editorLink.getOutputCallbackLock(); }
-
-    LevelMeasurer inputLeft, inputRight, outputLeft, outputRight;
 
     TapeDelayEngine& getEngine() noexcept     { return engine; }
 
 private:
-    DelayEditorLink editorLink;
     TapeDelayEngine::Values values {};
     TapeDelayEngine engine;
+
+    void processDelay (juce::AudioBuffer<float>&, int numSamples, const HostPosition&) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TapeDelayAudioProcessor)
 };

@@ -6,20 +6,9 @@
 namespace fervaline
 {
 
-namespace
-{
-    /** A column's controls below its heading: 8 px off the top and the bottom. */
-    juce::Rectangle<int> reduceColumn (juce::Rectangle<int> c)
-    {
-        return { c.getX(), c.getY() + 8, juce::jmax (0, c.getWidth()), juce::jmax (0, c.getHeight() - 16) };
-    }
-}
-
 TapeDelayAudioProcessorEditor::TapeDelayAudioProcessorEditor (TapeDelayAudioProcessor& p)
-    : FervalineAudioProcessorEditor (p),
-      processor (p),
-      meters (*this, EffectMeterStrips::firstOf ({ &p.inputLeft, &p.inputRight }, p.getMainBusNumInputChannels()),
-              EffectMeterStrips::firstOf ({ &p.outputLeft, &p.outputRight }, p.getMainBusNumOutputChannels()))
+    : DelayEffectEditor (p),
+      processor (p)
 {
     createTitlebar();
 
@@ -37,8 +26,7 @@ TapeDelayAudioProcessorEditor::TapeDelayAudioProcessorEditor (TapeDelayAudioProc
         }
     }
 
-    waveform = std::make_unique<LiveAudioThumbnail> (p.getOutputCallbackLock());
-    addAndMakeVisible (*waveform);
+    addWaveform();
 
     delayKnob = std::make_unique<DelayKnobComponent> (p, 3, 4, 5, -1, [&p] { return p.getLastPositionInfo(); });
     addAndMakeVisible (*delayKnob);
@@ -55,15 +43,12 @@ TapeDelayAudioProcessorEditor::TapeDelayAudioProcessorEditor (TapeDelayAudioProc
         addAndMakeVisible (h);
 
     setSize (600, 600);
-
-    // Last, so that the audio thread never reaches a display still being built.
-    p.setOutputCallback ([w = waveform.get()] (const juce::AudioBuffer<float>& block) { w->pushSamples (block); });
+    startWaveform();
 }
 
 TapeDelayAudioProcessorEditor::~TapeDelayAudioProcessorEditor()
 {
-    // First: once this returns, no block reaches the waveform.
-    processor.setOutputCallback ({});
+    stopWaveform();
 }
 
 void TapeDelayAudioProcessorEditor::resized()
@@ -73,9 +58,7 @@ void TapeDelayAudioProcessorEditor::resized()
     if (mixHeading == nullptr)
         return;     // the title bar's layout during construction
 
-    auto r = DelayEditorSupport::placeMeters (meters, getContentArea(), false);
-    columnsArea = r;
-    waveform->setBounds (r.removeFromBottom (100));
+    auto r = layOutMetersAndWaveform (false);
 
     const auto q = r.getWidth() / 4;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fervaline_DelayKnobComponent.h"
-#include "fervaline_EffectMeterStrips.h"
+#include "fervaline_DelayEffectEditor.h"
 #include "fervaline_LowHiCutSlider.h"
 #include "fervaline_TapeDelayAudioProcessor.h"
 
@@ -18,7 +18,7 @@ namespace fervaline
     and for output and mix, and the processed output's waveform along the bottom, fed through the
     processor's output callback from the end of construction to the start of destruction.
 */
-class TapeDelayAudioProcessorEditor  : public FervalineAudioProcessorEditor
+class TapeDelayAudioProcessorEditor  : public DelayEffectEditor
 {
 public:
     explicit TapeDelayAudioProcessorEditor (TapeDelayAudioProcessor&);
@@ -30,9 +30,6 @@ public:
     TapeDelayAudioProcessor& processor;
     std::unique_ptr<DelayKnobComponent> delayKnob;
     std::unique_ptr<LowHiCutSlider> cutSlider;
-    EffectMeterStrips meters;
-    juce::Rectangle<int> columnsArea;
-    std::unique_ptr<LiveAudioThumbnail> waveform;
     std::unique_ptr<SectionLabel> delayHeading, wowHeading, flutterHeading, outputHeading, mixHeading;
 
 private:

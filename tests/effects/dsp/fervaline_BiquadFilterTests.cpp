@@ -1,4 +1,5 @@
 #include "support/fervaline_TestSupport.h"
+#include "../support/fervaline_EffectTestFiles.h"
 
 #include <effects/dsp/fervaline_BiquadFilter.h>
 
@@ -20,30 +21,6 @@ namespace
         float values[] = { b0, b1, b2, a1, a2 };
         std::copy (values, values + 5, c.coefficients);
         return c;
-    }
-
-    juce::AudioBuffer<float> readWav (const juce::File& file)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
-        if (reader == nullptr)
-            return {};
-
-        juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&b, 0, b.getNumSamples(), 0, true, true);
-        return b;
-    }
-
-    float largestDifference (const float* a, const float* b, int n)
-    {
-        float worst = 0.0f;
-
-        for (int i = 0; i < n; ++i)
-            worst = std::max (worst, std::abs (a[i] - b[i]));
-
-        return worst;
     }
 
     std::vector<float> processedInBlocks (BiquadFilter& f, const float* in, int n, int blockSize, bool smoothed)

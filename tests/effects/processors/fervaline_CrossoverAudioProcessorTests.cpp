@@ -17,7 +17,7 @@ namespace
         explicit NoiseFixture (int seconds = 10)
         {
             EXPECT_TRUE (makeNoiseFile (noiseFile.getFile(), seconds));
-            noise = readWavFile (noiseFile.getFile());
+            noise = readWav (noiseFile.getFile());
         }
 
         /** scipy's band-pass of the order with the band's edges f / sqrt (w), f * sqrt (w), w = 2^(1/q). */

@@ -1,4 +1,5 @@
 #include "support/fervaline_TestSupport.h"
+#include "../support/fervaline_EffectTestFiles.h"
 
 #include <effects/framework/fervaline_HostPosition.h>
 #include <effects/framework/fervaline_ParameterBinding.h>
@@ -62,36 +63,6 @@ namespace
         }
 
         return out;
-    }
-
-    juce::File writeInterleaved (const juce::AudioBuffer<float>& b, const juce::String& name)
-    {
-        std::vector<float> data ((size_t) b.getNumSamples() * 2);
-
-        for (int i = 0; i < b.getNumSamples(); ++i)
-            for (int c = 0; c < 2; ++c)
-                data[(size_t) (i * 2 + c)] = b.getSample (c, i);
-
-        auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
-        file.replaceWithData (data.data(), data.size() * sizeof (float));
-        return file;
-    }
-
-    /** The delay model's answer (oracles/delay_model.py), a number; NaN when it failed. */
-    double delayModel (const juce::StringArray& args)
-    {
-        juce::StringArray command { "/usr/bin/python3", getTestSourceFolder().getChildFile ("effects/oracles/delay_model.py").getFullPathName() };
-        command.addArray (args);
-        int exitCode = -1;
-        const auto output = runProgram (command, exitCode, 120000);
-
-        if (exitCode != 0)
-        {
-            ADD_FAILURE() << "the delay model failed (is python3-scipy installed?): " << output;
-            return std::nan ("");
-        }
-
-        return output.trim().getDoubleValue();
     }
 
     /** Past the first block: a new processor's sources fade in over it (they start "off"). */
@@ -158,7 +129,7 @@ TEST_F (StereoDelay, ImpulsesGiveTheEchoTrainOfTheModelThroughTheCuts)
         const auto input = impulses (12000);
         const auto output = renderThrough (p, input, 333);
 
-        const auto error = delayModel ({ "echoes", juce::String (rate),
+        const auto error = oracleNumber ("delay_model.py", { "echoes", juce::String (rate),
                                          writeInterleaved (input, "fervaline_delay_in.raw").getFullPathName(),
                                          writeInterleaved (output, "fervaline_delay_out.raw").getFullPathName(),
                                          text (value ("ldelayms") / 1000.0f), text (value ("rdelayms") / 1000.0f),
@@ -358,7 +329,7 @@ TEST_F (TapeDelay, ImpulsesPingPongBetweenTheLinesAsTheModelSays)
     input.setSample (0, 10, 1.0f);
     const auto output = renderThrough (p, input, 256);
 
-    const auto error = delayModel ({ "echoes", juce::String (rate),
+    const auto error = oracleNumber ("delay_model.py", { "echoes", juce::String (rate),
                                      writeInterleaved (input, "fervaline_tape_in.raw").getFullPathName(),
                                      writeInterleaved (output, "fervaline_tape_out.raw").getFullPathName(),
                                      text (trim * 0.1f), text (0.1f / trim), text (0.99f), "0", "0", "0", "0", "0",
@@ -457,7 +428,7 @@ TEST_F (TapeDelay, WowSwingsTheDelayByTenMillisecondsOverTheRateAtMost)
 
         input.copyFrom (1, 0, input, 0, 0, input.getNumSamples());
         const auto output = renderThrough (p, input, 512);
-        const auto swing = delayModel ({ "swing", juce::String (rate), writeInterleaved (output, "fervaline_wow_out.raw").getFullPathName(),
+        const auto swing = oracleNumber ("delay_model.py", { "swing", juce::String (rate), writeInterleaved (output, "fervaline_wow_out.raw").getFullPathName(),
                                          "1000", "0.3" });
         EXPECT_NEAR (swing, c.swingMs, c.swingMs * 0.03);
     }
@@ -486,7 +457,7 @@ TEST_F (TapeDelay, HissHasTheStatedLevelAndIsUncorrelatedBetweenTheChannels)
     const double correlation = (sumLR / n - (sumL / n) * (sumR / n)) / (sdL * sdR);
 
     // 0.01 before the cuts; the model says what the two cuts leave of white noise.
-    const double kept = delayModel ({ "noisegain", juce::String (rate), "20", "20000" });
+    const double kept = oracleNumber ("delay_model.py", { "noisegain", juce::String (rate), "20", "20000" });
     EXPECT_NEAR (sdL, 0.01 * kept, 0.0002);
     EXPECT_NEAR (sdR, 0.01 * kept, 0.0002);
     EXPECT_LT (std::abs (correlation), 0.01);

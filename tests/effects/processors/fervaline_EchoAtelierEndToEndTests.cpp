@@ -1,4 +1,4 @@
-#include "../../Source/ui/support/EndToEndRunner.h"
+#include "../support/fervaline_HostedEditor.h"
 
 #include "support/fervaline_TestSupport.h"
 
@@ -81,12 +81,7 @@ TEST (EchoAtelierEndToEnd, ATapIsAddedDraggedAndRemovedOnTheTimeLine)
     const auto click = writeClickFile (folder);
     ASSERT_TRUE (click.existsAsFile());
 
-    EndToEndRunner::Options options;
-    options.program = getHelperProgram ("effect_host");
-    options.arguments = { "--window", "#FEcho Atelier", "--input", click.getFullPathName(), "dry=0", "wet=100" };
-    options.ownDisplay = true;
-    options.withoutAudioServer = true;
-    EndToEndRunner program (options);
+    EndToEndRunner program (HostedEditor::makeOptions ("#FEcho Atelier", { "--input", click.getFullPathName(), "dry=0", "wet=100" }));
 
     if (auto started = program.start(); started.failed())
     {

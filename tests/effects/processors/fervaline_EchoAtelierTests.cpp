@@ -1,4 +1,5 @@
 #include "support/fervaline_TestSupport.h"
+#include "../support/fervaline_EffectTestFiles.h"
 
 #include <effects/processors/fervaline_DelayDesignerAudioProcessor.h>
 #include <effects/processors/fervaline_TapSyncGrid.h>
@@ -30,51 +31,6 @@ namespace
         std::atomic<double> bpm { 120.0 };
         int numerator = 4, denominator = 4;
     };
-
-    juce::AudioBuffer<float> readWav (const juce::File& file)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
-        if (reader == nullptr)
-            return {};
-
-        juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&b, 0, b.getNumSamples(), 0, true, true);
-        return b;
-    }
-
-    bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& b, double rate)
-    {
-        file.deleteFile();
-        std::unique_ptr<juce::OutputStream> out (file.createOutputStream());
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out.get(), rate, (unsigned int) b.getNumChannels(), 32, {}, 0));
-
-        if (writer == nullptr)
-            return false;
-
-        out.release();
-        return writer->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
-    }
-
-    juce::String runOracle (const juce::String& script, juce::StringArray arguments, int& exitCode)
-    {
-        arguments.insert (0, getTestSourceFolder().getChildFile ("effects/oracles/" + script).getFullPathName());
-        arguments.insert (0, "/usr/bin/python3");
-        return runProgram (arguments, exitCode);
-    }
-
-    float largestDifference (const float* a, const float* b, int n)
-    {
-        float worst = 0.0f;
-
-        for (int i = 0; i < n; ++i)
-            worst = std::max (worst, std::abs (a[i] - b[i]));
-
-        return worst;
-    }
 
     juce::AudioBuffer<float> sine (double rate, double frequency, int numSamples, float amplitude = 0.5f)
     {
@@ -319,7 +275,7 @@ TEST_F (EchoAtelier, TranspositionMovesTheSpectralPeakAnOctaveAndRestsAsATwentyM
         setTap (0, Echo::transpose, c.semitones);
         prepareWetOnly (rate);
         auto out = render (input, 512);
-        ASSERT_TRUE (writeWav (outFile.getFile(), out, rate));
+        ASSERT_TRUE (writeFloatWav (outFile.getFile(), out, rate));
 
         int exitCode = -1;
         auto text = runOracle ("spectrum_peak.py", { outFile.getFile().getFullPathName(), juce::String (fadeSamples), juce::String (count) },

@@ -17,7 +17,7 @@ namespace
         NoiseFixture()
         {
             EXPECT_TRUE (makeNoiseFile (noiseFile.getFile(), 5));
-            noise = readWavFile (noiseFile.getFile());
+            noise = readWav (noiseFile.getFile());
         }
 
         /** The noise through sox's effects (the arguments after the output file). */

@@ -1,4 +1,5 @@
 #include "support/fervaline_TestSupport.h"
+#include "../support/fervaline_EffectTestFiles.h"
 
 #include <effects/framework/fervaline_ParameterBinding.h>
 #include <effects/framework/fervaline_SuiteIdentifiers.h>
@@ -58,35 +59,6 @@ namespace
                 b.setSample (c, i, level * (2.0f * random.nextFloat() - 1.0f));
 
         return b;
-    }
-
-    juce::File writeInterleaved (const juce::AudioBuffer<float>& b, const juce::String& name)
-    {
-        std::vector<float> data ((size_t) b.getNumSamples() * 2);
-
-        for (int i = 0; i < b.getNumSamples(); ++i)
-            for (int c = 0; c < 2; ++c)
-                data[(size_t) (i * 2 + c)] = b.getSample (c, i);
-
-        auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
-        file.replaceWithData (data.data(), data.size() * sizeof (float));
-        return file;
-    }
-
-    double model (const juce::StringArray& args)
-    {
-        juce::StringArray command { "/usr/bin/python3", getTestSourceFolder().getChildFile ("effects/oracles/small_effects_model.py").getFullPathName() };
-        command.addArray (args);
-        int exitCode = -1;
-        const auto output = runProgram (command, exitCode, 120000);
-
-        if (exitCode != 0)
-        {
-            ADD_FAILURE() << "the model failed (is python3-scipy installed?): " << output;
-            return std::nan ("");
-        }
-
-        return output.trim().getDoubleValue();
     }
 
     juce::String text (float v)   { return juce::String (v, 9); }
@@ -244,7 +216,7 @@ TEST_F (Crusher, HoldGridAndClipperAreTheModels)
         auto output = input;
         renderInPlace (p, output, 333);
         const auto& e = p.getEngine();
-        const auto error = model ({ "crusher", writeInterleaved (input, "fervaline_crusher_in.raw").getFullPathName(),
+        const auto error = oracleNumber ("small_effects_model.py", { "crusher", writeInterleaved (input, "fervaline_crusher_in.raw").getFullPathName(),
                                     writeInterleaved (output, "fervaline_crusher_out.raw").getFullPathName(),
                                     text (e.driveGain.target), text (valueOf (p, "resolution")), text (valueOf (p, "downsample")),
                                     text (e.clipThreshold.target), text (valueOf (p, "clipMode")) });
@@ -423,7 +395,7 @@ TEST_F (ChorusAndFlanger, FlangerAtDepthZeroIsTheCombOfTheModel)
     auto output = input;
     renderInPlace (p, output, 128);
 
-    const auto error = model ({ "flanger", juce::String (rate), writeInterleaved (input, "fervaline_flanger_in.raw").getFullPathName(),
+    const auto error = oracleNumber ("small_effects_model.py", { "flanger", juce::String (rate), writeInterleaved (input, "fervaline_flanger_in.raw").getFullPathName(),
                                 writeInterleaved (output, "fervaline_flanger_out.raw").getFullPathName(),
                                 text (valueOf (p, "delay") / 1000.0f), text (valueOf (p, "gain")),
                                 text (valueOf (p, "feedback") / 100.0f), text (valueOf (p, "mix") / 100.0f) });

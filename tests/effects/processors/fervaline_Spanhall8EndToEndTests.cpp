@@ -1,4 +1,4 @@
-#include "../../Source/ui/support/EndToEndRunner.h"
+#include "../support/fervaline_HostedEditor.h"
 
 #include "support/fervaline_TestSupport.h"
 
@@ -12,12 +12,7 @@ namespace fervaline_test
 // program cleanly.
 TEST (Spanhall8EndToEnd, ASizeSweepRedrawsThePicturesAndClosingDuringARenderEndsCleanly)
 {
-    EndToEndRunner::Options options;
-    options.program = getHelperProgram ("effect_host");
-    options.arguments = { "--window", "#FSpanhall8" };
-    options.ownDisplay = true;
-    options.withoutAudioServer = true;
-    EndToEndRunner program (options);
+    EndToEndRunner program (HostedEditor::makeOptions ("#FSpanhall8", {}));
 
     if (auto started = program.start(); started.failed())
     {

@@ -1,4 +1,5 @@
 #include "support/fervaline_TestSupport.h"
+#include "../support/fervaline_EffectTestFiles.h"
 
 #include <effects/processors/fervaline_ReverbAudioProcessorEditor.h>
 
@@ -13,41 +14,6 @@ using namespace fervaline;
 
 namespace
 {
-    juce::AudioBuffer<float> readWav (const juce::File& file)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
-        if (reader == nullptr)
-            return {};
-
-        juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&b, 0, b.getNumSamples(), 0, true, true);
-        return b;
-    }
-
-    bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& b, double rate)
-    {
-        file.deleteFile();
-        std::unique_ptr<juce::OutputStream> out (file.createOutputStream());
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out.get(), rate, (unsigned int) b.getNumChannels(), 32, {}, 0));
-
-        if (writer == nullptr)
-            return false;
-
-        out.release();
-        return writer->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
-    }
-
-    juce::String runOracle (const juce::String& script, juce::StringArray arguments, int& exitCode)
-    {
-        arguments.insert (0, getTestSourceFolder().getChildFile ("effects/oracles/" + script).getFullPathName());
-        arguments.insert (0, "/usr/bin/python3");
-        return runProgram (arguments, exitCode);
-    }
-
     juce::AudioBuffer<float> noise (int numSamples, int seed = 11)
     {
         juce::Random random (seed);
@@ -199,7 +165,7 @@ TEST (Spanhall8Engine, EarlyReflectionsPeakAtTheirTapsInTheirRatios)
     processEngine (*e, impulse, 512);
 
     juce::TemporaryFile file (".wav");
-    ASSERT_TRUE (writeWav (file.getFile(), impulse, 44100.0));
+    ASSERT_TRUE (writeFloatWav (file.getFile(), impulse, 44100.0));
 
     struct Expected { int samples; double weight; };
 
@@ -314,7 +280,7 @@ TEST (Spanhall8Engine, ItsLowPassHasItsCornerWhereItsCutoffSays)
         for (int i = 0; i < input.getNumSamples(); ++i)
             out.setSample (0, i, f.process (input.getSample (0, i)));
 
-        ASSERT_TRUE (writeWav (outFile.getFile(), out, 44100.0));
+        ASSERT_TRUE (writeFloatWav (outFile.getFile(), out, 44100.0));
         int exitCode = -1;
         auto text = runOracle ("corner_frequency.py", { inFile.getFile().getFullPathName(), outFile.getFile().getFullPathName(), c.drop },
                                exitCode);

@@ -2,7 +2,7 @@
 
 // Signals, an independent gain-computer oracle and sox's compand for the dynamics effects' tests.
 
-#include "support/fervaline_TestSupport.h"
+#include "fervaline_EffectTestFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -70,38 +70,6 @@ inline std::vector<float> oracleGains (const char* mode, float threshold, float 
     return gains;
 }
 
-inline bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& b, double rate)
-{
-    file.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
-
-    if (stream == nullptr)
-        return false;
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned int) b.getNumChannels(), 32, {}, 0));
-
-    if (writer == nullptr)
-        return false;
-
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
-}
-
-inline juce::AudioBuffer<float> readWavFile (const juce::File& file)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
-    if (reader == nullptr)
-        return {};
-
-    juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&b, 0, b.getNumSamples(), 0, true, true);
-    return b;
-}
-
 /** The steady output level in dB of sox's compand (its arguments after "compand") over a 3 s
     square wave of that level at 48 kHz, read over its last 20 ms. */
 inline float soxCompandSteadyLevel (float inputDecibels, const juce::StringArray& compandArguments)
@@ -116,7 +84,7 @@ inline float soxCompandSteadyLevel (float inputDecibels, const juce::StringArray
     args.addArray (compandArguments);
     EXPECT_TRUE (runSox (args));
 
-    auto result = readWavFile (out.getFile());
+    auto result = readWav (out.getFile());
 
     if (result.getNumSamples() < 2000)
         return 1000.0f;
