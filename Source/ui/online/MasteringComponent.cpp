@@ -31,7 +31,13 @@ namespace
                                                            "*" + suggestion.getFileExtension());
         dialog->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                | juce::FileBrowserComponent::warnAboutOverwriting,
-                             [dialog, chosen] (const juce::FileChooser& fc) { chosen (fc.getResult()); });
+                             [dialog, chosen] (const juce::FileChooser& fc)
+                             {
+                                 // Not from inside the dialog's ending: the download and its
+                                 // message run modal loops of their own, and the toolkit's list of
+                                 // modal windows being walked here must not change under it.
+                                 juce::MessageManager::callAsync ([chosen, result = fc.getResult()] { chosen (result); });
+                             });
     }
 
     /** Runs a function on a worker and hands its answer back on the message thread. */
@@ -93,6 +99,13 @@ juce::File suggestMasteredFile (const juce::File& source, const juce::String& li
 MasteringComponent::MasteringBrowserComponent::MasteringBrowserComponent (MasteringComponent& o)
     : owner (o)
 {
+}
+
+void MasteringComponent::MasteringBrowserComponent::createView()
+{
+    if (view != nullptr)
+        return;
+
     juce::Component::SafePointer<MasteringBrowserComponent> self (this);
     WebView::Callbacks callbacks;
     callbacks.pageAboutToLoad = [self] (const juce::String& url) { return self != nullptr && self->pageAboutToLoad (url); };
@@ -104,6 +117,7 @@ MasteringComponent::MasteringBrowserComponent::MasteringBrowserComponent (Master
 
     view = WebView::create (std::move (callbacks));
     addAndMakeVisible (*view);
+    resized();
 }
 
 MasteringComponent::MasteringBrowserComponent::~MasteringBrowserComponent() = default;
@@ -176,14 +190,21 @@ MasteringComponent::MasteringComponent (ProjectItem::Ptr i)
     browser = std::make_unique<MasteringBrowserComponent> (*this);
     addAndMakeVisible (*browser);
 
-    if (auto root = getWidgetRootURL(); ! root.isEmpty())
-        browser->goToURL (root.toString (true));
-
+    // The view comes once the window holding this has its final native window: the toolkit
+    // makes a new one when a window turns always-on-top or resizable, and the view's process,
+    // embedded in the old one, dies with it.
     juce::Component::SafePointer<MasteringComponent> self (this);
     juce::MessageManager::callAsync ([self]
     {
-        if (self != nullptr)
-            self->startMastering();
+        if (self == nullptr)
+            return;
+
+        self->browser->createView();
+
+        if (auto root = getWidgetRootURL(); ! root.isEmpty())
+            self->browser->goToURL (root.toString (true));
+
+        self->startMastering();
     });
 }
 

@@ -36,7 +36,7 @@ namespace OnlineMastering
         explicit MasteringComponent (fervaline_engine::ProjectItem::Ptr);
         ~MasteringComponent() override;
 
-        /** The steps; run once, posted by the constructor. */
+        /** The steps; run once, posted by the constructor after the view is made. */
         void startMastering();
 
         /** Adds the downloaded file to the project as an exported item and says so. */
@@ -73,6 +73,9 @@ namespace OnlineMastering
     public:
         explicit MasteringBrowserComponent (MasteringComponent& owner);
         ~MasteringBrowserComponent() override;
+
+        /** Makes the web view (once): call it when the window has its final native window. */
+        void createView();
 
         void setTicket (juce::DynamicObject::Ptr);
         juce::DynamicObject::Ptr getTicket() const      { return ticket; }
