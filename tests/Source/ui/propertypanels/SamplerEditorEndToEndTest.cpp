@@ -7,13 +7,6 @@
 
 namespace
 {
-    juce::String findWindowTitled (fervaline_test::EndToEndRunner& run, const juce::String& title)
-    {
-        juce::String found;
-        run.xdotool ({ "search", "--onlyvisible", "--name", "^" + title + "$" }, &found);
-        return juce::StringArray::fromLines (found.trim())[0];
-    }
-
     /** A project "Samples" with a sox-made sine "sine.wav" in its folder, whose one Edit has the
         track "Keys" with an empty sampler; the Edit's file. */
     juce::File writeSamplerProject (const juce::File& folder)
@@ -110,10 +103,10 @@ TEST (SamplerEditorEndToEnd, ASamplerBlockSelectedInATrackShowsItsEditorWhoseKey
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
         run.clickAt (at (addButton));
-        return fervaline_test::pumpUntil ([&] { return findWindowTitled (run, dialogTitle).isNotEmpty(); }, 3000);
+        return fervaline_test::pumpUntil ([&] { return run.findWindowTitled (dialogTitle).isNotEmpty(); }, 3000);
     }, 30000)) << "no file dialog\n" << run.describeProgramWindows();
 
-    const auto dialog = run.waitForWindowGeometry (findWindowTitled (run, dialogTitle));
+    const auto dialog = run.waitForWindowGeometry (run.findWindowTitled (dialogTitle));
     ASSERT_FALSE (dialog.isEmpty());
     run.clickAt (dialog.getPosition() + juce::Point<int> (300, 19));
     fervaline_test::pumpFor (300);

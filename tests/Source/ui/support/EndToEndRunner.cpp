@@ -542,6 +542,13 @@ juce::String EndToEndRunner::waitForWindow (const juce::String& title, int timeo
     return {};
 }
 
+juce::String EndToEndRunner::findWindowTitled (const juce::String& title)
+{
+    juce::String found;
+    xdotool ({ "search", "--onlyvisible", "--name", "^" + title + "$" }, &found);
+    return juce::StringArray::fromLines (found.trim())[0];
+}
+
 juce::Rectangle<int> EndToEndRunner::getWindowGeometry (const juce::String& windowId)
 {
     // xwininfo, not xdotool: under a window manager that frames the window, xdotool 3.2016

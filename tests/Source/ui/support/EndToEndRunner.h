@@ -86,6 +86,10 @@ public:
         id, or empty when none appeared in time (or the program ended). */
     juce::String waitForWindow (const juce::String& title = "Fervaline", int timeoutMs = 30000);
 
+    /** The X window id of a shown window whose whole title is the text (xdotool's name pattern
+        anchored at both ends), asked once; empty when there is none. */
+    juce::String findWindowTitled (const juce::String& title);
+
     /** The window's place on the screen, or an empty rectangle when it cannot be found. */
     juce::Rectangle<int> getWindowGeometry (const juce::String& windowId);
 

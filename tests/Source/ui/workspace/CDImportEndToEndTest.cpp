@@ -8,16 +8,6 @@
 #include <fervaline_engine/audio_files/fervaline_CdReader.h>
 #include <fervaline_engine/project/fervaline_Project.h>
 
-namespace
-{
-    juce::String findWindowTitled (fervaline_test::EndToEndRunner& run, const juce::String& title)
-    {
-        juce::String found;
-        run.xdotool ({ "search", "--onlyvisible", "--name", "^" + title + "$" }, &found);
-        return juce::StringArray::fromLines (found.trim())[0];
-    }
-}
-
 // A disc image listed as the CD drive, opened from the project panel's "Import Material" menu in
 // the real program: a click in a track's bar is heard at the program's JACK ports, a Shift-drag
 // marks a range of it, and "Start Recording" rips that range into the project as an item.
@@ -100,7 +90,7 @@ TEST (CDImportEndToEnd, ATrackOfADiscImageIsPreviewedOnJackAndRippedIntoTheProje
     juce::Rectangle<int> dialog;
     auto dialogShown = [&]
     {
-        auto id = findWindowTitled (run, dialogTitle);
+        auto id = run.findWindowTitled (dialogTitle);
         dialog = id.isEmpty() ? juce::Rectangle<int>() : run.getWindowGeometry (id);
         return ! dialog.isEmpty();
     };
@@ -149,7 +139,7 @@ TEST (CDImportEndToEnd, ATrackOfADiscImageIsPreviewedOnJackAndRippedIntoTheProje
     run.takeScreenshot ("cd-marked");
     run.clickAt (dialog.getPosition() + startRecording);
 
-    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return findWindowTitled (run, dialogTitle).isEmpty(); }, 10000)) << "the dialog stays";
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return run.findWindowTitled (dialogTitle).isEmpty(); }, 10000)) << "the dialog stays";
 
     // The project file, as the program saved it, lists the ripped track under its item name.
     auto projectFile = editFile.getParentDirectory().getChildFile ("Demo.fervaline");

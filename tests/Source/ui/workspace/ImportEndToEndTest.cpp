@@ -6,17 +6,6 @@
 
 #include <fervaline_engine/project/fervaline_Project.h>
 
-namespace
-{
-    /** The id of the program's shown window of exactly that title, or empty. */
-    juce::String findWindowTitled (fervaline_test::EndToEndRunner& run, const juce::String& title)
-    {
-        juce::String found;
-        run.xdotool ({ "search", "--onlyvisible", "--name", "^" + title + "$" }, &found);
-        return juce::StringArray::fromLines (found.trim())[0];
-    }
-}
-
 // A folder of three sox WAVs imported through the project panel's "Import Material" menu in the
 // real program: the items show in the media list's "Imported Audio/MIDI" folder and the project
 // file lists them.
@@ -62,7 +51,7 @@ TEST (ImportEndToEnd, AFolderImportedFromTheProjectPanelShowsItsFilesAsItems)
     // Copy" button.
     const auto importButton = fervaline_test::getProjectPanelImportButton();
     const juce::Rectangle<int> applyToAllTick (40, 89, 14, 14), makeCopyButton (57, 163, 60, 14);
-    auto folderDialogShown = [&] { return findWindowTitled (run, "Directory in which to look for material").isNotEmpty(); };
+    auto folderDialogShown = [&] { return run.findWindowTitled ("Directory in which to look for material").isNotEmpty(); };
 
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
@@ -85,7 +74,7 @@ TEST (ImportEndToEnd, AFolderImportedFromTheProjectPanelShowsItsFilesAsItems)
 
     // The program's folder dialog: the folder's path typed into its path box at the top and
     // Return (the list goes there), then "Choose" at the bottom right, left of "Cancel".
-    const auto dialogId = findWindowTitled (run, "Directory in which to look for material");
+    const auto dialogId = run.findWindowTitled ("Directory in which to look for material");
     ASSERT_TRUE (dialogId.isNotEmpty()) << run.describeProgramWindows();
     const auto dialog = run.waitForWindowGeometry (dialogId);
     ASSERT_FALSE (dialog.isEmpty());
@@ -102,7 +91,7 @@ TEST (ImportEndToEnd, AFolderImportedFromTheProjectPanelShowsItsFilesAsItems)
     juce::Rectangle<int> question;
     const bool asked = fervaline_test::pumpUntil ([&]
     {
-        auto id = findWindowTitled (run, "Import");
+        auto id = run.findWindowTitled ("Import");
         question = id.isEmpty() ? juce::Rectangle<int>() : run.getWindowGeometry (id);
         return ! question.isEmpty() && fervaline_test::hasBrightPixel (run.readPixels (makeCopyButton + question.getPosition()));
     }, 20000);
@@ -214,7 +203,7 @@ TEST (ImportEndToEnd, AFileInTheImportDialogIsHeardOnJackBeforeItIsChosen)
     juce::Rectangle<int> dialog;
     auto dialogShown = [&]
     {
-        auto id = findWindowTitled (run, dialogTitle);
+        auto id = run.findWindowTitled (dialogTitle);
         dialog = id.isEmpty() ? juce::Rectangle<int>() : run.getWindowGeometry (id);
         return ! dialog.isEmpty();
     };
@@ -249,6 +238,6 @@ TEST (ImportEndToEnd, AFileInTheImportDialogIsHeardOnJackBeforeItIsChosen)
     run.takeScreenshot ("import-file-previewing");
 
     run.clickAt (dialog.getPosition() + juce::Point<int> (dialog.getWidth() - 51, dialog.getHeight() - 19));
-    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return findWindowTitled (run, dialogTitle).isEmpty(); }, 10000)) << "the dialog stays";
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return run.findWindowTitled (dialogTitle).isEmpty(); }, 10000)) << "the dialog stays";
     EXPECT_FALSE (editFile.getParentDirectory().getChildFile ("Imported/tone.wav").existsAsFile());
 }
