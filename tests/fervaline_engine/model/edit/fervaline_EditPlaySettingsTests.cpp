@@ -758,7 +758,22 @@ TEST_F (PlaySettingsTest, LowLatencyOnJackKeepsTheOneSizeTheServerOffers)
     {
         juce::AudioDeviceManager adm;
         adm.setCurrentAudioDeviceType ("JACK", true);
-        ASSERT_EQ (adm.initialise (0, 2, nullptr, false), "");
+
+        // A loaded machine's first client can miss the fresh server's answer ("No JACK client
+        // running"): the opening is tried a few times before it counts as failed.
+        juce::String opened;
+
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            opened = adm.initialise (0, 2, nullptr, false);
+
+            if (opened.isEmpty())
+                break;
+
+            juce::Thread::sleep (500);
+        }
+
+        ASSERT_EQ (opened, "");
         auto* device = adm.getCurrentAudioDevice();
         ASSERT_NE (device, nullptr);
         EXPECT_EQ (device->getCurrentSampleRate(), 48000.0);
