@@ -174,11 +174,11 @@ void BitCrusherAudioProcessor::updateCrusherParameters (BitCrusherEngine& e) con
     e.updateCrusherParameters (value (0), value (1), value (2), value (3), value (4));
 }
 
-void BitCrusherAudioProcessor::prepareEffect (EffectPrepareSpec spec)
+void BitCrusherAudioProcessor::prepareEffect (EffectPrepareSpec setup)
 {
-    storeSampleRate (spec);
+    storeSampleRate (setup);
     updateCrusherParameters (engine);
-    engine.prepareCrusher (spec.sampleRate);
+    engine.prepareCrusher (setup.sampleRate);
 }
 
 void BitCrusherAudioProcessor::processMeteredBlock (EffectBlock& block)

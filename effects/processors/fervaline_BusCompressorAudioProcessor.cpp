@@ -61,9 +61,9 @@ void BusCompressorAudioProcessor::readParameters() noexcept
     settings.hold = 0.2f;
 }
 
-void BusCompressorAudioProcessor::prepareEffect (EffectPrepareSpec spec)
+void BusCompressorAudioProcessor::prepareEffect (EffectPrepareSpec setup)
 {
-    sampleRate = juce::jmax (0.0, spec.sampleRate);
+    sampleRate = juce::jmax (0.0, setup.sampleRate);
     readParameters();
     DynamicsEffectSupport::prepareEngine (dynamics, sampleRate);
 }

@@ -119,11 +119,11 @@ void ChorusAudioProcessor::updateChorusParameters() noexcept
     engine.updateChorusParameters (value (0), value (1), value (2), value (3), value (4));
 }
 
-void ChorusAudioProcessor::prepareEffect (EffectPrepareSpec spec)
+void ChorusAudioProcessor::prepareEffect (EffectPrepareSpec setup)
 {
-    storeSampleRate (spec);
+    storeSampleRate (setup);
     updateChorusParameters();
-    engine.prepareChorus (sampleRate, spec.blockSize);
+    engine.prepareChorus (sampleRate, setup.blockSize);
 }
 
 void ChorusAudioProcessor::processMeteredBlock (EffectBlock& block)

@@ -95,9 +95,9 @@ bool CompressorAudioProcessor::isOn (int index) const noexcept
 }
 
 //==============================================================================
-void CompressorAudioProcessor::prepareEffect (EffectPrepareSpec spec)
+void CompressorAudioProcessor::prepareEffect (EffectPrepareSpec setup)
 {
-    sampleRate = spec.sampleRate > 0.0 ? spec.sampleRate : 0.0;
+    sampleRate = setup.sampleRate > 0.0 ? setup.sampleRate : 0.0;
 
     if (dynamics.sampleRate != (float) sampleRate)
     {

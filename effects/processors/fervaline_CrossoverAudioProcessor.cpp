@@ -269,19 +269,19 @@ void CrossoverAudioProcessor::processEffectBlock (EffectBlock& block)
         outputMeters[i].setLevel (getBlockLevelDecibels (buffer, i, buffer.getNumSamples()));
 }
 
-void CrossoverAudioProcessor::prepareEffect (EffectPrepareSpec spec)
+void CrossoverAudioProcessor::prepareEffect (EffectPrepareSpec setup)
 {
-    sampleRate = spec.sampleRate;
-    preAnalyser.prepare (spec.sampleRate, spec.blockSize);
-    postAnalyser.prepare (spec.sampleRate, spec.blockSize);
+    sampleRate = setup.sampleRate;
+    preAnalyser.prepare (setup.sampleRate, setup.blockSize);
+    postAnalyser.prepare (setup.sampleRate, setup.blockSize);
     // Nothing plays while preparing: the gain starts where its parameter stands.
     outputGain.setTarget (gainFactorOf (valueOf (outputGainIndex)));
-    outputGain.resetRamp (spec.sampleRate, 0.01);
+    outputGain.resetRamp (setup.sampleRate, 0.01);
 
     const juce::ScopedLock sl (sampleRateListenerLock);
 
     for (int i = sampleRateListeners.size(); --i >= 0;)
-        sampleRateListeners.getUnchecked (i)->sampleRateChanged (spec.sampleRate);
+        sampleRateListeners.getUnchecked (i)->sampleRateChanged (setup.sampleRate);
 }
 
 void CrossoverAudioProcessor::releaseResources()

@@ -8,7 +8,7 @@ namespace fervaline
 
 namespace
 {
-    struct ParameterSpec
+    struct ParameterRow
     {
         const char* id;
         const char* name;
@@ -16,7 +16,7 @@ namespace
         float start, end, interval, skew, defaultValue;
     };
 
-    constexpr ParameterSpec tapParameterSpecs[] = {
+    constexpr ParameterRow tapParameterRows[] = {
         { "tapEnable",       "Enable",        "",   0.0f,   1.0f,     1.0f,   1.0f, 0.0f },
         { "delayMS",         "Delay",         "ms", 0.005f, 10000.0f, 0.001f, 1.0f, 500.0f },
         { "delayIndex",      "Note Delay",    "",   1.0f,   2000.0f,  1.0f,   1.0f, 1.0f },
@@ -32,7 +32,7 @@ namespace
         { "level",           "Level",         "db", -100.0f, 6.0f,    0.01f,  1.0f, 0.0f },
     };
 
-    constexpr ParameterSpec globalParameterSpecs[] = {
+    constexpr ParameterRow globalParameterRows[] = {
         { "sync",           "Sync",            "",   0.0f,   1.0f,   1.0f,   1.0f, 0.0f },
         { "grid",           "Grid",            "",   0.0f,   10.0f,  1.0f,   1.0f, 0.0f },
         { "swing",          "Swing",           "%",  33.0f,  99.0f,  1.0f,   1.0f, 50.0f },
@@ -43,8 +43,8 @@ namespace
         { "wet",            "Wet",             "%",  0.0f,   100.0f, 0.5f,   1.0f, 30.0f },
     };
 
-    static_assert (std::size (tapParameterSpecs) == DelayDesignerAudioProcessor::parametersPerTap);
-    static_assert (std::size (globalParameterSpecs) == DelayDesignerAudioProcessor::numParameters
+    static_assert (std::size (tapParameterRows) == DelayDesignerAudioProcessor::parametersPerTap);
+    static_assert (std::size (globalParameterRows) == DelayDesignerAudioProcessor::numParameters
                                                           - DelayDesignerAudioProcessor::syncIndex);
 
     float peakLevelDecibels (const float* samples, int n) noexcept
@@ -89,11 +89,11 @@ juce::StringArray DelayDesignerAudioProcessor::makeParameterIds()
     juce::StringArray ids;
 
     for (int t = 0; t < numTaps; ++t)
-        for (auto& spec : tapParameterSpecs)
-            ids.add ("Tap" + juce::String (t + 1) + spec.id);
+        for (auto& row : tapParameterRows)
+            ids.add ("Tap" + juce::String (t + 1) + row.id);
 
-    for (auto& spec : globalParameterSpecs)
-        ids.add (spec.id);
+    for (auto& row : globalParameterRows)
+        ids.add (row.id);
 
     return ids;
 }
@@ -101,12 +101,12 @@ juce::StringArray DelayDesignerAudioProcessor::makeParameterIds()
 void DelayDesignerAudioProcessor::createParameters()
 {
     for (int t = 0; t < numTaps; ++t)
-        for (auto& spec : tapParameterSpecs)
-            addParameter (juce::translate ("T") + juce::String::formatted ("%d: ", t + 1) + juce::translate (spec.name),
-                          spec.label, spec.start, spec.end, spec.interval, spec.skew, spec.defaultValue);
+        for (auto& row : tapParameterRows)
+            addParameter (juce::translate ("T") + juce::String::formatted ("%d: ", t + 1) + juce::translate (row.name),
+                          row.label, row.start, row.end, row.interval, row.skew, row.defaultValue);
 
-    for (auto& spec : globalParameterSpecs)
-        addParameter (juce::translate (spec.name), spec.label, spec.start, spec.end, spec.interval, spec.skew, spec.defaultValue);
+    for (auto& row : globalParameterRows)
+        addParameter (juce::translate (row.name), row.label, row.start, row.end, row.interval, row.skew, row.defaultValue);
 }
 
 juce::StringRef DelayDesignerAudioProcessor::getParameterIDText (int index) const
@@ -145,7 +145,7 @@ juce::AudioProcessorEditor* DelayDesignerAudioProcessor::createEffectEditor()
 }
 
 //==============================================================================
-void DelayDesignerAudioProcessor::prepareEffect (EffectPrepareSpec spec)
+void DelayDesignerAudioProcessor::prepareEffect (EffectPrepareSpec setup)
 {
     const auto position = defaultPosition();
 
@@ -157,7 +157,7 @@ void DelayDesignerAudioProcessor::prepareEffect (EffectPrepareSpec spec)
     sendChangeMessage();
     fillSettings (position);
     tapBank.update (settings);
-    tapBank.prepare (spec.sampleRate);
+    tapBank.prepare (setup.sampleRate);
 }
 
 void DelayDesignerAudioProcessor::processEffectBlock (EffectBlock& block)

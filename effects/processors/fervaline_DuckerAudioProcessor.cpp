@@ -61,9 +61,9 @@ void DuckerAudioProcessor::readParameters() noexcept
     useSidechain = parameterValues[sidechainIndex]->load (std::memory_order_relaxed) > 0.0f;
 }
 
-void DuckerAudioProcessor::prepareEffect (EffectPrepareSpec spec)
+void DuckerAudioProcessor::prepareEffect (EffectPrepareSpec setup)
 {
-    sampleRate = juce::jmax (0.0, spec.sampleRate);
+    sampleRate = juce::jmax (0.0, setup.sampleRate);
     readParameters();
     DynamicsEffectSupport::prepareEngine (dynamics, sampleRate);
 }

@@ -320,13 +320,13 @@ void EqualiserAudioProcessor::processEffectBlock (EffectBlock& block)
     measureBlockLevels (buffer, outputMeters, juce::jmin (2, block.numOutputChannels));
 }
 
-void EqualiserAudioProcessor::prepareEffect (EffectPrepareSpec spec)
+void EqualiserAudioProcessor::prepareEffect (EffectPrepareSpec setup)
 {
-    sampleRate = spec.sampleRate;
-    preAnalyser.prepare (spec.sampleRate, spec.blockSize);
-    postAnalyser.prepare (spec.sampleRate, spec.blockSize);
+    sampleRate = setup.sampleRate;
+    preAnalyser.prepare (setup.sampleRate, setup.blockSize);
+    postAnalyser.prepare (setup.sampleRate, setup.blockSize);
 
-    const auto smoothing = (int) std::floor (juce::jmax (0.0, spec.sampleRate) * 0.01);
+    const auto smoothing = (int) std::floor (juce::jmax (0.0, setup.sampleRate) * 0.01);
 
     for (auto& band : bands)
     {
@@ -340,13 +340,13 @@ void EqualiserAudioProcessor::prepareEffect (EffectPrepareSpec spec)
     // Nothing plays while preparing: the gains start where the parameters stand.
     outputGain.setTarget (gainFactorOf (valueOf (outputGainIndex)));
     soloGain.setTarget (gainFactorOf (valueOf (soloGainIndex)));
-    outputGain.resetRamp (spec.sampleRate, 0.01);
-    soloGain.resetRamp (spec.sampleRate, 0.01);
+    outputGain.resetRamp (setup.sampleRate, 0.01);
+    soloGain.resetRamp (setup.sampleRate, 0.01);
 
     const juce::ScopedLock sl (sampleRateListenerLock);
 
     for (int i = sampleRateListeners.size(); --i >= 0;)
-        sampleRateListeners.getUnchecked (i)->sampleRateChanged (spec.sampleRate);
+        sampleRateListeners.getUnchecked (i)->sampleRateChanged (setup.sampleRate);
 }
 
 void EqualiserAudioProcessor::releaseResources()

@@ -125,11 +125,11 @@ void FlangerAudioProcessor::updateFlangerParameters() noexcept
     engine.updateFlangerParameters (value (0), value (1), value (2), value (3), value (4), value (5));
 }
 
-void FlangerAudioProcessor::prepareEffect (EffectPrepareSpec spec)
+void FlangerAudioProcessor::prepareEffect (EffectPrepareSpec setup)
 {
-    storeSampleRate (spec);
+    storeSampleRate (setup);
     updateFlangerParameters();
-    engine.prepareFlanger (sampleRate, spec.blockSize);
+    engine.prepareFlanger (sampleRate, setup.blockSize);
 }
 
 void FlangerAudioProcessor::processMeteredBlock (EffectBlock& block)

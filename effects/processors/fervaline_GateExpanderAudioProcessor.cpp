@@ -70,9 +70,9 @@ void GateExpanderAudioProcessor::readParameters() noexcept
     settings.lookahead = v (lookaheadIndex);
 }
 
-void GateExpanderAudioProcessor::prepareEffect (EffectPrepareSpec spec)
+void GateExpanderAudioProcessor::prepareEffect (EffectPrepareSpec setup)
 {
-    sampleRate = juce::jmax (0.0, spec.sampleRate);
+    sampleRate = juce::jmax (0.0, setup.sampleRate);
     readParameters();
     DynamicsEffectSupport::prepareEngine (dynamics, sampleRate);
 

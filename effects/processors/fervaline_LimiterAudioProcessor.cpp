@@ -112,14 +112,14 @@ void LimiterAudioProcessor::updateLimiterParameters() noexcept
     limiter.outputGain.setTarget (DynamicsProcessor::decibelsToGain (v (outputLevelIndex)));
 }
 
-void LimiterAudioProcessor::prepareEffect (EffectPrepareSpec spec)
+void LimiterAudioProcessor::prepareEffect (EffectPrepareSpec setup)
 {
-    sampleRate = spec.sampleRate;
-    prepared = spec.sampleRate > 0.0;
+    sampleRate = setup.sampleRate;
+    prepared = setup.sampleRate > 0.0;
     updateLimiterParameters();
-    limiter.prepare (spec.sampleRate);
+    limiter.prepare (setup.sampleRate);
 
-    const auto latency = DynamicsEffectSupport::getConstantLatency (LimiterEngine::maxLookaheadMs, spec.sampleRate);
+    const auto latency = DynamicsEffectSupport::getConstantLatency (LimiterEngine::maxLookaheadMs, setup.sampleRate);
 
     if (latency != getLatencySamples())
         setLatencySamples (latency);

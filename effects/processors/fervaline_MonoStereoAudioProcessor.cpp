@@ -36,9 +36,9 @@ float MonoStereoAudioProcessor::gainTarget() const noexcept
     return g > -100.0f ? std::pow (10.0f, g / 20.0f) : 0.0f;
 }
 
-void MonoStereoAudioProcessor::prepareEffect (EffectPrepareSpec spec)
+void MonoStereoAudioProcessor::prepareEffect (EffectPrepareSpec setup)
 {
-    sampleRate = spec.sampleRate > 0.0 ? spec.sampleRate : 44100.0;
+    sampleRate = setup.sampleRate > 0.0 ? setup.sampleRate : 44100.0;
     gain.setTarget (gainTarget());
     gain.resetRamp (sampleRate, 0.01);
 }

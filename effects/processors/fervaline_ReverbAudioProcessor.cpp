@@ -23,8 +23,8 @@ namespace
 ReverbAudioProcessor::ReverbAudioProcessor()
     : FervalineAudioProcessor (createProcessorInfo())
 {
-    struct Spec { const char* name; float defaultValue; std::function<float (const juce::String&)> parse; };
-    const Spec specs[] = {
+    struct Row { const char* name; float defaultValue; std::function<float (const juce::String&)> parse; };
+    const Row rows[] = {
         { "Damping", 0.0f, invertedFrequencyParse },
         { "Density", 0.5f, scaledOffsetParse },
         { "Bandwidth", 1.0f, frequencyParse },
@@ -37,8 +37,8 @@ ReverbAudioProcessor::ReverbAudioProcessor()
     };
 
     for (int k = 0; k < ReverbEngine::numParameters; ++k)
-        addParameter (juce::translate (specs[k].name), {}, 0.0f, 1.0f, 0.0f, 1.0f, specs[k].defaultValue,
-                      [k] (float v) { return spanhallText (k, v); }, specs[k].parse);
+        addParameter (juce::translate (rows[k].name), {}, 0.0f, 1.0f, 0.0f, 1.0f, rows[k].defaultValue,
+                      [k] (float v) { return spanhallText (k, v); }, rows[k].parse);
 
     getParameterState().state = createProgramTree();
 
@@ -93,10 +93,10 @@ void ReverbAudioProcessor::pushParametersToEngine (ReverbEngine& target) const n
         target.setParameter (k, values[(size_t) k]->load (std::memory_order_relaxed));
 }
 
-void ReverbAudioProcessor::prepareEffect (EffectPrepareSpec spec)
+void ReverbAudioProcessor::prepareEffect (EffectPrepareSpec setup)
 {
     pushParametersToEngine (engine);
-    engine.setSampleRate ((float) spec.sampleRate);
+    engine.setSampleRate ((float) setup.sampleRate);
     engine.reset();
     engine.reset();
 }

@@ -12,9 +12,9 @@ SmallEffectAudioProcessor::SmallEffectAudioProcessor (const ProcessorInfo& info)
 
 SmallEffectAudioProcessor::~SmallEffectAudioProcessor() = default;
 
-void SmallEffectAudioProcessor::storeSampleRate (const EffectPrepareSpec& spec) noexcept
+void SmallEffectAudioProcessor::storeSampleRate (const EffectPrepareSpec& setup) noexcept
 {
-    sampleRate = spec.sampleRate > 0.0 ? (float) spec.sampleRate : 44100.0f;
+    sampleRate = setup.sampleRate > 0.0 ? (float) setup.sampleRate : 44100.0f;
     inverseSampleRate = 1.0f / sampleRate;
 }
 

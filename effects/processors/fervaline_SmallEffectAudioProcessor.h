@@ -35,7 +35,7 @@ protected:
     /** Audio thread: the effect's work on the block, between its meters. */
     virtual void processMeteredBlock (EffectBlock&) = 0;
 
-    /** The spec's rate, or 44.1 kHz when it has none. */
+    /** The set-up's rate, or 44.1 kHz when it has none. */
     void storeSampleRate (const EffectPrepareSpec&) noexcept;
 
     float sampleRate = 44100.0f, inverseSampleRate = 1.0f / 44100.0f;

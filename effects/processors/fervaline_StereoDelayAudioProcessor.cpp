@@ -204,11 +204,11 @@ juce::StringRef StereoDelayAudioProcessor::getParameterIDText (int index) const
     return juce::isPositiveAndBelow (index, (int) std::size (ids)) ? ids[index] : "";
 }
 
-void StereoDelayAudioProcessor::prepareEffect (EffectPrepareSpec spec)
+void StereoDelayAudioProcessor::prepareEffect (EffectPrepareSpec setup)
 {
-    const double rate = spec.sampleRate > 0.0 ? spec.sampleRate : 44100.0;
+    const double rate = setup.sampleRate > 0.0 ? setup.sampleRate : 44100.0;
     engine.updateParameters (values, HostPosition::makeDefault());
-    engine.prepare (rate, spec.blockSize);
+    engine.prepare (rate, setup.blockSize);
 }
 
 void StereoDelayAudioProcessor::processDelay (juce::AudioBuffer<float>& buffer, int n, const HostPosition& position)

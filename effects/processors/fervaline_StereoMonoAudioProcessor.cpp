@@ -44,9 +44,9 @@ void StereoMonoAudioProcessor::update() noexcept
     gain.setTarget (g > -100.0f ? std::pow (10.0f, g * 0.05f) : 0.0f);
 }
 
-void StereoMonoAudioProcessor::prepareEffect (EffectPrepareSpec spec)
+void StereoMonoAudioProcessor::prepareEffect (EffectPrepareSpec setup)
 {
-    sampleRate = spec.sampleRate > 0.0 ? spec.sampleRate : 44100.0;
+    sampleRate = setup.sampleRate > 0.0 ? setup.sampleRate : 44100.0;
     update();
     gain.resetRamp (sampleRate, 0.01);
 }

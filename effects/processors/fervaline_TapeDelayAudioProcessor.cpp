@@ -207,11 +207,11 @@ juce::StringRef TapeDelayAudioProcessor::getParameterIDText (int index) const
     return juce::isPositiveAndBelow (index, (int) std::size (ids)) ? ids[index] : "";
 }
 
-void TapeDelayAudioProcessor::prepareEffect (EffectPrepareSpec spec)
+void TapeDelayAudioProcessor::prepareEffect (EffectPrepareSpec setup)
 {
-    const double rate = spec.sampleRate > 0.0 ? spec.sampleRate : 44100.0;
+    const double rate = setup.sampleRate > 0.0 ? setup.sampleRate : 44100.0;
     engine.updateParameters (values, HostPosition::makeDefault());
-    engine.prepare ((float) rate, spec.blockSize);
+    engine.prepare ((float) rate, setup.blockSize);
 }
 
 void TapeDelayAudioProcessor::processDelay (juce::AudioBuffer<float>& buffer, int n, const HostPosition& position)
