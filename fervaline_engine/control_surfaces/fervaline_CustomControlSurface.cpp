@@ -19,6 +19,9 @@ namespace
     constexpr juce::int64 maxImportFileSize = 4 * 1024 * 1024;
     constexpr int maxFaderChannels = 128, maxParameterControls = 1024;
 
+    // The outer element of one surface, in the settings and in its export files alike.
+    constexpr const char* surfaceTag = "MIDICUSTOMCONTROLSURFACE";
+
     bool isController (const juce::MidiMessage& m) noexcept     { return m.isController(); }
     bool isNoteOnWithVelocity (const juce::MidiMessage& m) noexcept     { return m.isNoteOn (false); }
 
@@ -199,7 +202,7 @@ void CustomControlSurface::loadFromXml (const juce::XmlElement& xml)
 
 std::unique_ptr<juce::XmlElement> CustomControlSurface::createXml() const
 {
-    auto xml = std::make_unique<juce::XmlElement> ("MIDICUSTOMCONTROLSURFACE");
+    auto xml = std::make_unique<juce::XmlElement> (surfaceTag);
     xml->setAttribute ("name", deviceDescription);
     xml->setAttribute ("eatsMidi", eatsMidi ? 1 : 0);
     xml->setAttribute ("channels", numFaderChannels);
@@ -324,7 +327,7 @@ juce::String CustomControlSurface::getNameForActionID (int actionId)
     static const auto names = []
     {
         std::map<int, juce::String> result;
-        CustomControlSurface s (*ExternalControllerManager::getInstance(), juce::XmlElement ("MIDICUSTOMCONTROLSURFACE"));
+        CustomControlSurface s (*ExternalControllerManager::getInstance(), juce::XmlElement (surfaceTag));
 
         for (auto& f : s.getActionFunctions())
             result.emplace (f.id, f.name);
@@ -549,7 +552,7 @@ bool CustomControlSurface::importSettings (const juce::File& file)
     }
 
     // Another program's file (or another kind of ours) holds no surface: refused like a broken one.
-    if (xml != nullptr && ! xml->hasTagName ("MIDICUSTOMCONTROLSURFACE"))
+    if (xml != nullptr && ! xml->hasTagName (surfaceTag))
     {
         why = "its outer element is " + xml->getTagName();
         xml.reset();
