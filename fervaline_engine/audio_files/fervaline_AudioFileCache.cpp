@@ -12,6 +12,7 @@
 #include <cstring>
 #include <thread>
 #include <unistd.h>
+#include <immintrin.h>
 
 namespace fervaline_engine
 {
@@ -78,6 +79,36 @@ namespace
         }
     };
 
+    /** Stereo 24-bit frames four at a time, each sample into the top 24 bits of an int (the low
+        byte zero), as the one-at-a-time loops below give them; returns the frames done, a
+        multiple of four. Two 16-byte loads cover the four frames' 24 bytes and no byte past them. */
+    __attribute__ ((target ("ssse3")))
+    int unpackStereo24 (const juce::uint8* frames, int* left, int* right, int numFrames) noexcept
+    {
+        constexpr char z = (char) 0x80;   // a zero byte
+        const auto leftFromA  = _mm_setr_epi8 (z, 0, 1, 2,    z, 6, 7, 8,    z, 12, 13, 14, z, z, z, z);
+        const auto leftFromB  = _mm_setr_epi8 (z, z, z, z,    z, z, z, z,    z, z, z, z,    z, 10, 11, 12);
+        const auto rightFromA = _mm_setr_epi8 (z, 3, 4, 5,    z, 9, 10, 11,  z, z, z, z,    z, z, z, z);
+        const auto rightFromB = _mm_setr_epi8 (z, z, z, z,    z, z, z, z,    z, 7, 8, 9,    z, 13, 14, 15);
+        int i = 0;
+
+        for (; i + 4 <= numFrames; i += 4, frames += 24)
+        {
+            const auto a = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (frames));
+            const auto b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (frames + 8));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (left + i), _mm_or_si128 (_mm_shuffle_epi8 (a, leftFromA), _mm_shuffle_epi8 (b, leftFromB)));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (right + i), _mm_or_si128 (_mm_shuffle_epi8 (a, rightFromA), _mm_shuffle_epi8 (b, rightFromB)));
+        }
+
+        return i;
+    }
+
+    bool canUnpackFourAtATime() noexcept
+    {
+        static const bool supported = __builtin_cpu_supports ("ssse3");
+        return supported;
+    }
+
     /** The frames of a mapped 24-bit integer WAV (isWav: the reader's format is the WAV format),
         read as the reader reads them (each sample in the top 24 bits of an int, channels past the
         file's own zeroed) but with one load per sample instead of the toolkit's generic
@@ -95,6 +126,15 @@ namespace
 
         const auto* frames = reinterpret_cast<const juce::uint8*> (base + MappedMemory::getOffset (reader, start));
         const auto stride = (size_t) reader.numChannels * 3;
+
+        if (reader.numChannels == 2 && channels[0] != nullptr && channels[1] != nullptr
+             && canUnpackFourAtATime())
+        {
+            const auto done = unpackStereo24 (frames, channels[0] + offset, channels[1] + offset, numSamples);
+            frames += (size_t) done * stride;
+            offset += done;
+            numSamples -= done;
+        }
 
         // One 32-bit load per sample, kept within the frame: a later channel's sample is the top
         // three bytes of the word that ends with it, the first channel's the low three of the
@@ -198,6 +238,8 @@ public:
 
             if (! readPacked24BitWav (*reader, isWav.load (std::memory_order_relaxed), channels, offset, start, num))
                 reader->readSamples (channels, 2, offset, start, num);
+
+            prefetchNextRead (*reader, start + num, juce::jmin (end, start + 2 * (juce::int64) num));
 
             mappedLock.exitRead();
 
@@ -656,6 +698,26 @@ private:
 
         mappedLock.exitRead();
         return nullptr;
+    }
+
+    /** Asks for the frames [from, to) of the section ahead of the read that will want them: a
+        reader's next block comes after every other track's, and its lines, fetched now, arrive
+        meanwhile instead of stalling that read line by line (the hardware's own prefetch stops
+        at each page's end, and a block of a stereo 24-bit file is most of a page). */
+    static void prefetchNextRead (const MappedReader& reader, juce::int64 from, juce::int64 to) noexcept
+    {
+        if (to <= from)
+            return;
+
+        const auto* base = MappedMemory::getStart (reader);
+
+        if (base == nullptr)
+            return;
+
+        const auto* last = base + MappedMemory::getOffset (reader, to - 1);
+
+        for (const auto* line = base + MappedMemory::getOffset (reader, from); line <= last; line += 64)
+            __builtin_prefetch (line);
     }
 
     static void touchRange (MappedReader& reader, juce::int64 from, juce::int64 to) noexcept

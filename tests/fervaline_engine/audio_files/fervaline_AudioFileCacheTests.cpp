@@ -133,20 +133,27 @@ TEST_F (AudioFileCacheTest, ReadsMatchTheFileInEveryFormatAndPosition)
 // (an AIFF, big-endian, is the toolkit's path, the same comparison holding).
 TEST_F (AudioFileCacheTest, A24BitWavReadsBitForBitAsTheMappedReaderGivesIt)
 {
-    struct Case { const char* name; int channels; const char* type; juce::int64 position; };
+    // Stereo reads four frames at a time, then one at a time: lengths with every remainder, and
+    // one that ends at the file's last frame.
+    struct Case { const char* name; int channels; const char* type; juce::int64 position; int num; };
     const Case cases[] = {
-        { "mono24.wav",    1, "wavpcm",  1000 },
-        { "stereo24.wav",  2, "wavpcm",    37 },
-        { "three24.wav",   3, "wav",    20000 },
-        { "stereo24.aiff", 2, "aiff",     500 },
+        { "mono24.wav",    1, "wavpcm",  1000, 700 },
+        { "stereo24.wav",  2, "wavpcm",    37, 700 },
+        { "stereo24.wav",  2, "wavpcm",    38, 701 },
+        { "stereo24.wav",  2, "wavpcm",     0, 3 },
+        { "stereo24.wav",  2, "wavpcm", 44100 - 7, 7 },
+        { "three24.wav",   3, "wav",    20000, 700 },
+        { "stereo24.aiff", 2, "aiff",     500, 700 },
     };
 
     for (auto& c : cases)
     {
-        SCOPED_TRACE (c.name);
+        SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (c.position) + ", " + juce::String (c.num) + " frames");
         auto f = folder.getChildFile (c.name);
-        run ({ "sox", "-n", "-r", "44100", "-c", juce::String (c.channels), "-b", "24", "-t", c.type, f.getFullPathName(),
-               "synth", "1", "sine", "440", "sine", "660", "sine", "1000", "vol", "0.99" });
+
+        if (! f.existsAsFile())
+            run ({ "sox", "-n", "-r", "44100", "-c", juce::String (c.channels), "-b", "24", "-t", c.type, f.getFullPathName(),
+                   "synth", "1", "sine", "440", "sine", "660", "sine", "1000", "vol", "0.99" });
 
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
@@ -155,7 +162,7 @@ TEST_F (AudioFileCacheTest, A24BitWavReadsBitForBitAsTheMappedReaderGivesIt)
         ASSERT_NE (mapped, nullptr);
         ASSERT_TRUE (mapped->mapEntireFile());
 
-        constexpr int num = 700;
+        const int num = c.num;
         std::vector<int> want[2] = { std::vector<int> (num), std::vector<int> (num) };
         int* wantChannels[] = { want[0].data(), want[1].data() };
         ASSERT_TRUE (mapped->readSamples (wantChannels, 2, 0, c.position, num));
@@ -175,7 +182,7 @@ TEST_F (AudioFileCacheTest, A24BitWavReadsBitForBitAsTheMappedReaderGivesIt)
                 ASSERT_EQ (out.getSample (ch, i), (float) from[(size_t) i] * (1.0f / 2147483648.0f)) << "channel " << ch << " frame " << i;
         }
 
-        EXPECT_NE (want[0][10], want[1][10]) << "the channels differ, so that a mix-up shows";
+        EXPECT_NE (want[0][num / 2], want[1][num / 2]) << "the channels differ, so that a mix-up shows";
     }
 }
 
