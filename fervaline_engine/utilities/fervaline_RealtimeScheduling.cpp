@@ -47,6 +47,12 @@ int RealtimeScheduling::requestForCurrentThread (int priority) noexcept
     return pthread_setschedparam (pthread_self(), SCHED_FIFO, &param);
 }
 
+int RealtimeScheduling::leaveForCurrentThread() noexcept
+{
+    sched_param param {};
+    return pthread_setschedparam (pthread_self(), SCHED_OTHER, &param);
+}
+
 juce::String RealtimeScheduling::errorText (int errorNumber)
 {
     return std::strerror (errorNumber);

@@ -29,6 +29,10 @@ struct RealtimeScheduling
         text is for the message thread to build: errorText). */
     static int requestForCurrentThread (int priority) noexcept;
 
+    /** Puts the calling thread back into the ordinary class (SCHED_OTHER): 0 when done, else
+        the system's error number. */
+    static int leaveForCurrentThread() noexcept;
+
     /** Tests: every request from now on is refused with that error number (0: asks the system
         again). */
     static void setRefusedForTests (int errorNumber) noexcept;

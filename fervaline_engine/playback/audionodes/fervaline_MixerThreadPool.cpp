@@ -109,7 +109,10 @@ public:
         onMixerThread = true;
         threadSlot = slot;
 
-        if (const int refusal = RealtimeScheduling::requestForCurrentThread (RealtimeScheduling::mixerThreadPriority))
+        const int refusal = RealtimeScheduling::requestForCurrentThread (RealtimeScheduling::mixerThreadPriority);
+        realtimeGranted = refusal == 0;
+
+        if (! realtimeGranted)
         {
             static std::atomic<bool> logged { false };
 
@@ -121,9 +124,43 @@ public:
         pool.threadLoop (*this);
     }
 
+    /** Real-time only for work with a deadline. An offline render's threads spin between its
+        blocks as they do for the callback's, and at real-time priority that spinning holds off
+        the ordinary threads the render waits for (its own thread, the file cache's mapper)
+        wherever they share a core: four processors on four cores rendered slower than one. */
+    void matchPriorityTo (const MixerRenderJob& job) noexcept
+    {
+        const bool wantsRealtime = ! job.isOfflineRender();
+
+        if (wantsRealtime && ! servingRender)
+            return;
+
+        setRealtime (wantsRealtime);
+    }
+
+    /** Between blocks: real-time again, ready for the callback's next one. */
+    void restoreRealtime() noexcept
+    {
+        if (servingRender)
+            setRealtime (true);
+    }
+
 private:
+    void setRealtime (bool shouldBe) noexcept
+    {
+        if (! realtimeGranted || servingRender != shouldBe)
+            return;
+
+        const int failed = shouldBe ? RealtimeScheduling::requestForCurrentThread (RealtimeScheduling::mixerThreadPriority)
+                                    : RealtimeScheduling::leaveForCurrentThread();
+
+        if (failed == 0)
+            servingRender = ! shouldBe;
+    }
+
     MixerThreadPool& pool;
     const int slot;
+    bool realtimeGranted = false, servingRender = false;   // this thread's own
 };
 
 //==============================================================================
@@ -530,6 +567,7 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
 
         if (claimDeepest (false, 0, 0, claim))
         {
+            thread.matchPriorityTo (*claim.job);
             run (claim);
             lastWork = now();
             nap = napMicroseconds;
@@ -574,6 +612,7 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
         const auto longestSleep = longestSleepMicroseconds.load (std::memory_order_relaxed);
         const auto timeoutMicroseconds = look > ticks ? (long) juce::jlimit (1.0, (double) longestSleep, 1.0e6 * juce::Time::highResolutionTicksToSeconds (look - ticks))
                                                       : longestSleep;
+        thread.restoreRealtime();
         const auto seen = wakeWord.value.load();
         ++sleepingThreads;
 

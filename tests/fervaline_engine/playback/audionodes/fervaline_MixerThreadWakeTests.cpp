@@ -1,6 +1,7 @@
 #include "fervaline_TestNodes.h"
 #include <fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h>
 #include <fervaline_engine/playback/audionodes/fervaline_MixerThreadPool.h>
+#include <fervaline_engine/utilities/fervaline_RealtimeScheduling.h>
 
 #include <gtest/gtest.h>
 
@@ -219,5 +220,97 @@ TEST (MixerThreadPool, SleepingThreadsAllComeToAJob)
                 << "the idle mixer threads held the core: " << work.idleMixerCpuSeconds * 1000.0 << " ms of CPU in the owner's "
                 << work.wallSeconds * 1000.0 << " ms";
         }
+    }
+}
+
+namespace
+{
+    /** Notes the scheduling class of every mixer thread that renders it, once all the threads
+        (and the owner) have each taken an input. */
+    struct ClassRecordingNode  : public fervaline_test::ConstantNode
+    {
+        ClassRecordingNode (ThreadsSeen& s, int numWanted, std::mutex& l, std::set<juce::String>& c)
+            : ConstantNode (0.25f), seen (s), wanted (numWanted), lock (l), classes (c) {}
+
+        void renderOver (const NodeRenderContext& rc) override
+        {
+            seen.add();
+            seen.waitFor (wanted);
+
+            if (MultiCPU::MixerThreadPool::isMixerThread())
+            {
+                const std::lock_guard<std::mutex> l (lock);
+                classes.insert (RealtimeScheduling::describeCurrentThread());
+            }
+
+            ConstantNode::renderOver (rc);
+        }
+
+        ThreadsSeen& seen;
+        const int wanted;
+        std::mutex& lock;
+        std::set<juce::String>& classes;
+    };
+}
+
+// An offline render's blocks have no deadline, and its mixer threads spin between them as they
+// do for the callback: at real-time priority they would hold off the render's own thread and the
+// file cache's wherever they share a core. The callback's blocks before and after a render find
+// the threads real-time.
+TEST (MixerThreadPool, ThreadsServeARenderAtOrdinaryPriorityAndTheCallbackInRealTime)
+{
+    constexpr int numThreads = 3, numInputs = 8;
+
+    {
+        int granted = -1;
+        std::thread probe ([&granted] { granted = RealtimeScheduling::requestForCurrentThread (RealtimeScheduling::mixerThreadPriority); });
+        probe.join();
+
+        if (granted != 0)
+            GTEST_SKIP() << "the system grants no real-time scheduling here";
+    }
+
+    struct PoolThreads
+    {
+        PoolThreads()   { MultiCPU::MixerThreadPool::getInstance().setNumThreads (numThreads); }
+        ~PoolThreads()  { MultiCPU::MixerThreadPool::getInstance().setNumThreads (0); }
+    } threads;
+
+    const auto expectedRealtime = "fifo " + juce::String (RealtimeScheduling::mixerThreadPriority);
+
+    struct Block { bool rendering; juce::String expected; };
+
+    for (const auto& block : { Block { false, expectedRealtime }, Block { true, "other" }, Block { false, expectedRealtime } })
+    {
+        SCOPED_TRACE (block.rendering ? "an offline render's block" : "the callback's block");
+
+        ThreadsSeen seen;
+        std::mutex lock;
+        std::set<juce::String> classes;
+        MixerAudioNode mixer (false, true);
+        mixer.getHandOffDecision().setAlwaysHandOff (true);
+
+        for (int i = 0; i < numInputs; ++i)
+            mixer.addInput (new ClassRecordingNode (seen, numThreads + 1, lock, classes));
+
+        NodePrepareInfo info;
+        info.blockSizeSamples = 256;
+        mixer.prepareAudioNodeToPlay (info);
+
+        PlayHead playHead;
+        playHead.play (0, 1000, false);
+        juce::AudioBuffer<float> buffer (2, 256);
+        buffer.clear();
+        NodeRenderContext rc;
+        rc.playHead = &playHead;
+        rc.streamTime = { 0.0, 256 / 48000.0 };
+        rc.destBuffer = &buffer;
+        rc.bufferNumSamples = 256;
+        rc.isRendering = block.rendering;
+
+        mixer.renderAdding (rc);
+
+        ASSERT_EQ (seen.count(), numThreads + 1) << "not every mixer thread took an input";
+        EXPECT_EQ (classes, std::set<juce::String> { block.expected });
     }
 }
