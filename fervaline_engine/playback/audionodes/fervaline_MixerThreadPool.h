@@ -39,7 +39,8 @@ namespace fervaline_engine::MultiCPU
     holds the sleeper's virtual CPU: the audio thread leaves that to the mixer threads),
     and while the audio callback's blocks go to them, only until shortly before the next block
     is due (audioBlockStarting).
-    They ask for real-time scheduling below the audio thread (RealtimeScheduling).
+    They ask for real-time scheduling below the audio thread (RealtimeScheduling), and leave it
+    while they serve an offline render's inputs (until a callback's input or their next sleep).
 
     Created on first use, deleted at shut-down. setNumThreads on the message thread (under the
     audio callback lock); the rest on the rendering threads. No lock is taken by the rendering
