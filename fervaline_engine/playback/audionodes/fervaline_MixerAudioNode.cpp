@@ -90,7 +90,7 @@ void MixerAudioNode::addInput (AudioNode* node)
     // The threads' job points into the list: it waits for the next prepare.
     job.release();
     useMultipleCPUs = false;
-    wayChosen = false;
+    wayChosen = preparePending = false;
     inputs.add (node);
 }
 
@@ -192,7 +192,7 @@ bool MixerAudioNode::purgeSubNodes (bool keepAudio, bool keepMidi)
     inputs.minimiseStorageOverheads();
     job.release();
     useMultipleCPUs = false;
-    wayChosen = false;
+    wayChosen = preparePending = false;
     return ! inputs.isEmpty();
 }
 
@@ -218,6 +218,7 @@ bool MixerAudioNode::canHandOff (const NodeRenderContext& rc) const noexcept
 void MixerAudioNode::prepareForNextBlock (const NodeRenderContext& rc)
 {
     wayChosen = false;
+    preparePending = false;
 
     if (! canHandOff (rc))
     {
@@ -228,17 +229,19 @@ void MixerAudioNode::prepareForNextBlock (const NodeRenderContext& rc)
     const auto start = juce::Time::getHighResolutionTicks();
     handOffChosen = handOffDecision.shouldHandOff (MultiCPU::MixerThreadPool::getInstance().getNumThreads(), rc.isRendering);
     wayChosen = true;
-    bool prepared = false;
 
+    // Each input is prepared by the thread that renders it, just before it renders (no input's
+    // prepare reaches another's state): a pass of prepares of its own would end with its
+    // slowest thread, and the render's threads would meet the prepared state in other cores.
     if (handOffChosen && preparesOnThreads)
     {
-        auto& pool = MultiCPU::MixerThreadPool::getInstance();
-        job.setContext (rc, MultiCPU::MixerRenderJob::Pass::prepare, pool.getNumThreads() + 1);
-        prepared = runJobOnThreads (MultiCPU::MixObserver::Job::prepare);
+        pendingPrepare = rc;
+        preparePending = true;
     }
-
-    if (! prepared)
+    else
+    {
         prepareInputsAlone (rc);
+    }
 
     // Counted with the block's render: either way prepares the inputs.
     secondsPreparing = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
@@ -275,8 +278,8 @@ void MixerAudioNode::renderAdding (const NodeRenderContext& rc)
         return;
     }
 
-    const bool chosen = wayChosen;
-    wayChosen = false;
+    const bool chosen = wayChosen, prepareFirst = preparePending;
+    wayChosen = preparePending = false;
 
     if (inputs.isEmpty() || ! (hasAudio || hasMidi))
         return;
@@ -285,6 +288,9 @@ void MixerAudioNode::renderAdding (const NodeRenderContext& rc)
     {
         if (observer != nullptr)
             observer->mixStarted (false);
+
+        if (prepareFirst)
+            prepareInputsAlone (pendingPrepare);
 
         renderInputsAlone (rc);
 
@@ -302,12 +308,15 @@ void MixerAudioNode::renderAdding (const NodeRenderContext& rc)
     if (observer != nullptr)
         observer->mixStarted (handOff);
 
-    if (handOff && renderInputsOnThreads (rc))
+    if (handOff && renderInputsOnThreads (rc, prepareFirst))
     {
         handOffDecision.renderedWithHelpers (elapsed());
     }
     else
     {
+        if (prepareFirst)
+            prepareInputsAlone (pendingPrepare);
+
         renderInputsAlone (rc);
         handOffDecision.renderedAlone (elapsed());
     }
@@ -380,26 +389,26 @@ void MixerAudioNode::renderInputsAlone (const NodeRenderContext& rc)
         writeSumBack (rc);
 }
 
-bool MixerAudioNode::renderInputsOnThreads (const NodeRenderContext& rc)
+bool MixerAudioNode::renderInputsOnThreads (const NodeRenderContext& rc, bool prepareFirst)
 {
-    job.setContext (rc);
+    const int numSamples = juce::jmax (0, rc.bufferNumSamples);
+    const bool adding = startAddingResults (rc);
 
-    if (! runJobOnThreads (MultiCPU::MixObserver::Job::render))
+    // The results lie in the caches of the threads that rendered them: each thread adds all of
+    // them over a run of the block, within the same job, rather than this one reading every
+    // result alone after it.
+    const bool share = adding && inputs.size() * target.destChannels * numSamples >= minSamplesToShareTheSum;
+    job.setContext (rc, prepareFirst ? &pendingPrepare : nullptr,
+                    share ? MultiCPU::MixerThreadPool::getInstance().getNumThreads() + 1 : 0);
+
+    if (! runJobOnThreads())
         return false;
 
-    const int numSamples = juce::jmax (0, rc.bufferNumSamples);
+    if (adding && job.getNumSumRuns() == 0)
+        addResults (0, numSamples);
 
-    if (startAddingResults (rc))
-    {
-        // The results lie in the caches of the threads that rendered them: each thread adds all
-        // of them over a run of the block, rather than this one reading every result alone.
-        const bool share = inputs.size() * target.destChannels * numSamples >= minSamplesToShareTheSum;
-        const int numShares = MultiCPU::MixerThreadPool::getInstance().getNumThreads() + 1;
-        job.setContext (rc, MultiCPU::MixerRenderJob::Pass::sum, numShares);
-
-        if (! (share && runJobOnThreads (MultiCPU::MixObserver::Job::sum)))
-            addResults (0, numSamples);
-    }
+    if (adding)
+        finishAddingResults (rc);
 
     if (rc.midiBuffer != nullptr)
         for (int i = 0; i < inputs.size(); ++i)
@@ -409,7 +418,7 @@ bool MixerAudioNode::renderInputsOnThreads (const NodeRenderContext& rc)
     return true;
 }
 
-bool MixerAudioNode::runJobOnThreads (MultiCPU::MixObserver::Job which)
+bool MixerAudioNode::runJobOnThreads()
 {
     const auto open = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
 
@@ -417,7 +426,7 @@ bool MixerAudioNode::runJobOnThreads (MultiCPU::MixObserver::Job which)
         return false;
 
     if (observer != nullptr)
-        observer->jobRan (which, open, juce::Time::getHighResolutionTicks());
+        observer->jobRan (MultiCPU::MixObserver::Job::render, open, juce::Time::getHighResolutionTicks());
 
     return true;
 }
@@ -440,32 +449,34 @@ bool MixerAudioNode::startAddingResults (const NodeRenderContext& rc)
         return true;
     }
 
-    // As addFrom does it: the first channel added into a destination marked clear is copied,
-    // and a destination that nothing is added to stays marked clear.
+    // As addFrom does it: the first channel added into a destination marked clear is copied, and
+    // a destination that nothing is added to stays marked clear, so it is marked only once the
+    // results are known (finishAddingResults); meanwhile the threads write through the pointers
+    // that reading gives (the same memory).
+    target.destWasClear = dest.hasBeenCleared();
+    target.dest = const_cast<float* const*> (dest.getArrayOfReadPointers());
+    return true;
+}
+
+void MixerAudioNode::finishAddingResults (const NodeRenderContext& rc)
+{
+    if (! target.destWasClear)
+        return;
+
     for (int i = 0; i < inputs.size(); ++i)
     {
-        const int channels = juce::jmin (target.destChannels, job.getRendered (i).numChannels);
-
-        if (channels <= 0)
-            continue;
-
-        if (dest.hasBeenCleared())
+        if (juce::jmin (target.destChannels, job.getRendered (i).numChannels) > 0)
         {
-            target.copiedInput = i;
-            target.copiedChannel = channels - 1;
+            rc.destBuffer->getArrayOfWritePointers();   // marks it not clear
+            return;
         }
-
-        target.dest = dest.getArrayOfWritePointers();
-        return true;
     }
-
-    return false;
 }
 
 void MixerAudioNode::addResults (int start, int numSamples) noexcept
 {
     // Input by input in order for every sample, as addInputResult adds them: the same sum,
-    // however the block's samples are shared out.
+    // however the block's samples are shared out, each input's result read once it is done.
     const int numInputs = inputs.size();
 
     for (int c = 0; c < target.destChannels; ++c)
@@ -477,15 +488,24 @@ void MixerAudioNode::addResults (int start, int numSamples) noexcept
             copyToSum (sum, dest, numSamples);
 
         // A run is a few lines of each result, too short for the core to stream them in on its
-        // own, and most were written by other cores: asked for all at once first.
+        // own, and most were written by other cores: those done are asked for all at once first.
         for (int i = 0; i < numInputs; ++i)
-            if (const auto& result = job.getRendered (i); c < result.numChannels)
-                for (int s = 0; s < numSamples; s += 16)
-                    __builtin_prefetch (result.channels[c] + start + s);
+            if (job.isRendered (i))
+                if (const auto& result = job.getRendered (i); c < result.numChannels)
+                    for (int s = 0; s < numSamples; s += 16)
+                        __builtin_prefetch (result.channels[c] + start + s);
+
+        // Into a destination marked clear the first input that adds anything copies its last
+        // channel (addInputResult adds the channels last to first) onto the cleared samples.
+        bool copyPending = target.destWasClear;
 
         for (int i = 0; i < numInputs; ++i)
         {
+            job.waitUntilRendered (i);
             const auto& result = job.getRendered (i);
+            const int channels = juce::jmin (target.destChannels, result.numChannels);
+            const bool copies = copyPending && channels > 0 && c == channels - 1;
+            copyPending = copyPending && channels <= 0;
 
             if (c >= result.numChannels)
                 continue;
@@ -494,7 +514,7 @@ void MixerAudioNode::addResults (int start, int numSamples) noexcept
 
             if (sum != nullptr)
                 addToSum (sum, src, numSamples);
-            else if (i == target.copiedInput && c == target.copiedChannel)
+            else if (copies)
                 juce::FloatVectorOperations::copy (dest, src, numSamples);
             else
                 juce::FloatVectorOperations::add (dest, src, numSamples);

@@ -42,8 +42,8 @@ public:
     /** True when the last prepare allowed the mixer threads (each block still decides, by its work). */
     bool isUsingMultipleCPUs() const noexcept           { return useMultipleCPUs; }
 
-    /** True when the blocks handed to the threads have their inputs prepared on the threads too:
-        no node below answers preparesSharedState. */
+    /** True when the blocks handed to the threads have their inputs prepared on the threads too,
+        each just before it renders: no node below answers preparesSharedState. */
     bool isPreparingOnThreads() const noexcept          { return useMultipleCPUs && preparesOnThreads; }
 
     /** Tells the observer about each block (set on the message thread before prepare; null for none). */
@@ -65,8 +65,8 @@ public:
     void renderAdding (const NodeRenderContext&) override;
 
     /** A block handed to the threads has its results added on the threads too when there are
-        at least this many samples to add (inputs x channels x samples): a smaller sum takes less
-        than the threads' round trip. */
+        at least this many samples to add (inputs x channels x samples): a smaller sum is over
+        before the threads' runs of it would have begun. */
     static constexpr int minSamplesToShareTheSum = 8192;
 
 private:
@@ -81,7 +81,8 @@ private:
     bool canHandOff (const NodeRenderContext&) const noexcept;
     void prepareInputsAlone (const NodeRenderContext&);
     void renderInputsAlone (const NodeRenderContext&);
-    bool renderInputsOnThreads (const NodeRenderContext&);
+    /** prepareFirst: each input is prepared with pendingPrepare by the thread that renders it. */
+    bool renderInputsOnThreads (const NodeRenderContext&, bool prepareFirst);
     void addInputResult (const NodeRenderContext&, bool intoSum, const juce::AudioBuffer<float>&,
                          const juce::Array<juce::MidiMessage>&);
     void prepareSumBuffer (const NodeRenderContext&);
@@ -89,8 +90,10 @@ private:
     void writeSumBack (const NodeRenderContext&);
     /** Hands the job, as set up, to the pool's threads and tells the observer how long it was
         open; false when the pool could not take it (nothing was rendered). */
-    bool runJobOnThreads (MultiCPU::MixObserver::Job);
+    bool runJobOnThreads();
+    /** Sets the target up; false when there is nothing to add into. */
     bool startAddingResults (const NodeRenderContext&);
+    void finishAddingResults (const NodeRenderContext&);
     void addResults (int startSample, int numSamples) noexcept override;
 
     juce::OwnedArray<AudioNode> inputs;
@@ -105,6 +108,10 @@ private:
     // them render them too (renderAdding chooses when no prepare came first).
     bool wayChosen = false, handOffChosen = false;
     double secondsPreparing = 0.0;
+
+    // A block handed to the threads whose inputs' prepares wait for its render, to run there.
+    bool preparePending = false;
+    NodeRenderContext pendingPrepare;
     MultiCPU::MixerRenderJob job;
     MultiCPU::MixObserver* observer = nullptr;
 
@@ -114,7 +121,7 @@ private:
         float* const* dest = nullptr;
         double* const* sum = nullptr;
         int destStart = 0, destChannels = 0;
-        int copiedInput = -1, copiedChannel = -1;   // added into a destination marked clear: copied
+        bool destWasClear = false;      // the first channel added is copied, and marked after
     };
 
     ResultsTarget target;

@@ -1,23 +1,35 @@
 #include "fervaline_MixerRenderJob.h"
 #include "fervaline_MixerThreadPool.h"
 
+#include <chrono>
+#include <thread>
+
 namespace fervaline_engine::MultiCPU
 {
+
+namespace
+{
+    // A run of the sum that waits for an input looks this long before it naps between looks:
+    // the input may be rendering on an ordinary thread (an offline render's own) that this
+    // real-time one would otherwise hold off its core.
+    constexpr double spinBeforeNapSeconds = 200.0e-6;
+}
 
 void MixerRenderJob::prepare (AudioNode* const* inputsToRender, int n, int numChannels, int numSamples)
 {
     inputs = inputsToRender;
-    numInputs = numItems = juce::jlimit (0, 0xffff, n);
+    numInputs = juce::jlimit (0, 0xffff / 2, n);
+    numSumRuns = 0;
     maxChannels = juce::jmax (1, numChannels);
     maxSamples = juce::jmax (1, numSamples);
 
     results.resize ((size_t) numInputs);
     rendered.assign ((size_t) numInputs, {});
 
-    // A sum pass may hand out more runs of samples than there are inputs (two inputs, fifteen
-    // threads): the table holds an item of either pass.
-    maxItems = juce::jlimit (1, 0xffff, juce::jmax (numInputs, maxSamples / minSamplesPerSumRun));
-    takenInRound = std::make_unique<std::atomic<std::uint32_t>[]> ((size_t) maxItems);
+    // More runs of samples than inputs may be handed out (two inputs, fifteen threads).
+    maxSumRuns = juce::jlimit (1, 0xffff / 2, maxSamples / minSamplesPerSumRun);
+    takenInRound = std::make_unique<std::atomic<std::uint32_t>[]> ((size_t) (numInputs + maxSumRuns));
+    renderedInRound = std::make_unique<std::atomic<std::uint32_t>[]> ((size_t) juce::jmax (1, numInputs));
     round = 0;
 
     for (auto& r : results)
@@ -34,17 +46,21 @@ void MixerRenderJob::release()
     rendered.clear();
     rendered.shrink_to_fit();
     inputs = nullptr;
-    numInputs = numItems = maxItems = 0;
+    numInputs = numSumRuns = maxSumRuns = 0;
     takenInRound.reset();
+    renderedInRound.reset();
 }
 
 void MixerRenderJob::startRound() noexcept
 {
-    // Round 0 is what a fresh table holds: after a wrap the table starts over.
+    // Round 0 is what a fresh table holds: after a wrap the tables start over.
     if (++round == 0)
     {
-        for (int i = 0; i < maxItems; ++i)
+        for (int i = 0; i < numInputs + maxSumRuns; ++i)
             takenInRound[(size_t) i].store (0, std::memory_order_relaxed);
+
+        for (int i = 0; i < numInputs; ++i)
+            renderedInRound[(size_t) i].store (0, std::memory_order_relaxed);
 
         round = 1;
     }
@@ -53,7 +69,7 @@ void MixerRenderJob::startRound() noexcept
 int MixerRenderJob::takeInput (int threadSlot, int numThreadSlots) noexcept
 {
     const auto r = round;
-    const int n = numItems;
+    const int n = numInputs;
     numThreadSlots = juce::jmax (1, numThreadSlots);
     threadSlot = juce::jlimit (0, numThreadSlots - 1, threadSlot);
     const int begin = threadSlot * n / numThreadSlots, end = (threadSlot + 1) * n / numThreadSlots;
@@ -72,6 +88,10 @@ int MixerRenderJob::takeInput (int threadSlot, int numThreadSlots) noexcept
         if ((i < begin || i >= end) && take (i))
             return i;
 
+    for (int k = 0; k < numSumRuns; ++k)
+        if (const int i = n + (threadSlot + k) % numSumRuns; take (i))
+            return i;
+
     return -1;
 }
 
@@ -84,19 +104,16 @@ bool MixerRenderJob::fits (const NodeRenderContext& rc) const noexcept
             || (rc.destBuffer->getNumChannels() <= maxChannels && rc.bufferNumSamples <= maxSamples);
 }
 
-void MixerRenderJob::setContext (const NodeRenderContext& rc, Pass p, int numShares) noexcept
+void MixerRenderJob::setContext (const NodeRenderContext& rc, const NodeRenderContext* prepareFirst, int sumRuns) noexcept
 {
     context = rc;
-    pass = p;
-    if (p == Pass::prepare)
-        numItems = juce::jlimit (juce::jmin (1, numInputs), numInputs, numShares);
-    else if (p == Pass::sum)
-        numItems = juce::jlimit (1, juce::jmax (1, rc.bufferNumSamples / minSamplesPerSumRun), numShares);
-    else
-        numItems = numInputs;
+    preparesFirst = prepareFirst != nullptr;
 
-    // Each item taken is marked in the table (takeInput).
-    numItems = juce::jmin (numItems, maxItems);
+    if (preparesFirst)
+        prepareContext = *prepareFirst;
+
+    numSumRuns = sumRuns <= 0 || rc.destBuffer == nullptr || adder == nullptr
+                    ? 0 : juce::jlimit (1, juce::jmin (maxSumRuns, juce::jmax (1, rc.bufferNumSamples / minSamplesPerSumRun)), sumRuns);
 }
 
 int MixerRenderJob::getSumRunStart (int item, int numRuns, int numSamples) noexcept
@@ -107,36 +124,40 @@ int MixerRenderJob::getSumRunStart (int item, int numRuns, int numSamples) noexc
     return (int) (((juce::int64) item * numSamples / juce::jmax (1, numRuns)) & ~(juce::int64) 15);
 }
 
+void MixerRenderJob::waitUntilRendered (int input) const noexcept
+{
+    if (isRendered (input))
+        return;
+
+    const auto spinUntil = juce::Time::getHighResolutionTicks() + juce::Time::secondsToHighResolutionTicks (spinBeforeNapSeconds);
+
+    for (int spins = 1; ! isRendered (input); ++spins)
+    {
+        if ((spins & 63) != 0 || juce::Time::getHighResolutionTicks() < spinUntil)
+            __builtin_ia32_pause();
+        else
+            std::this_thread::sleep_for (std::chrono::microseconds (20));
+    }
+}
+
+void MixerRenderJob::addSumRun (int run) noexcept
+{
+    const auto ticks = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
+    const int n = juce::jmax (0, context.bufferNumSamples);
+    const int start = getSumRunStart (run, numSumRuns, n), end = getSumRunStart (run + 1, numSumRuns, n);
+
+    if (end > start)
+        adder->addResults (start, end - start);
+
+    if (observer != nullptr)
+        observer->itemRan (MixObserver::Job::sum, MixerThreadPool::isMixerThread(), ticks, juce::Time::getHighResolutionTicks(), 0);
+}
+
 void MixerRenderJob::runInput (int index) noexcept
 {
-    if (pass == Pass::prepare)
+    if (index >= numInputs)
     {
-        const auto start = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
-
-        // The same runs of inputs as the render's shares (takeInput).
-        const int first = index * numInputs / numItems, end = (index + 1) * numInputs / numItems;
-
-        for (int i = first; i < end; ++i)
-            inputs[i]->prepareForNextBlock (context);
-
-        if (observer != nullptr)
-            observer->itemRan (MixObserver::Job::prepare, MixerThreadPool::isMixerThread(), start, juce::Time::getHighResolutionTicks(), end - first);
-
-        return;
-    }
-
-    if (pass == Pass::sum)
-    {
-        const auto ticks = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
-        const int n = juce::jmax (0, context.bufferNumSamples);
-        const int start = getSumRunStart (index, numItems, n), end = getSumRunStart (index + 1, numItems, n);
-
-        if (adder != nullptr && end > start)
-            adder->addResults (start, end - start);
-
-        if (observer != nullptr)
-            observer->itemRan (MixObserver::Job::sum, MixerThreadPool::isMixerThread(), ticks, juce::Time::getHighResolutionTicks(), 0);
-
+        addSumRun (index - numInputs);
         return;
     }
 
@@ -155,6 +176,15 @@ void MixerRenderJob::runInput (int index) noexcept
     r.midi.clearQuick();
     rc.midiBuffer = &r.midi;
 
+    if (preparesFirst)
+    {
+        const auto start = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
+        inputs[index]->prepareForNextBlock (prepareContext);
+
+        if (observer != nullptr)
+            observer->itemRan (MixObserver::Job::prepare, MixerThreadPool::isMixerThread(), start, juce::Time::getHighResolutionTicks(), 1);
+    }
+
     if (observer != nullptr)
         observer->inputStarting (MixerThreadPool::isMixerThread());
 
@@ -165,6 +195,7 @@ void MixerRenderJob::runInput (int index) noexcept
     out.channels = r.audio.getArrayOfReadPointers();
     out.numChannels = context.destBuffer != nullptr && ! r.audio.hasBeenCleared() ? r.audio.getNumChannels() : 0;
     out.hasMidi = ! r.midi.isEmpty();
+    renderedInRound[(size_t) index].store (round, std::memory_order_release);
 
     if (observer != nullptr)
         observer->inputRendered (MixerThreadPool::isMixerThread(), start, juce::Time::getHighResolutionTicks());
