@@ -391,24 +391,27 @@ void MixerAudioNode::renderInputsAlone (const NodeRenderContext& rc)
 
 bool MixerAudioNode::renderInputsOnThreads (const NodeRenderContext& rc, bool prepareFirst)
 {
-    const int numSamples = juce::jmax (0, rc.bufferNumSamples);
-    const bool adding = startAddingResults (rc);
+    job.setContext (rc, prepareFirst ? MultiCPU::MixerRenderJob::Pass::prepareAndRender : MultiCPU::MixerRenderJob::Pass::render);
 
-    // The results lie in the caches of the threads that rendered them: each thread adds all of
-    // them over a run of the block, within the same job, rather than this one reading every
-    // result alone after it.
-    const bool share = adding && inputs.size() * target.destChannels * numSamples >= minSamplesToShareTheSum;
-    job.setContext (rc, prepareFirst ? &pendingPrepare : nullptr,
-                    share ? MultiCPU::MixerThreadPool::getInstance().getNumThreads() + 1 : 0);
+    if (prepareFirst)
+        job.setPrepareContext (pendingPrepare);
 
-    if (! runJobOnThreads())
+    if (! runJobOnThreads (MultiCPU::MixObserver::Job::render))
         return false;
 
-    if (adding && job.getNumSumRuns() == 0)
-        addResults (0, numSamples);
+    const int numSamples = juce::jmax (0, rc.bufferNumSamples);
 
-    if (adding)
-        finishAddingResults (rc);
+    if (startAddingResults (rc))
+    {
+        // The results lie in the caches of the threads that rendered them: each thread adds all
+        // of them over a run of the block, rather than this one reading every result alone.
+        const bool share = inputs.size() * target.destChannels * numSamples >= minSamplesToShareTheSum;
+        const int numShares = MultiCPU::MixerThreadPool::getInstance().getNumThreads() + 1;
+        job.setContext (rc, MultiCPU::MixerRenderJob::Pass::sum, numShares);
+
+        if (! (share && runJobOnThreads (MultiCPU::MixObserver::Job::sum)))
+            addResults (0, numSamples);
+    }
 
     if (rc.midiBuffer != nullptr)
         for (int i = 0; i < inputs.size(); ++i)
@@ -418,7 +421,7 @@ bool MixerAudioNode::renderInputsOnThreads (const NodeRenderContext& rc, bool pr
     return true;
 }
 
-bool MixerAudioNode::runJobOnThreads()
+bool MixerAudioNode::runJobOnThreads (MultiCPU::MixObserver::Job which)
 {
     const auto open = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
 
@@ -426,7 +429,7 @@ bool MixerAudioNode::runJobOnThreads()
         return false;
 
     if (observer != nullptr)
-        observer->jobRan (MultiCPU::MixObserver::Job::render, open, juce::Time::getHighResolutionTicks());
+        observer->jobRan (which, open, juce::Time::getHighResolutionTicks());
 
     return true;
 }
@@ -449,34 +452,32 @@ bool MixerAudioNode::startAddingResults (const NodeRenderContext& rc)
         return true;
     }
 
-    // As addFrom does it: the first channel added into a destination marked clear is copied, and
-    // a destination that nothing is added to stays marked clear, so it is marked only once the
-    // results are known (finishAddingResults); meanwhile the threads write through the pointers
-    // that reading gives (the same memory).
-    target.destWasClear = dest.hasBeenCleared();
-    target.dest = const_cast<float* const*> (dest.getArrayOfReadPointers());
-    return true;
-}
-
-void MixerAudioNode::finishAddingResults (const NodeRenderContext& rc)
-{
-    if (! target.destWasClear)
-        return;
-
+    // As addFrom does it: the first channel added into a destination marked clear is copied,
+    // and a destination that nothing is added to stays marked clear.
     for (int i = 0; i < inputs.size(); ++i)
     {
-        if (juce::jmin (target.destChannels, job.getRendered (i).numChannels) > 0)
+        const int channels = juce::jmin (target.destChannels, job.getRendered (i).numChannels);
+
+        if (channels <= 0)
+            continue;
+
+        if (dest.hasBeenCleared())
         {
-            rc.destBuffer->getArrayOfWritePointers();   // marks it not clear
-            return;
+            target.copiedInput = i;
+            target.copiedChannel = channels - 1;
         }
+
+        target.dest = dest.getArrayOfWritePointers();
+        return true;
     }
+
+    return false;
 }
 
 void MixerAudioNode::addResults (int start, int numSamples) noexcept
 {
     // Input by input in order for every sample, as addInputResult adds them: the same sum,
-    // however the block's samples are shared out, each input's result read once it is done.
+    // however the block's samples are shared out.
     const int numInputs = inputs.size();
 
     for (int c = 0; c < target.destChannels; ++c)
@@ -488,24 +489,15 @@ void MixerAudioNode::addResults (int start, int numSamples) noexcept
             copyToSum (sum, dest, numSamples);
 
         // A run is a few lines of each result, too short for the core to stream them in on its
-        // own, and most were written by other cores: those done are asked for all at once first.
+        // own, and most were written by other cores: asked for all at once first.
         for (int i = 0; i < numInputs; ++i)
-            if (job.isRendered (i))
-                if (const auto& result = job.getRendered (i); c < result.numChannels)
-                    for (int s = 0; s < numSamples; s += 16)
-                        __builtin_prefetch (result.channels[c] + start + s);
-
-        // Into a destination marked clear the first input that adds anything copies its last
-        // channel (addInputResult adds the channels last to first) onto the cleared samples.
-        bool copyPending = target.destWasClear;
+            if (const auto& result = job.getRendered (i); c < result.numChannels)
+                for (int s = 0; s < numSamples; s += 16)
+                    __builtin_prefetch (result.channels[c] + start + s);
 
         for (int i = 0; i < numInputs; ++i)
         {
-            job.waitUntilRendered (i);
             const auto& result = job.getRendered (i);
-            const int channels = juce::jmin (target.destChannels, result.numChannels);
-            const bool copies = copyPending && channels > 0 && c == channels - 1;
-            copyPending = copyPending && channels <= 0;
 
             if (c >= result.numChannels)
                 continue;
@@ -514,7 +506,7 @@ void MixerAudioNode::addResults (int start, int numSamples) noexcept
 
             if (sum != nullptr)
                 addToSum (sum, src, numSamples);
-            else if (copies)
+            else if (i == target.copiedInput && c == target.copiedChannel)
                 juce::FloatVectorOperations::copy (dest, src, numSamples);
             else
                 juce::FloatVectorOperations::add (dest, src, numSamples);

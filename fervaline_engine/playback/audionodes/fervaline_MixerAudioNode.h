@@ -65,8 +65,8 @@ public:
     void renderAdding (const NodeRenderContext&) override;
 
     /** A block handed to the threads has its results added on the threads too when there are
-        at least this many samples to add (inputs x channels x samples): a smaller sum is over
-        before the threads' runs of it would have begun. */
+        at least this many samples to add (inputs x channels x samples): a smaller sum takes less
+        than the threads' round trip. */
     static constexpr int minSamplesToShareTheSum = 8192;
 
 private:
@@ -90,10 +90,8 @@ private:
     void writeSumBack (const NodeRenderContext&);
     /** Hands the job, as set up, to the pool's threads and tells the observer how long it was
         open; false when the pool could not take it (nothing was rendered). */
-    bool runJobOnThreads();
-    /** Sets the target up; false when there is nothing to add into. */
+    bool runJobOnThreads (MultiCPU::MixObserver::Job);
     bool startAddingResults (const NodeRenderContext&);
-    void finishAddingResults (const NodeRenderContext&);
     void addResults (int startSample, int numSamples) noexcept override;
 
     juce::OwnedArray<AudioNode> inputs;
@@ -121,7 +119,7 @@ private:
         float* const* dest = nullptr;
         double* const* sum = nullptr;
         int destStart = 0, destChannels = 0;
-        bool destWasClear = false;      // the first channel added is copied, and marked after
+        int copiedInput = -1, copiedChannel = -1;   // added into a destination marked clear: copied
     };
 
     ResultsTarget target;

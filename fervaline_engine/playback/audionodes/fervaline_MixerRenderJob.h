@@ -32,15 +32,15 @@ struct MixObserver
     /** The block's sum is done (the mixer's own thread). */
     virtual void mixEnded() noexcept = 0;
 
-    /** What a handed-off block does on the threads: its inputs' prepares, their renders and
-        the sum of their results (all within one job). */
+    /** What a handed-off block does on the threads, in the order it runs: its inputs' prepares
+        (each within the render job, just before the input renders), their renders, the sum. */
     enum class Job { prepare, render, sum };
 
-    /** The block's job was open for the threads between these ticks (the mixer's own thread). */
+    /** One of the block's jobs was open for the threads between these ticks (the mixer's own thread). */
     virtual void jobRan (Job, juce::int64 openTicks, juce::int64 closeTicks) noexcept   { juce::ignoreUnused (openTicks, closeTicks); }
 
-    /** An input's prepare or a run of the sum ran between these ticks (renders are inputRendered);
-        numInputs: the inputs prepared (0 for a run of the sum). */
+    /** An input's prepare or an item of a sum job ran between these ticks (renders are
+        inputRendered); numInputs: the inputs prepared (0 for a sum item). */
     virtual void itemRan (Job, bool onMixerThread, juce::int64 startTicks, juce::int64 endTicks, int numInputs) noexcept
     {
         juce::ignoreUnused (onMixerThread, startTicks, endTicks, numInputs);
@@ -52,15 +52,14 @@ struct MixObserver
     One mixer's inputs for one render call, shared out input by input between the thread that
     renders the mixer and the mixer threads.
 
-    Each input renders over into a result of its own (audio and MIDI), and the results are added
-    into the mixer's destination in input order: the sum is the same, bit for bit, whichever
-    threads rendered which inputs, and the same as the mixer's own one-thread sum.
+    Each input renders over into a result of its own (audio and MIDI), which the mixer adds into
+    its destination in input order once every input is done: the sum is the same, bit for bit,
+    whichever threads rendered which inputs, and the same as the mixer's own one-thread sum.
     A block's inputs may be prepared on the threads as well, each by the thread that renders it
-    just before it renders, so that what its prepare asks for is in that core's cache when the
-    render needs it and no pass of prepares waits for its slowest thread. The results may be
-    added on the threads too, within the same job: once every input is taken, a thread that
-    finds none left takes a run of the block's samples and adds every input's result over it,
-    in input order, each as soon as it is done, while the last inputs still render.
+    just before it renders (Pass::prepareAndRender), so that what its prepare asks for is in that
+    core's cache when the render needs it and no pass of prepares waits for its slowest thread,
+    and the results added on the threads afterwards (Pass::sum), each thread adding every input
+    over its own run of samples, so that the callback does not read all of them alone.
 
     Owned by its mixer, sized when the mixer is prepared (message thread); the audio thread and the
     mixer threads only render into the results, so a block allocates nothing (beyond what the node
@@ -80,56 +79,53 @@ public:
     /** True when a block of this context fits the prepared results. */
     bool fits (const NodeRenderContext&) const noexcept;
 
+    /** What the inputs do with the block shared out. */
+    enum class Pass
+    {
+        render,             ///< renderOver into the input's own result
+        prepareAndRender,   ///< prepareForNextBlock with the prepare's context (setPrepareContext), then render
+        sum                 ///< the results added into the destination, a run of samples per item
+    };
+
     /** Adds every input's result, in input order, into the block's destination over a run of
-        its samples (the mixer's; several threads call it at once, each for a run of its own, so
-        the sum is the same as one thread adding the whole block). It reads an input's result
-        only after waitUntilRendered has returned for it. */
+        its samples (the mixer's; a sum pass calls it on several threads at once, each run its
+        own samples, so the sum is the same as one thread adding the whole block). */
     struct ResultAdder
     {
         virtual ~ResultAdder() = default;
         virtual void addResults (int startSample, int numSamples) noexcept = 0;
     };
 
-    /** Set while no block renders; sum runs need one. */
+    /** Set while no block renders; a sum pass needs one. */
     void setResultAdder (ResultAdder* a) noexcept                           { adder = a; }
 
-    /** Takes the block to share out: every input renders over into its result, prepared first
-        with `prepareFirst` when it is given (the block's prepare may have had another context
-        than its render: a parent's renderOver changes the destination), and with numSumRuns
-        above 0 the job also hands out that many runs of the block's samples to add up (fewer
-        for a short block). */
-    void setContext (const NodeRenderContext&, const NodeRenderContext* prepareFirst = nullptr, int numSumRuns = 0) noexcept;
+    /** Takes the block to share out and what each input does with it. A sum pass hands out one
+        run of the block's samples per share (numShares; fewer for a short block). */
+    void setContext (const NodeRenderContext&, Pass = Pass::render, int numShares = 1) noexcept;
 
-    /** Renders one input over into its result (an item below getNumInputs), or adds one run of
-        samples of the results; any thread. */
+    /** The context a prepareAndRender pass prepares its inputs with (the block's prepare may
+        have had another than its render: a parent's renderOver changes the destination). */
+    void setPrepareContext (const NodeRenderContext& rc) noexcept           { prepareContext = rc; }
+
+    /** Renders one input over into its result (prepared first in a prepareAndRender pass), or
+        adds one run of samples of the results, as the pass says; any thread. */
     void runInput (int item) noexcept;
 
-    /** Returns once the input's result of this round is done (at once when it is); any thread. */
-    void waitUntilRendered (int input) const noexcept;
-
-    /** True when the input's result of this round is done. */
-    bool isRendered (int input) const noexcept
-    {
-        return renderedInRound[(size_t) input].load (std::memory_order_acquire) == round;
-    }
-
-    /** Where run `item` of `numRuns` over a block of numSamples starts: on whole cache lines of
-        floats, so that no two threads write one line of the destination. */
+    /** Where a sum pass's run `item` of `numRuns` over a block of numSamples starts: on whole
+        cache lines of floats, so that no two threads write one line of the destination. */
     static int getSumRunStart (int item, int numRuns, int numSamples) noexcept;
 
-    /** The shortest run of samples a job hands out to add up. */
+    /** The shortest run of samples a sum pass hands out. */
     static constexpr int minSamplesPerSumRun = 32;
 
     /** The pool opens the job for a block: no input is taken yet (before the job is shared out). */
     void startRound() noexcept;
 
-    /** Takes an item not taken this round: an input of the thread's own share first (thread
+    /** Takes an input not taken this round, one of the thread's own share first (thread
         `threadSlot` of `numThreadSlots` owns a run of inputs, so that on every block a track's
         chain tends to render on the thread whose cache holds it), then from the others' shares,
-        their last first; a run of samples to add up only once every input is taken, so that a
-        run never waits for an input that nobody renders. Returns -1 only when every item is
-        taken: each caller holding one of the pool's claims on the job finds one. Any thread;
-        lock-free. */
+        their last first. Returns -1 only when every input is taken: each caller holding one of
+        the pool's claims on the job finds one. Any thread; lock-free. */
     int takeInput (int threadSlot, int numThreadSlots) noexcept;
 
     /** Set while no block renders (message thread); null for none. */
@@ -137,11 +133,8 @@ public:
 
     int getNumInputs() const noexcept                                       { return numInputs; }
 
-    /** What the job hands out: the inputs and the runs of samples to add up. */
-    int getNumItems() const noexcept                                        { return numInputs + numSumRuns; }
-
-    /** The runs of samples the job adds up on the threads (0: the mixer adds the results after it). */
-    int getNumSumRuns() const noexcept                                      { return numSumRuns; }
+    /** What the pass hands out: the inputs, or a sum pass's runs of samples. */
+    int getNumItems() const noexcept                                        { return numItems; }
 
     /** True when the block is part of an offline render (NodeRenderContext::isRendering). */
     bool isOfflineRender() const noexcept                                   { return context.isRendering; }
@@ -176,17 +169,14 @@ private:
         juce::Array<juce::MidiMessage> midi;
     };
 
-    void addSumRun (int run) noexcept;
-
     AudioNode* const* inputs = nullptr;
-    int numInputs = 0, numSumRuns = 0, maxSumRuns = 0, maxChannels = 0, maxSamples = 0;
+    int numInputs = 0, numItems = 0, maxItems = 0, maxChannels = 0, maxSamples = 0;
     std::vector<Result> results;
     std::vector<Rendered> rendered;
-    std::unique_ptr<std::atomic<std::uint32_t>[]> takenInRound;     ///< per item: the round that took it
-    std::unique_ptr<std::atomic<std::uint32_t>[]> renderedInRound;  ///< per input: the round whose result it holds
+    std::unique_ptr<std::atomic<std::uint32_t>[]> takenInRound;   ///< per item (maxItems): the round that took it
     std::uint32_t round = 0;
     NodeRenderContext context, prepareContext;
-    bool preparesFirst = false;
+    Pass pass = Pass::render;
     MixObserver* observer = nullptr;
     ResultAdder* adder = nullptr;
 

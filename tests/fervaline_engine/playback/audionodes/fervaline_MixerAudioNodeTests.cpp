@@ -243,8 +243,8 @@ namespace
 TEST (MixerAudioNode, TheThreadsAddTheResultsAsOneThreadDoes)
 {
     // Two inputs over many threads: a sum long enough to share, handed out in more runs of
-    // samples than the mixer has inputs. One input late: the runs of the sum begin while it
-    // still renders.
+    // samples than the mixer has inputs. One input late: the sum waits for it (its result of
+    // the block before, still in its place, would give another sum).
     struct Case { const char* name; bool doublePrecision; int numInputs, numSamples, start; bool earlierContent; Rendered rendered; int threads; };
     const Case cases[] =
     {
