@@ -90,7 +90,7 @@ void MixerAudioNode::addInput (AudioNode* node)
     // The threads' job points into the list: it waits for the next prepare.
     job.release();
     useMultipleCPUs = false;
-    wayChosen = false;
+    wayChosen = preparePending = false;
     inputs.add (node);
 }
 
@@ -192,7 +192,7 @@ bool MixerAudioNode::purgeSubNodes (bool keepAudio, bool keepMidi)
     inputs.minimiseStorageOverheads();
     job.release();
     useMultipleCPUs = false;
-    wayChosen = false;
+    wayChosen = preparePending = false;
     return ! inputs.isEmpty();
 }
 
@@ -218,6 +218,7 @@ bool MixerAudioNode::canHandOff (const NodeRenderContext& rc) const noexcept
 void MixerAudioNode::prepareForNextBlock (const NodeRenderContext& rc)
 {
     wayChosen = false;
+    preparePending = false;
 
     if (! canHandOff (rc))
     {
@@ -228,17 +229,19 @@ void MixerAudioNode::prepareForNextBlock (const NodeRenderContext& rc)
     const auto start = juce::Time::getHighResolutionTicks();
     handOffChosen = handOffDecision.shouldHandOff (MultiCPU::MixerThreadPool::getInstance().getNumThreads(), rc.isRendering);
     wayChosen = true;
-    bool prepared = false;
 
+    // Each input is prepared by the thread that renders it, just before it renders (no input's
+    // prepare reaches another's state): a pass of prepares of its own would end with its
+    // slowest thread, and the render's threads would meet the prepared state in other cores.
     if (handOffChosen && preparesOnThreads)
     {
-        auto& pool = MultiCPU::MixerThreadPool::getInstance();
-        job.setContext (rc, MultiCPU::MixerRenderJob::Pass::prepare, pool.getNumThreads() + 1);
-        prepared = runJobOnThreads (MultiCPU::MixObserver::Job::prepare);
+        pendingPrepare = rc;
+        preparePending = true;
     }
-
-    if (! prepared)
+    else
+    {
         prepareInputsAlone (rc);
+    }
 
     // Counted with the block's render: either way prepares the inputs.
     secondsPreparing = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
@@ -275,8 +278,8 @@ void MixerAudioNode::renderAdding (const NodeRenderContext& rc)
         return;
     }
 
-    const bool chosen = wayChosen;
-    wayChosen = false;
+    const bool chosen = wayChosen, prepareFirst = preparePending;
+    wayChosen = preparePending = false;
 
     if (inputs.isEmpty() || ! (hasAudio || hasMidi))
         return;
@@ -285,6 +288,9 @@ void MixerAudioNode::renderAdding (const NodeRenderContext& rc)
     {
         if (observer != nullptr)
             observer->mixStarted (false);
+
+        if (prepareFirst)
+            prepareInputsAlone (pendingPrepare);
 
         renderInputsAlone (rc);
 
@@ -302,12 +308,15 @@ void MixerAudioNode::renderAdding (const NodeRenderContext& rc)
     if (observer != nullptr)
         observer->mixStarted (handOff);
 
-    if (handOff && renderInputsOnThreads (rc))
+    if (handOff && renderInputsOnThreads (rc, prepareFirst))
     {
         handOffDecision.renderedWithHelpers (elapsed());
     }
     else
     {
+        if (prepareFirst)
+            prepareInputsAlone (pendingPrepare);
+
         renderInputsAlone (rc);
         handOffDecision.renderedAlone (elapsed());
     }
@@ -380,9 +389,12 @@ void MixerAudioNode::renderInputsAlone (const NodeRenderContext& rc)
         writeSumBack (rc);
 }
 
-bool MixerAudioNode::renderInputsOnThreads (const NodeRenderContext& rc)
+bool MixerAudioNode::renderInputsOnThreads (const NodeRenderContext& rc, bool prepareFirst)
 {
-    job.setContext (rc);
+    job.setContext (rc, prepareFirst ? MultiCPU::MixerRenderJob::Pass::prepareAndRender : MultiCPU::MixerRenderJob::Pass::render);
+
+    if (prepareFirst)
+        job.setPrepareContext (pendingPrepare);
 
     if (! runJobOnThreads (MultiCPU::MixObserver::Job::render))
         return false;

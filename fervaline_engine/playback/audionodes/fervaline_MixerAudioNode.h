@@ -42,8 +42,8 @@ public:
     /** True when the last prepare allowed the mixer threads (each block still decides, by its work). */
     bool isUsingMultipleCPUs() const noexcept           { return useMultipleCPUs; }
 
-    /** True when the blocks handed to the threads have their inputs prepared on the threads too:
-        no node below answers preparesSharedState. */
+    /** True when the blocks handed to the threads have their inputs prepared on the threads too,
+        each just before it renders: no node below answers preparesSharedState. */
     bool isPreparingOnThreads() const noexcept          { return useMultipleCPUs && preparesOnThreads; }
 
     /** Tells the observer about each block (set on the message thread before prepare; null for none). */
@@ -81,7 +81,8 @@ private:
     bool canHandOff (const NodeRenderContext&) const noexcept;
     void prepareInputsAlone (const NodeRenderContext&);
     void renderInputsAlone (const NodeRenderContext&);
-    bool renderInputsOnThreads (const NodeRenderContext&);
+    /** prepareFirst: each input is prepared with pendingPrepare by the thread that renders it. */
+    bool renderInputsOnThreads (const NodeRenderContext&, bool prepareFirst);
     void addInputResult (const NodeRenderContext&, bool intoSum, const juce::AudioBuffer<float>&,
                          const juce::Array<juce::MidiMessage>&);
     void prepareSumBuffer (const NodeRenderContext&);
@@ -105,6 +106,10 @@ private:
     // them render them too (renderAdding chooses when no prepare came first).
     bool wayChosen = false, handOffChosen = false;
     double secondsPreparing = 0.0;
+
+    // A block handed to the threads whose inputs' prepares wait for its render, to run there.
+    bool preparePending = false;
+    NodeRenderContext pendingPrepare;
     MultiCPU::MixerRenderJob job;
     MultiCPU::MixObserver* observer = nullptr;
 

@@ -88,9 +88,7 @@ void MixerRenderJob::setContext (const NodeRenderContext& rc, Pass p, int numSha
 {
     context = rc;
     pass = p;
-    if (p == Pass::prepare)
-        numItems = juce::jlimit (juce::jmin (1, numInputs), numInputs, numShares);
-    else if (p == Pass::sum)
+    if (p == Pass::sum)
         numItems = juce::jlimit (1, juce::jmax (1, rc.bufferNumSamples / minSamplesPerSumRun), numShares);
     else
         numItems = numInputs;
@@ -109,22 +107,6 @@ int MixerRenderJob::getSumRunStart (int item, int numRuns, int numSamples) noexc
 
 void MixerRenderJob::runInput (int index) noexcept
 {
-    if (pass == Pass::prepare)
-    {
-        const auto start = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
-
-        // The same runs of inputs as the render's shares (takeInput).
-        const int first = index * numInputs / numItems, end = (index + 1) * numInputs / numItems;
-
-        for (int i = first; i < end; ++i)
-            inputs[i]->prepareForNextBlock (context);
-
-        if (observer != nullptr)
-            observer->itemRan (MixObserver::Job::prepare, MixerThreadPool::isMixerThread(), start, juce::Time::getHighResolutionTicks(), end - first);
-
-        return;
-    }
-
     if (pass == Pass::sum)
     {
         const auto ticks = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
@@ -154,6 +136,15 @@ void MixerRenderJob::runInput (int index) noexcept
     rc.channelRoom = nullptr;
     r.midi.clearQuick();
     rc.midiBuffer = &r.midi;
+
+    if (pass == Pass::prepareAndRender)
+    {
+        const auto start = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
+        inputs[index]->prepareForNextBlock (prepareContext);
+
+        if (observer != nullptr)
+            observer->itemRan (MixObserver::Job::prepare, MixerThreadPool::isMixerThread(), start, juce::Time::getHighResolutionTicks(), 1);
+    }
 
     if (observer != nullptr)
         observer->inputStarting (MixerThreadPool::isMixerThread());

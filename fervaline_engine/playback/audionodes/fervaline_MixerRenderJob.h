@@ -32,14 +32,15 @@ struct MixObserver
     /** The block's sum is done (the mixer's own thread). */
     virtual void mixEnded() noexcept = 0;
 
-    /** A handed-off block's jobs, in the order they run. */
+    /** What a handed-off block does on the threads, in the order it runs: its inputs' prepares
+        (each within the render job, just before the input renders), their renders, the sum. */
     enum class Job { prepare, render, sum };
 
     /** One of the block's jobs was open for the threads between these ticks (the mixer's own thread). */
     virtual void jobRan (Job, juce::int64 openTicks, juce::int64 closeTicks) noexcept   { juce::ignoreUnused (openTicks, closeTicks); }
 
-    /** One item of a prepare or sum job ran between these ticks (a render job's are inputRendered);
-        numInputs: the inputs a prepare item prepared (0 for a sum item). */
+    /** An input's prepare or an item of a sum job ran between these ticks (renders are
+        inputRendered); numInputs: the inputs prepared (0 for a sum item). */
     virtual void itemRan (Job, bool onMixerThread, juce::int64 startTicks, juce::int64 endTicks, int numInputs) noexcept
     {
         juce::ignoreUnused (onMixerThread, startTicks, endTicks, numInputs);
@@ -54,8 +55,9 @@ struct MixObserver
     Each input renders over into a result of its own (audio and MIDI), which the mixer adds into
     its destination in input order once every input is done: the sum is the same, bit for bit,
     whichever threads rendered which inputs, and the same as the mixer's own one-thread sum.
-    A block's inputs may be prepared on the threads first as well (Pass::prepare), each on the
-    thread that tends to render it, so that what its prepare asks for lands in that core's cache,
+    A block's inputs may be prepared on the threads as well, each by the thread that renders it
+    just before it renders (Pass::prepareAndRender), so that what its prepare asks for is in that
+    core's cache when the render needs it and no pass of prepares waits for its slowest thread,
     and the results added on the threads afterwards (Pass::sum), each thread adding every input
     over its own run of samples, so that the callback does not read all of them alone.
 
@@ -80,9 +82,9 @@ public:
     /** What the inputs do with the block shared out. */
     enum class Pass
     {
-        prepare,    ///< prepareForNextBlock with the context as it is
-        render,     ///< renderOver into the input's own result
-        sum         ///< the results added into the destination, a run of samples per item
+        render,             ///< renderOver into the input's own result
+        prepareAndRender,   ///< prepareForNextBlock with the prepare's context (setPrepareContext), then render
+        sum                 ///< the results added into the destination, a run of samples per item
     };
 
     /** Adds every input's result, in input order, into the block's destination over a run of
@@ -97,14 +99,16 @@ public:
     /** Set while no block renders; a sum pass needs one. */
     void setResultAdder (ResultAdder* a) noexcept                           { adder = a; }
 
-    /** Takes the block to share out and what each input does with it. A prepare pass hands out
-        one item per thread share (numShares, each the run of inputs that thread renders first),
-        since an input's prepare is too short to be worth a claim of its own; a sum pass one run
-        of the block's samples per share (fewer for a short block). */
+    /** Takes the block to share out and what each input does with it. A sum pass hands out one
+        run of the block's samples per share (numShares; fewer for a short block). */
     void setContext (const NodeRenderContext&, Pass = Pass::render, int numShares = 1) noexcept;
 
-    /** Prepares one share of the inputs for the block, renders one input over into its result,
-        or adds one run of samples of the results, as the pass says; any thread. */
+    /** The context a prepareAndRender pass prepares its inputs with (the block's prepare may
+        have had another than its render: a parent's renderOver changes the destination). */
+    void setPrepareContext (const NodeRenderContext& rc) noexcept           { prepareContext = rc; }
+
+    /** Renders one input over into its result (prepared first in a prepareAndRender pass), or
+        adds one run of samples of the results, as the pass says; any thread. */
     void runInput (int item) noexcept;
 
     /** Where a sum pass's run `item` of `numRuns` over a block of numSamples starts: on whole
@@ -129,7 +133,7 @@ public:
 
     int getNumInputs() const noexcept                                       { return numInputs; }
 
-    /** What the pass hands out: the inputs, or a prepare pass's shares. */
+    /** What the pass hands out: the inputs, or a sum pass's runs of samples. */
     int getNumItems() const noexcept                                        { return numItems; }
 
     /** True when the block is part of an offline render (NodeRenderContext::isRendering). */
@@ -171,7 +175,7 @@ private:
     std::vector<Rendered> rendered;
     std::unique_ptr<std::atomic<std::uint32_t>[]> takenInRound;   ///< per item (maxItems): the round that took it
     std::uint32_t round = 0;
-    NodeRenderContext context;
+    NodeRenderContext context, prepareContext;
     Pass pass = Pass::render;
     MixObserver* observer = nullptr;
     ResultAdder* adder = nullptr;

@@ -586,7 +586,7 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
         const auto look = getNextCallbackLook (ticks);
 
         // Awake while a block is open, just after one (also for a thread that found nothing
-        // left in it: a block's prepare job is soon followed by its render job), and around the
+        // left in it: a block's render job is soon followed by its sum job), and around the
         // audio callback's blocks.
         const auto sinceClosed = juce::Time::highResolutionTicksToSeconds (ticks - lastBlockClosed.load (std::memory_order_relaxed));
 

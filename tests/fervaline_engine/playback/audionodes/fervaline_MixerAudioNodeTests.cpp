@@ -147,26 +147,37 @@ TEST (MixerAudioNode, OutputIsIdenticalForAnyNumberOfMixerThreads)
 namespace
 {
     /** What a SummedNode renders. */
-    enum class Rendered { orderSensitive, negativeZerosFirst, silence };
+    enum class Rendered { orderSensitive, orderSensitiveOneLate, negativeZerosFirst, silence };
 
     /** orderSensitive: large values that cancel and small ones that they swallow, so that their
         sum depends on the order they are added in, differing by channel and sample, and every
-        fifth input a block marked clear; negativeZerosFirst: -0 from the first input, blocks
-        marked clear from the others; silence: blocks marked clear. */
+        fifth input a block marked clear; orderSensitiveOneLate: the same, the small values also
+        changing from block to block, with input lateInput rendering some milliseconds after the
+        others (so that the threads adding the results wait for it, not reading the block before's);
+        negativeZerosFirst: -0 from the first input, blocks marked clear from the others;
+        silence: blocks marked clear. */
     struct SummedNode  : public ConstantNode
     {
         SummedNode (int index, float largeValue, Rendered r)
             : ConstantNode (0.0f, 40 + index % 80), input (index), large (largeValue), rendered (r) {}
 
+        static constexpr int lateInput = 9;
+
         void renderOver (const NodeRenderContext& rc) override
         {
             ConstantNode::renderOver (rc);
+            ++blocksRendered;
+
+            if (rendered == Rendered::orderSensitiveOneLate && input == lateInput)
+                std::this_thread::sleep_for (std::chrono::milliseconds (3));
 
             if (rc.destBuffer == nullptr)
                 return;
 
+            const bool orderSensitive = rendered == Rendered::orderSensitive || rendered == Rendered::orderSensitiveOneLate;
+
             if (rendered == Rendered::silence || (rendered == Rendered::negativeZerosFirst && input > 0)
-                 || (rendered == Rendered::orderSensitive && input % 5 == 1))
+                 || (orderSensitive && input % 5 == 1))
             {
                 rc.destBuffer->clear();
                 return;
@@ -186,10 +197,12 @@ namespace
             {
                 case 0:     return large;
                 case 2:     return -large;
-                default:    return (float) (input + 1) / 3.0f + (float) (channel * 7 + sample) / 64.0f;
+                default:    return (float) (input + 1) / 3.0f + (float) (channel * 7 + sample) / 64.0f
+                                         + (rendered == Rendered::orderSensitiveOneLate ? (float) blocksRendered : 0.0f);
             }
         }
 
+        int blocksRendered = 0;
         const int input;
         const float large;
         const Rendered rendered;
@@ -229,8 +242,9 @@ namespace
 // nothing was added.
 TEST (MixerAudioNode, TheThreadsAddTheResultsAsOneThreadDoes)
 {
-    // The last two: a sum long enough to share, handed out in more runs of samples than the
-    // mixer has inputs.
+    // Two inputs over many threads: a sum long enough to share, handed out in more runs of
+    // samples than the mixer has inputs. One input late: the sum waits for it (its result of
+    // the block before, still in its place, would give another sum).
     struct Case { const char* name; bool doublePrecision; int numInputs, numSamples, start; bool earlierContent; Rendered rendered; int threads; };
     const Case cases[] =
     {
@@ -243,6 +257,8 @@ TEST (MixerAudioNode, TheThreadsAddTheResultsAsOneThreadDoes)
         { "float, nothing but silence",                 false,  8,  512,   0, false, Rendered::silence,             3 },
         { "float, two inputs over many threads",        false,  2, 2048,  16, true,  Rendered::orderSensitive,      8 },
         { "double, two inputs over many threads",       true,   2, 2048,   0, false, Rendered::orderSensitive,      8 },
+        { "float, one input late",                      false, 24,  512,   0, false, Rendered::orderSensitiveOneLate, 3 },
+        { "double, one input late",                     true,  24,  512,  16, true,  Rendered::orderSensitiveOneLate, 3 },
     };
 
     for (const auto& c : cases)
@@ -765,9 +781,11 @@ namespace
         {
             int input = -1;
             bool prepared = false, onMixerThread = false;
+            std::thread::id thread;
+            double streamStart = 0.0;
         };
 
-        void add (int input, bool prepared)
+        void add (int input, bool prepared, const NodeRenderContext& rc)
         {
             const bool onMixerThread = MultiCPU::MixerThreadPool::isMixerThread();
 
@@ -777,7 +795,7 @@ namespace
             const int i = numEntries++;
 
             if (i < maxEntries)
-                entries[i] = { input, prepared, onMixerThread };
+                entries[i] = { input, prepared, onMixerThread, std::this_thread::get_id(), rc.streamTime.getStart() };
         }
 
         void clear()
@@ -808,7 +826,7 @@ namespace
                         && log.preparedOnMixerThreads == 0 && Clock::now() < giveUp)
                     std::this_thread::yield();
 
-            log.add (index, true);
+            log.add (index, true, rc);
             ConstantNode::prepareForNextBlock (rc);
         }
 
@@ -816,7 +834,7 @@ namespace
 
         void renderOver (const NodeRenderContext& rc) override
         {
-            log.add (index, false);
+            log.add (index, false, rc);
             ConstantNode::renderOver (rc);
         }
 
@@ -832,26 +850,28 @@ namespace
     };
 }
 
-// The inputs of a block handed to the threads are prepared on the threads as well, all before
-// any renders; an input that reaches shared state when preparing (at any depth) keeps every
-// prepare of its mixer on the mixer's own thread, in input order.
+// The inputs of a block handed to the threads are prepared on the threads as well, each once, by
+// the thread that renders it and just before it renders, with the context the block was prepared
+// with; an input that reaches shared state when preparing (at any depth) keeps every prepare of
+// its mixer on the mixer's own thread, in input order and before any renders, and so does a
+// block whose render cannot go to the threads after all (larger than the threads' blocks).
 TEST (MixerAudioNode, InputsArePreparedOnTheThreadsUnlessOneSharesState)
 {
     PoolThreads threads (3);
     constexpr int numInputs = 8;
 
-    struct Case { const char* name; int sharedInput; bool wrapped; };
+    struct Case { const char* name; int sharedInput; bool wrapped; int renderedSamples; bool onThreads; };
     const Case cases[] =
     {
-        { "no input shares state",              -1, false },
-        { "one input shares state",              5, false },
-        { "a node below an input shares state",  2, true },
+        { "no input shares state",               -1, false, 256, true },
+        { "one input shares state",               5, false, 256, false },
+        { "a node below an input shares state",   2, true,  256, false },
+        { "the render is too large for the threads", -1, false, 1024, false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const bool threaded = c.sharedInput < 0;
         BlockLog log;
         MixerAudioNode mixer (false, true);
         mixer.getHandOffDecision().setAlwaysHandOff (true);
@@ -866,42 +886,59 @@ TEST (MixerAudioNode, InputsArePreparedOnTheThreadsUnlessOneSharesState)
         info.blockSizeSamples = 512;
         mixer.prepareAudioNodeToPlay (info);
         ASSERT_TRUE (mixer.isUsingMultipleCPUs());
-        EXPECT_EQ (mixer.isPreparingOnThreads(), threaded);
+        EXPECT_EQ (mixer.isPreparingOnThreads(), c.sharedInput < 0);
 
         for (int block = 0; block < 5; ++block)
         {
             SCOPED_TRACE (block);
             log.clear();
-            Block b (256);
-            mixer.prepareForNextBlock (b.rc);
+
+            // Prepared for a place of its own, so that a prepare with the render's context shows.
+            Block prepared (256);
+            prepared.rc.streamTime = { 1.0 + block, 1.0 + block + 256 / 48000.0 };
+            Block b (c.renderedSamples, 0, 1100);
+            mixer.prepareForNextBlock (prepared.rc);
             mixer.renderAdding (b.rc);
             EXPECT_TRUE (holdsTheSum (b, numInputs));
 
             ASSERT_EQ (log.numEntries.load(), 2 * numInputs);
             int timesPrepared[numInputs] {};
+            int preparedAt[numInputs] {};
 
             for (int e = 0; e < 2 * numInputs; ++e)
             {
                 const auto& entry = log.entries[e];
-                EXPECT_EQ (entry.prepared, e < numInputs) << "entry " << e << ": a render came before a prepare";
 
                 if (entry.prepared)
                 {
                     ++timesPrepared[entry.input];
+                    preparedAt[entry.input] = e;
+                    EXPECT_EQ (entry.streamStart, prepared.rc.streamTime.getStart()) << "input " << entry.input;
 
-                    if (! threaded)
+                    if (! c.onThreads)
                     {
                         EXPECT_EQ (entry.input, e);
                         EXPECT_FALSE (entry.onMixerThread) << "input " << entry.input;
                     }
+                }
+                else if (timesPrepared[entry.input] == 0)
+                {
+                    ADD_FAILURE() << "input " << entry.input << " rendered before it was prepared";
+                }
+                else if (c.onThreads)
+                {
+                    EXPECT_EQ (entry.thread, log.entries[preparedAt[entry.input]].thread)
+                        << "input " << entry.input << " was prepared on another thread than its render's";
                 }
             }
 
             for (int i = 0; i < numInputs; ++i)
                 EXPECT_EQ (timesPrepared[i], 1) << "input " << i;
 
-            if (threaded)
+            if (c.onThreads)
+            {
                 EXPECT_GT (log.preparedOnMixerThreads.load(), 0);
+            }
         }
     }
 }
