@@ -226,6 +226,7 @@ void InputDeviceComponent::resized()
 
     meterBackground.clear();
     textArea.clear();
+    textAreaStroke.clear();
 
     if (levelMeter != nullptr)
     {
@@ -245,6 +246,7 @@ void InputDeviceComponent::resized()
         open.lineTo (left.getBottomRight());
 
         textArea = FervalineLookAndFeel::renderLowDetail ? open : open.createPathWithRoundedCorners (2.0f);
+        juce::PathStrokeType (1.0f).createStrokedPath (textAreaStroke, textArea);
     }
 
     displayText = getDisplayTextFor (getName(), recordButton->getX());
@@ -255,11 +257,7 @@ void InputDeviceComponent::paint (juce::Graphics& g)
     if (levelMeter != nullptr)
     {
         if (auto* lookAndFeel = FervalineLookAndFeel::getFor (this))
-        {
-            juce::Path stroke;
-            juce::PathStrokeType (1.0f).createStrokedPath (stroke, textArea);
-            lookAndFeel->drawRaisedShape (g, textArea, stroke, glow);
-        }
+            lookAndFeel->drawRaisedShape (g, textArea, textAreaStroke, glow);
 
         g.setColour (levelMeter->findColour (juce::Label::textColourId).withAlpha (0.08f));
         g.fillPath (meterBackground);

@@ -107,7 +107,7 @@ private:
     const int slotIndex;
     std::unique_ptr<RecButton> recordButton;
     std::unique_ptr<HorizontalLevelMeterComp> levelMeter;
-    juce::Path outline, outlineStroke, textArea, meterBackground;
+    juce::Path outline, outlineStroke, textArea, textAreaStroke, meterBackground;
     juce::String displayText;
 
     // The device text laid out for the last paint: laying it out again on every paint was most

@@ -39,6 +39,7 @@ bool RowBackdrop::isKeptFor (const Look& look) const
 void RowBackdrop::makeParts (const Look& look)
 {
     kept = look;
+    ++partsSerial;
     keptLowDetail = FervalineLookAndFeel::renderLowDetail;
     keptScheme = currentScheme();
     leftEnd = column = rightEnd = {};

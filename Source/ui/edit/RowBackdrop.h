@@ -44,6 +44,10 @@ public:
         parts are kept and opaque), so that what lies beneath needs no painting. */
     bool coversRowFor (const Look& look) const          { return partsAllowed && partsValid && isKeptFor (look); }
 
+    /** Changes each time the kept parts are drawn again, so that pictures made over them
+        know when to be made again. */
+    int getPartsSerial() const noexcept                 { return partsSerial; }
+
     /** Tests paint the layers every time to compare. */
     void setPartsAllowed (bool allowed) noexcept        { partsAllowed = allowed; }
 
@@ -57,6 +61,7 @@ private:
     Look kept;
     juce::Array<juce::Colour> keptScheme;
     bool keptLowDetail = false, partsValid = false, partsAllowed = true;
+    int partsSerial = 0;
 
     bool isKeptFor (const Look&) const;
     void makeParts (const Look&);

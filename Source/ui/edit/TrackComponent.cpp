@@ -6,6 +6,7 @@
 #include "EditDrawing.h"
 #include "FrozenTrackCover.h"
 #include "GhostTrackContainer.h"
+#include "HeaderChildPicture.h"
 #include "InputDeviceComponent.h"
 #include "LFOComponent.h"
 #include "LFOConnectorComponent.h"
@@ -71,6 +72,7 @@ TrackComponent::TrackComponent (Track& t, EditViewState& v, SelectionManager& sm
     if (isAudioTrack() || dynamic_cast<FolderTrack*> (track.get()) != nullptr)
     {
         plusButton = std::make_unique<PlusButton> (*track);
+        plusButton->setCachedComponentImage (new HeaderChildPicture (*plusButton, *this));
         addChildComponent (*plusButton);
         plusButton->setVisible (track->getSubTrackList() != nullptr);
     }
@@ -274,7 +276,11 @@ void TrackComponent::updateInputDeviceComponents()
         inputs.removeLast();
 
     while (inputs.size() < wanted)
-        addChildComponent (inputs.add (new InputDeviceComponent (track->edit, selectionManager, *this, inputs.size())));
+    {
+        auto* block = inputs.add (new InputDeviceComponent (track->edit, selectionManager, *this, inputs.size()));
+        block->setCachedComponentImage (new HeaderChildPicture (*block, *this));
+        addChildComponent (block);
+    }
 
     resized();
 }
@@ -658,18 +664,52 @@ void TrackComponent::paint (juce::Graphics& g)
         nameGlyphs.draw (g);
     }
 
-    // A tall audio row names where its output goes, in the room below the plug-in area.
-    if (auto* audioTrack = dynamic_cast<AudioTrack*> (track.get()))
+    if (auto below = getOutputNameTextArea(); g.getClipBounds().intersects (below))
     {
-        auto below = getOutputNameArea();
-
-        if (below.getHeight() > 16 && g.getClipBounds().intersects (below))
-        {
-            g.setColour (textColour);
-            g.setFont (juce::Font (12.0f));
-            g.drawText (audioTrack->getOutput().getDescriptiveOutputName(), below, juce::Justification::centredTop, true);
-        }
+        g.setColour (textColour);
+        g.setFont (juce::Font (12.0f));
+        g.drawText (dynamic_cast<AudioTrack&> (*track).getOutput().getDescriptiveOutputName(), below,
+                    juce::Justification::centredTop, true);
     }
+}
+
+juce::Rectangle<int> TrackComponent::getOutputNameTextArea() const
+{
+    // A tall audio row names where its output goes, in the room below the plug-in area.
+    if (dynamic_cast<AudioTrack*> (track.get()) == nullptr)
+        return {};
+
+    auto below = getOutputNameArea();
+    return below.getHeight() > 16 ? below : juce::Rectangle<int>();
+}
+
+bool TrackComponent::showsOnlyBackdropBeneath (const juce::Component& child) const
+{
+    if (child.getParentComponent() != this || child.isTransformed() || child.getAlpha() < 1.0f
+         || getParentComponent() == nullptr || getParentComponent() != findTrackStack() || ! coversItsArea())
+        return false;
+
+    const auto area = child.getBounds();
+
+    if (! getLocalBounds().contains (area) || area.intersects (nameArea) || area.intersects (getOutputNameTextArea()))
+        return false;
+
+    for (auto* sibling : getChildren())
+    {
+        if (sibling == &child)
+            return true;
+
+        if (sibling->isVisible() && sibling->getBounds().intersects (area))
+            return false;
+    }
+
+    return false;
+}
+
+void TrackComponent::paintBackdropBeneath (juce::Graphics& g, const juce::Component& child) const
+{
+    g.setOrigin (-child.getPosition());
+    backdrop->paint (g, getBackdropLook(), true);
 }
 
 void TrackComponent::paintOverChildren (juce::Graphics& g)

@@ -84,6 +84,14 @@ public:
         opaque colour (the stack's fill beneath it would be painted over). */
     bool coversItsArea() const;
 
+    /** True when, in this row's paint, nothing but its opaque kept backdrop lies beneath the
+        header block `child` (no sibling painted before it, nor the name, reaches under it), so
+        that a picture of the block over paintBackdropBeneath shows what a fresh paint shows. */
+    bool showsOnlyBackdropBeneath (const juce::Component& child) const;
+
+    /** Paints the backdrop beneath `child` into a context whose origin is the child's top left. */
+    void paintBackdropBeneath (juce::Graphics&, const juce::Component& child) const;
+
     /** The layer of the track's ghost tracks over the lane, or null while it has none. */
     GhostTrackContainer* getGhostTrackContainer() const noexcept    { return ghostTrackContainer.get(); }
 
@@ -320,6 +328,9 @@ private:
     /** The header's width, which the row's MIDI-learn overlay covers. */
     int getLearnableHeaderWidth() const;
     RowBackdrop::Look getBackdropLook() const;
+
+    /** Where the row writes its output's name (empty while it writes none). */
+    juce::Rectangle<int> getOutputNameTextArea() const;
     void layoutInputArea (int headerWidth, bool showInputs);
     void layoutPluginArea (int clipAreaRight, int pluginAreaWidth, bool showPlugins);
     void userPressedMouse (const juce::MouseEvent&);

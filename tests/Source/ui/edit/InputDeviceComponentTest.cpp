@@ -2,8 +2,11 @@
 #include "../support/ComponentTestHelpers.h"
 #include "../support/MouseDriver.h"
 #include "fervaline_engine/playback/fervaline_TransportTestSupport.h"
+#include "ui/DarkLookAndFeel.h"
+#include "ui/edit/HeaderChildPicture.h"
 #include "ui/edit/InputDeviceComponent.h"
 #include "ui/edit/InputDeviceRecButton.h"
+#include "ui/edit/TrackComponent.h"
 #include "ui/MidiLearnOverlay.h"
 #include "ui/macros/BuiltInCommandTable.h"
 #include "ui/macros/FervalineCommandManager.h"
@@ -547,4 +550,75 @@ TEST_F (InputBlockTest, TheArmAllItemRunsTheCommandThatArmsEveryInput)
         EXPECT_TRUE (instance (i)->isRecordingEnabled()) << i;
 
     services.setActiveEdit (nullptr);
+}
+
+//==============================================================================
+// A block's kept picture (made over its row's backdrop) shows what a fresh paint shows, and a
+// change of the block, of its arm button (painted live over the picture), of what it shows or
+// of the row's backdrop shows at the next paint.
+TEST_F (InputBlockTest, AKeptBlockPictureShowsWhatAFreshPaintShows)
+{
+    // Low rows, as a big arrangement shows them: the block lies beside the name.
+    const juce::String low ("height=\"13\"");
+    openPlayable (track ("a", {}, low) + track ("b", {}, low) + track ("c", {}, low));
+    const auto lowDetailBefore = FervalineLookAndFeel::renderLowDetail;
+    DarkLookAndFeel dark;
+    stack().setLookAndFeel (&dark);
+    instance (2)->setTargetTrack (audio (2), 0);
+    block (2).update();
+    update();
+
+    auto paintStack = [&] (bool keeping)
+    {
+        HeaderChildPicture::setPicturesAllowed (keeping);
+        auto image = fervaline_test::paintToImage (stack());
+        HeaderChildPicture::setPicturesAllowed (true);
+        return image;
+    };
+
+    auto isKept = [&] (int trackIndex)
+    {
+        auto* picture = dynamic_cast<HeaderChildPicture*> (block (trackIndex).getCachedComponentImage());
+        return picture != nullptr && picture->isKept();
+    };
+
+    struct Case { const char* change; std::function<void()> apply; };
+    const Case cases[] = {
+        { "nothing",               [] {} },
+        { "the row's colour",      [&] { audio (0)->setColour (juce::Colour (0xff93d962)); } },
+        { "an input is armed",     [&] { instance (2)->setRecordingEnabled (true, true); block (2).update(); } },
+        { "an input comes",        [&] { instance (0)->setTargetTrack (audio (0), 0); block (0).update(); } },
+        { "low detail",            [&] { FervalineLookAndFeel::renderLowDetail = ! lowDetailBefore; } },
+        { "the input goes",        [&] { instance (0)->removeFromAllTracks(); block (0).update(); } },
+        { "the row's height",      [&] { audio (0)->setHeight (20); update(); } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.change);
+        // A fresh paint drops the pictures; the two paints after it make them and copy them.
+        const auto freshBefore = paintStack (false);
+        paintStack (true);
+        const auto before = paintStack (true);
+        EXPECT_TRUE (isKept (0) && isKept (1) && isKept (2));
+        EXPECT_EQ (fervaline_test::countDifferingPixels (before, freshBefore), 0);
+
+        c.apply();
+        const auto kept = paintStack (true);
+        const auto fresh = paintStack (false);
+        EXPECT_EQ (fervaline_test::countDifferingPixels (kept, fresh), 0);
+
+        // The control: the change shows (a stale picture would differ from the fresh paint above).
+        if (juce::String (c.change) != "nothing")
+            EXPECT_GT (fervaline_test::countDifferingPixels (before, fresh), 0);
+    }
+
+    // Switched off, no picture is kept.
+    paintStack (true);
+    paintStack (true);
+    EXPECT_TRUE (isKept (1));
+    paintStack (false);
+    EXPECT_FALSE (isKept (1));
+    stack().setLookAndFeel (nullptr);
+    FervalineLookAndFeel::renderLowDetail = lowDetailBefore;
 }
