@@ -340,15 +340,31 @@ TEST (SidechainSendAudioNode, OutputsItsInputAtTheCurrentTimeFromTheFirstBlockAn
         t += blockLength;
     };
 
+    // The play head stamps a user's moves to the millisecond, and a user's moves lie blocks
+    // apart; these blocks follow each other within microseconds, so each move waits for the
+    // next millisecond as a real one would lie in it.
+    const auto asAUserMoves = [] (std::function<void()> move)
+    {
+        return [move]
+        {
+            const auto before = juce::Time::currentTimeMillis();
+
+            while (juce::Time::currentTimeMillis() == before)
+                juce::Thread::sleep (1);
+
+            move();
+        };
+    };
+
     struct Step { const char* name; std::function<void()> change; };
     const Step steps[] = {
         { "the first block after preparing",    [] {} },
         { "a following block",                  [] {} },
-        { "a jump",                             [&] { playHead.setPosition (10.0); } },
+        { "a jump",                             asAUserMoves ([&] { playHead.setPosition (10.0); }) },
         { "the block after the jump",           [] {} },
-        { "a jump back",                        [&] { playHead.setPosition (0.5); } },
-        { "stopped",                            [&] { playHead.stop(); } },
-        { "started again",                      [&] { playHead.play (3.0, 100.0, false); } },
+        { "a jump back",                        asAUserMoves ([&] { playHead.setPosition (0.5); }) },
+        { "stopped",                            asAUserMoves ([&] { playHead.stop(); }) },
+        { "started again",                      asAUserMoves ([&] { playHead.play (3.0, 100.0, false); }) },
         { "playing on",                         [] {} },
     };
 
