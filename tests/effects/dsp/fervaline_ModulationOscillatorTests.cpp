@@ -14,7 +14,7 @@ using namespace fervaline;
 
 namespace
 {
-    constexpr double pi = juce::MathConstants<double>::pi;
+    constexpr double oscillatorPi = juce::MathConstants<double>::pi;
     const auto sineHostTime = ModulationOscillator::makeModeWord (ModulationOscillator::hostTime, ModulationOscillator::sine);
 
     ModulationOscillator makeOscillator (float rate, juce::uint64 mode, float sampleRate = 48000.0f)
@@ -74,7 +74,7 @@ TEST (ModulationOscillator, OneHertzIsTheClosedFormSineOnceTheFirstTenMillisecon
     double worst = 0.0;
 
     for (int n = 480; n < 480 + 48000; ++n)
-        worst = std::max (worst, std::abs ((double) out[(size_t) n] - std::sin (2.0 * pi * (n + 1) / 48000.0)));
+        worst = std::max (worst, std::abs ((double) out[(size_t) n] - std::sin (2.0 * oscillatorPi * (n + 1) / 48000.0)));
 
     EXPECT_LT (worst, 1e-5);
 }
@@ -146,7 +146,7 @@ TEST (ModulationOscillator, InHostTimeModeALocateSnapsThePhaseAndAStoppedHostRun
     EXPECT_TRUE (o.jumped);
     EXPECT_FALSE (o.rateRamp.isMoving());
     const double start = std::fmod (10.3 * 1.7, 1.0);
-    EXPECT_NEAR (out[0], std::sin (2.0 * pi * (start + 1.7 / 48000.0)), 1e-5);
+    EXPECT_NEAR (out[0], std::sin (2.0 * oscillatorPi * (start + 1.7 / 48000.0)), 1e-5);
 
     // Stopped: the host's time stands still, the phase goes on from where it is.
     auto stopped = playingAt (10.3 + 256 / 48000.0, false);

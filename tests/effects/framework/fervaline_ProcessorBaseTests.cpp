@@ -18,12 +18,12 @@ using namespace fervaline;
 
 namespace
 {
-    float plainValue (CopyTestEffect& e, const char* id)
+    float baseParameterValue (CopyTestEffect& e, const char* id)
     {
         return e.getParameterState().getRawParameterValue (id)->load();
     }
 
-    void setPlain (CopyTestEffect& e, const char* id, float v)
+    void setBaseParameter (CopyTestEffect& e, const char* id, float v)
     {
         ParameterBinding (e.getParameterState(), id).setValue (v);
         e.getParameterState().copyState();   // flushes the parameters into the tree, as the state's timer would
@@ -113,36 +113,36 @@ TEST_F (ProcessorBase, StateRoundTripCarriesValuesBothSidesAndTheProgramFlags)
 {
     CopyTestEffect effect;
     effect.setABState (1);
-    setPlain (effect, "steps", 8.0f);
-    setPlain (effect, "tone", 440.0f);
+    setBaseParameter (effect, "steps", 8.0f);
+    setBaseParameter (effect, "tone", 440.0f);
     ASSERT_TRUE ((bool) effect.getParameterState().state[SuiteIDs::programDirty]);
 
     juce::MemoryBlock saved;
     effect.getStateInformation (saved);
 
     CopyTestEffect restored;
-    ASSERT_EQ (plainValue (restored, "steps"), 5.0f);
+    ASSERT_EQ (baseParameterValue (restored, "steps"), 5.0f);
     restored.setStateInformation (saved.getData(), (int) saved.getSize());
 
     auto& root = restored.getParameterState().state;
     EXPECT_EQ (restored.getABState(), 1);
-    EXPECT_EQ (plainValue (restored, "steps"), 8.0f);
-    EXPECT_NEAR (plainValue (restored, "tone"), 440.0f, 0.01f);
+    EXPECT_EQ (baseParameterValue (restored, "steps"), 8.0f);
+    EXPECT_NEAR (baseParameterValue (restored, "tone"), 440.0f, 0.01f);
     EXPECT_EQ (root[SuiteIDs::currentProgram].toString(), "Default");
     EXPECT_EQ (restored.getCurrentProgram(), 0);
     EXPECT_TRUE ((bool) root[SuiteIDs::programDirty]);
     EXPECT_FALSE ((bool) root[SuiteIDs::altProgramDirty]);   // A is still the program as chosen
 
     restored.setABState (0);
-    EXPECT_EQ (plainValue (restored, "steps"), 5.0f);
-    EXPECT_NEAR (plainValue (restored, "tone"), 1000.0f, 0.01f);
+    EXPECT_EQ (baseParameterValue (restored, "steps"), 5.0f);
+    EXPECT_NEAR (baseParameterValue (restored, "tone"), 1000.0f, 0.01f);
     EXPECT_FALSE ((bool) root[SuiteIDs::programDirty]);
 }
 
 TEST_F (ProcessorBase, StatesThatAreNotThisEffectsWithFiniteValuesChangeNothing)
 {
     CopyTestEffect source;
-    setPlain (source, "steps", 9.0f);
+    setBaseParameter (source, "steps", 9.0f);
 
     auto good = source.getParameterState().copyState();
     auto withValue = [&] (const juce::Identifier& property, juce::var v)
@@ -180,19 +180,19 @@ TEST_F (ProcessorBase, StatesThatAreNotThisEffectsWithFiniteValuesChangeNothing)
         SCOPED_TRACE (c.what);
         CopyTestEffect effect;
         effect.setStateInformation (c.bytes.getData(), (int) c.bytes.getSize());
-        EXPECT_EQ (plainValue (effect, "steps"), 5.0f);
-        EXPECT_TRUE (std::isfinite (plainValue (effect, "tone")));
+        EXPECT_EQ (baseParameterValue (effect, "steps"), 5.0f);
+        EXPECT_TRUE (std::isfinite (baseParameterValue (effect, "tone")));
         EXPECT_EQ (effect.getParameterState().state[SuiteIDs::pluginID].toString(), "#FCopy Test");
     }
 
     // The control: the same state whole is taken, a value given as text too.
     CopyTestEffect effect;
     effect.setStateInformation (whole.getData(), (int) whole.getSize());
-    EXPECT_EQ (plainValue (effect, "steps"), 9.0f);
+    EXPECT_EQ (baseParameterValue (effect, "steps"), 9.0f);
 
     auto asText = withValue (SuiteIDs::value, "7");
     effect.setStateInformation (asText.getData(), (int) asText.getSize());
-    EXPECT_EQ (plainValue (effect, "steps"), 7.0f);
+    EXPECT_EQ (baseParameterValue (effect, "steps"), 7.0f);
 }
 
 //==============================================================================
@@ -200,17 +200,17 @@ TEST_F (ProcessorBase, FirstSwitchToBCopiesASwitchingBackSwapsAndUndoBringsTheSe
 {
     CopyTestEffect effect;
     auto& root = effect.getParameterState().state;
-    setPlain (effect, "steps", 3.0f);
+    setBaseParameter (effect, "steps", 3.0f);
     ASSERT_TRUE ((bool) root[SuiteIDs::programDirty]);
 
     effect.setABState (1);
     EXPECT_EQ (effect.getABState(), 1);
-    EXPECT_EQ (plainValue (effect, "steps"), 3.0f);   // nothing audible changes
+    EXPECT_EQ (baseParameterValue (effect, "steps"), 3.0f);   // nothing audible changes
     EXPECT_EQ ((float) paramNode (effect, "steps")[SuiteIDs::altValue], 3.0f);
     EXPECT_TRUE ((bool) root[SuiteIDs::altProgramDirty]);
 
     effect.setCurrentProgram (0);   // B becomes the program as it is
-    EXPECT_EQ (plainValue (effect, "steps"), 5.0f);
+    EXPECT_EQ (baseParameterValue (effect, "steps"), 5.0f);
     EXPECT_FALSE ((bool) root[SuiteIDs::programDirty]);
 
     // Asking for the side already in place changes nothing, not even the undo history.
@@ -220,19 +220,19 @@ TEST_F (ProcessorBase, FirstSwitchToBCopiesASwitchingBackSwapsAndUndoBringsTheSe
 
     // Swapping the values back is no edit: each side keeps its own dirty flag.
     effect.setABState (0);
-    EXPECT_EQ (plainValue (effect, "steps"), 3.0f);
+    EXPECT_EQ (baseParameterValue (effect, "steps"), 3.0f);
     EXPECT_EQ ((float) paramNode (effect, "steps")[SuiteIDs::altValue], 5.0f);
     EXPECT_TRUE ((bool) root[SuiteIDs::programDirty]);
     EXPECT_FALSE ((bool) root[SuiteIDs::altProgramDirty]);
 
     effect.setABState (1);
-    EXPECT_EQ (plainValue (effect, "steps"), 5.0f);
+    EXPECT_EQ (baseParameterValue (effect, "steps"), 5.0f);
     EXPECT_FALSE ((bool) root[SuiteIDs::programDirty]);
     EXPECT_TRUE ((bool) root[SuiteIDs::altProgramDirty]);
 
     ASSERT_TRUE (effect.getUndoManager().undo());   // the last switch, whole
     EXPECT_EQ (effect.getABState(), 0);
-    EXPECT_EQ (plainValue (effect, "steps"), 3.0f);
+    EXPECT_EQ (baseParameterValue (effect, "steps"), 3.0f);
     EXPECT_TRUE ((bool) root[SuiteIDs::programDirty]);
 }
 
@@ -246,28 +246,28 @@ TEST_F (ProcessorBase, UndoStepStaysOpenWhileAButtonIsHeldAndClosesAQuarterSecon
     ASSERT_FALSE ((bool) root[SuiteIDs::programDirty]);
 
     services.mouseDown = true;
-    setPlain (effect, "steps", 6.0f);
+    setBaseParameter (effect, "steps", 6.0f);
     EXPECT_TRUE ((bool) root[SuiteIDs::programDirty]);
 
     services.now += 1000;
     effect.closeUndoStepWhenDue();   // held: still open
-    setPlain (effect, "steps", 7.0f);
+    setBaseParameter (effect, "steps", 7.0f);
 
     services.mouseDown = false;
     services.now += 249;
     effect.closeUndoStepWhenDue();   // released 249 ms ago at most
-    setPlain (effect, "steps", 8.0f);
+    setBaseParameter (effect, "steps", 8.0f);
 
     services.now += 250;
     effect.closeUndoStepWhenDue();   // closed now
-    setPlain (effect, "tone", 300.0f);
+    setBaseParameter (effect, "tone", 300.0f);
 
     ASSERT_TRUE (undo.undo());
-    EXPECT_EQ (plainValue (effect, "steps"), 8.0f);
-    EXPECT_NEAR (plainValue (effect, "tone"), 1000.0f, 0.01f);
+    EXPECT_EQ (baseParameterValue (effect, "steps"), 8.0f);
+    EXPECT_NEAR (baseParameterValue (effect, "tone"), 1000.0f, 0.01f);
 
     ASSERT_TRUE (undo.undo());   // the whole drag at once, with the flag it set
-    EXPECT_EQ (plainValue (effect, "steps"), 5.0f);
+    EXPECT_EQ (baseParameterValue (effect, "steps"), 5.0f);
     EXPECT_FALSE ((bool) root[SuiteIDs::programDirty]);
     EXPECT_FALSE (undo.canUndo());
 }
@@ -304,7 +304,7 @@ TEST_F (ProcessorBase, AnUnwritableSettingsFolderLeavesTheDefaultsQuietly)
         CopyTestEffect effect;
         EXPECT_EQ (effect.getSettings().getIntValue ("colourScheme", 0), 0);
         effect.setColourScheme (1);
-        EXPECT_EQ (plainValue (effect, "steps"), 5.0f);
+        EXPECT_EQ (baseParameterValue (effect, "steps"), 5.0f);
     }
 
     EXPECT_TRUE (appDataFolder.getChildFile ("Fervaline").existsAsFile());

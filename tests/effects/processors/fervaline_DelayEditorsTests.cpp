@@ -21,21 +21,21 @@ namespace
     using R = juce::Rectangle<int>;
 
     template <typename Processor, typename Editor>
-    struct Opened
+    struct OpenedDelay
     {
-        Opened()    { editor.reset (dynamic_cast<Editor*> (processor.createEditorIfNeeded())); }
-        ~Opened()   { processor.editorBeingDeleted (editor.get()); }
+        OpenedDelay()    { editor.reset (dynamic_cast<Editor*> (processor.createEditorIfNeeded())); }
+        ~OpenedDelay()   { processor.editorBeingDeleted (editor.get()); }
 
         Processor processor;
         std::unique_ptr<Editor> editor;
     };
 
-    float plain (FervalineAudioProcessor& p, const char* id)
+    float delayPlain (FervalineAudioProcessor& p, const char* id)
     {
         return p.getParameterState().getRawParameterValue (id)->load();
     }
 
-    void setPlain (FervalineAudioProcessor& p, const char* id, float v)
+    void setDelayPlain (FervalineAudioProcessor& p, const char* id, float v)
     {
         ParameterBinding (p.getParameterState(), id).setValue (v);
         deliverPendingMessages();
@@ -134,8 +134,8 @@ TEST_F (DelayEditors, TheSyncedKnobPicksTheNearestNoteAndItsOffset)
         k.position = at (c.bpm);
         k.knob->knob.setValue (c.knob, juce::sendNotificationSync);
         deliverPendingMessages();
-        EXPECT_EQ (plain (k.processor, "ldelaynote"), c.note);
-        EXPECT_NEAR (plain (k.processor, "ldelayoffset"), c.offset, 1.0e-5f);
+        EXPECT_EQ (delayPlain (k.processor, "ldelaynote"), c.note);
+        EXPECT_NEAR (delayPlain (k.processor, "ldelayoffset"), c.offset, 1.0e-5f);
     }
 
     // Two notes equally near: the longer (lower index) wins.
@@ -147,14 +147,14 @@ TEST_F (DelayEditors, ASyncedTimePastFiveSecondsShowsFiveSecondsWithTheKnobAtIts
 {
     SyncedKnob k;
     k.position = at (40.0);     // B = 6 s
-    setPlain (k.processor, "ldelaynote", 0.0f);
-    setPlain (k.processor, "ldelayoffset", 2.0f);
+    setDelayPlain (k.processor, "ldelaynote", 0.0f);
+    setDelayPlain (k.processor, "ldelayoffset", 2.0f);
     EXPECT_EQ (k.knob->timeLabel.getText(), "5000.0 ms");
     EXPECT_DOUBLE_EQ (k.knob->knob.getValue(), 1.0);
 
     // Control: at 120 bpm the same settings are 2 s, short of the end.
     k.position = at (120.0);
-    setPlain (k.processor, "ldelayoffset", 1.0f);
+    setDelayPlain (k.processor, "ldelayoffset", 1.0f);
     EXPECT_EQ (k.knob->timeLabel.getText(), "1000.0 ms");
     EXPECT_LT (k.knob->knob.getValue(), 1.0);
 }
@@ -162,34 +162,34 @@ TEST_F (DelayEditors, ASyncedTimePastFiveSecondsShowsFiveSecondsWithTheKnobAtIts
 TEST_F (DelayEditors, NoteButtonsAndBoxesSetTheirParameters)
 {
     SyncedKnob k;
-    setPlain (k.processor, "ldelaynote", 2.0f);
-    setPlain (k.processor, "ldelayoffset", 1.5f);
+    setDelayPlain (k.processor, "ldelaynote", 2.0f);
+    setDelayPlain (k.processor, "ldelayoffset", 1.5f);
 
     // The same note again still puts the offset back to 1.
     k.knob->eighthButton.triggerClick();
     deliverPendingMessages();
-    EXPECT_EQ (plain (k.processor, "ldelaynote"), 2.0f);
-    EXPECT_EQ (plain (k.processor, "ldelayoffset"), 1.0f);
+    EXPECT_EQ (delayPlain (k.processor, "ldelaynote"), 2.0f);
+    EXPECT_EQ (delayPlain (k.processor, "ldelayoffset"), 1.0f);
 
     k.knob->halfButton.triggerClick();
     deliverPendingMessages();
-    EXPECT_EQ (plain (k.processor, "ldelaynote"), 0.0f);
+    EXPECT_EQ (delayPlain (k.processor, "ldelaynote"), 0.0f);
 
     k.knob->noteBox.setSelectedItemIndex (3, juce::sendNotificationSync);
-    EXPECT_EQ (plain (k.processor, "ldelaynote"), 3.0f);
+    EXPECT_EQ (delayPlain (k.processor, "ldelaynote"), 3.0f);
 
     k.knob->sourceBox.setSelectedItemIndex (4, juce::sendNotificationSync);
-    EXPECT_EQ (plain (k.processor, "lsource"), 4.0f);
+    EXPECT_EQ (delayPlain (k.processor, "lsource"), 4.0f);
     k.knob->sourceBox.setSelectedId (0, juce::sendNotificationSync);   // nothing selected: the range's start
-    EXPECT_EQ (plain (k.processor, "lsource"), 0.0f);
+    EXPECT_EQ (delayPlain (k.processor, "lsource"), 0.0f);
 
     // The knob follows the parameters: note and offset shown, the ms read-out hidden.
-    setPlain (k.processor, "lsource", 2.0f);
+    setDelayPlain (k.processor, "lsource", 2.0f);
     EXPECT_EQ (k.knob->sourceBox.getSelectedItemIndex(), 2);
     EXPECT_TRUE (k.knob->quarterButton.isVisible());
     EXPECT_FALSE (k.knob->delayReadout.isVisible());
 
-    setPlain (k.processor, "delaysync", 0.0f);
+    setDelayPlain (k.processor, "delaysync", 0.0f);
     EXPECT_FALSE (k.knob->quarterButton.isVisible());
     EXPECT_FALSE (k.knob->noteBox.isVisible());
     EXPECT_TRUE (k.knob->delayReadout.isVisible());
@@ -207,7 +207,7 @@ TEST_F (DelayEditors, WithoutASourceTheKnobHasNoSourceBox)
     EXPECT_TRUE (std::isfinite (knob.knob.getValue()));
     knob.quarterButton.triggerClick();
     deliverPendingMessages();
-    EXPECT_EQ (plain (tape, "delayNote"), 1.0f);
+    EXPECT_EQ (delayPlain (tape, "delayNote"), 1.0f);
 }
 
 TEST_F (DelayEditors, FreeModeMovesTheSkewedDelayDirectly)
@@ -240,7 +240,7 @@ TEST_F (DelayEditors, AKnobDragAndACutDragAreOneGestureEach)
     EXPECT_EQ (host.ended, host.begun);
     EXPECT_EQ (host.changesOutsideAGesture, 0);
 
-    setPlain (k.processor, "delaysync", 0.0f);
+    setDelayPlain (k.processor, "delaysync", 0.0f);
     host.begun.clear();
     host.ended.clear();
     host.changesOutsideAGesture = 0;
@@ -250,7 +250,7 @@ TEST_F (DelayEditors, AKnobDragAndACutDragAreOneGestureEach)
     EXPECT_EQ (host.changesOutsideAGesture, 0);
 
     // A note button's click and a box's choice are one gesture too.
-    setPlain (k.processor, "delaysync", 1.0f);
+    setDelayPlain (k.processor, "delaysync", 1.0f);
     host.begun.clear();
     host.ended.clear();
     host.changesOutsideAGesture = 0;
@@ -271,8 +271,8 @@ TEST_F (DelayEditors, AKnobDragAndACutDragAreOneGestureEach)
     EXPECT_EQ (host.begun, (std::map<int, int> { { 9, 1 }, { 10, 1 } }));
     EXPECT_EQ (host.ended, host.begun);
     deliverPendingMessages();   // the thumbs' late notices
-    EXPECT_LT (plain (k.processor, "lhighcut"), 20000.0f);
-    EXPECT_EQ (plain (k.processor, "llowcut"), 20.0f);
+    EXPECT_LT (delayPlain (k.processor, "lhighcut"), 20000.0f);
+    EXPECT_EQ (delayPlain (k.processor, "llowcut"), 20.0f);
     EXPECT_EQ (host.changesOutsideAGesture, 0);
 
     k.processor.removeListener (&host);
@@ -288,7 +288,7 @@ TEST_F (DelayEditors, TheCutSliderSitsInTheLowerHalfWithItsReadoutsAbove)
     EXPECT_EQ (cuts.highReadout.getBounds(), R (100, 28, 92, 20));
 
     // The thumbs follow the parameters.
-    setPlain (p, "lhighcut", 10010.0f);
+    setDelayPlain (p, "lhighcut", 10010.0f);
     EXPECT_NEAR (cuts.slider.getMaxValue(), 0.5, 1.0e-6);
     EXPECT_DOUBLE_EQ (cuts.slider.getMinValue(), 0.0);
 }
@@ -296,7 +296,7 @@ TEST_F (DelayEditors, TheCutSliderSitsInTheLowerHalfWithItsReadoutsAbove)
 //==============================================================================
 TEST_F (DelayEditors, TheStereoDelaysColumnsAndControlsFollowItsLayout)
 {
-    Opened<StereoDelayAudioProcessor, StereoDelayAudioProcessorEditor> o;
+    OpenedDelay<StereoDelayAudioProcessor, StereoDelayAudioProcessorEditor> o;
     ASSERT_NE (o.editor, nullptr);
     auto& e = *o.editor;
 
@@ -349,7 +349,7 @@ TEST_F (DelayEditors, TheStereoDelaysColumnsAndControlsFollowItsLayout)
 
 TEST_F (DelayEditors, TheStereoDelayPaintsItsColumnLines)
 {
-    Opened<StereoDelayAudioProcessor, StereoDelayAudioProcessorEditor> o;
+    OpenedDelay<StereoDelayAudioProcessor, StereoDelayAudioProcessorEditor> o;
     auto& e = *o.editor;
     const auto picture = e.createComponentSnapshot (e.getLocalBounds());
 
@@ -389,7 +389,7 @@ TEST_F (DelayEditors, TheStereoDelayPaintsItsColumnLines)
 
 TEST_F (DelayEditors, TheTapeDelaysSyncButtonSitsAboveItsCutSlider)
 {
-    Opened<TapeDelayAudioProcessor, TapeDelayAudioProcessorEditor> o;
+    OpenedDelay<TapeDelayAudioProcessor, TapeDelayAudioProcessorEditor> o;
     ASSERT_NE (o.editor, nullptr);
     auto& e = *o.editor;
 
@@ -421,7 +421,7 @@ TEST_F (DelayEditors, TheTapeDelaysSyncButtonSitsAboveItsCutSlider)
     EXPECT_TRUE (e.delayKnob->halfButton.isVisible());
     dynamic_cast<juce::Button*> (e.getParameterComponent (1))->triggerClick();
     deliverPendingMessages();
-    EXPECT_EQ (plain (o.processor, "delaySync"), 0.0f);
+    EXPECT_EQ (delayPlain (o.processor, "delaySync"), 0.0f);
     EXPECT_FALSE (e.delayKnob->halfButton.isVisible());
 }
 

@@ -49,7 +49,7 @@ namespace
     };
 
     /** Runs the whole input (stereo) through the processor in blocks; returns the output. */
-    juce::AudioBuffer<float> renderThrough (juce::AudioProcessor& p, const juce::AudioBuffer<float>& input, int blockSize = 512)
+    juce::AudioBuffer<float> renderDelayThrough (juce::AudioProcessor& p, const juce::AudioBuffer<float>& input, int blockSize = 512)
     {
         p.prepareToPlay (rate, blockSize);
         juce::AudioBuffer<float> out (input);
@@ -127,7 +127,7 @@ TEST_F (StereoDelay, ImpulsesGiveTheEchoTrainOfTheModelThroughTheCuts)
         // The plain values the parameters hold (snapped to their steps) are what the model gets.
         auto value = [&p] (const char* id) { return p.getParameterState().getRawParameterValue (id)->load(); };
         const auto input = impulses (12000);
-        const auto output = renderThrough (p, input, 333);
+        const auto output = renderDelayThrough (p, input, 333);
 
         const auto error = oracleNumber ("delay_model.py", { "echoes", juce::String (rate),
                                          writeInterleaved (input, "fervaline_delay_in.raw").getFullPathName(),
@@ -327,7 +327,7 @@ TEST_F (TapeDelay, ImpulsesPingPongBetweenTheLinesAsTheModelSays)
     juce::AudioBuffer<float> input (2, 24000);
     input.clear();
     input.setSample (0, 10, 1.0f);
-    const auto output = renderThrough (p, input, 256);
+    const auto output = renderDelayThrough (p, input, 256);
 
     const auto error = oracleNumber ("delay_model.py", { "echoes", juce::String (rate),
                                      writeInterleaved (input, "fervaline_tape_in.raw").getFullPathName(),
@@ -397,7 +397,7 @@ TEST_F (TapeDelay, FiveSecondsAtTrimOnePointFiveEchoAtSevenAndAHalfSeconds)
     juce::AudioBuffer<float> input (2, (int) (rate * 7.6));
     input.clear();
     input.setSample (0, 0, 1.0f);
-    const auto output = renderThrough (p, input, 512);
+    const auto output = renderDelayThrough (p, input, 512);
 
     const auto* left = output.getReadPointer (0);
     const auto peakAt = (int) (std::max_element (left, left + output.getNumSamples(),
@@ -427,7 +427,7 @@ TEST_F (TapeDelay, WowSwingsTheDelayByTenMillisecondsOverTheRateAtMost)
             input.setSample (0, i, (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / rate));
 
         input.copyFrom (1, 0, input, 0, 0, input.getNumSamples());
-        const auto output = renderThrough (p, input, 512);
+        const auto output = renderDelayThrough (p, input, 512);
         const auto swing = oracleNumber ("delay_model.py", { "swing", juce::String (rate), writeInterleaved (output, "fervaline_wow_out.raw").getFullPathName(),
                                          "1000", "0.3" });
         EXPECT_NEAR (swing, c.swingMs, c.swingMs * 0.03);
@@ -440,7 +440,7 @@ TEST_F (TapeDelay, HissHasTheStatedLevelAndIsUncorrelatedBetweenTheChannels)
     setValues (p, { { "noise", 100.0f }, { "dry", 0.0f }, { "wet", 100.0f }, { "feedback", 0.0f } });
     juce::AudioBuffer<float> silence (2, (int) (rate * 10.0));
     silence.clear();
-    const auto output = renderThrough (p, silence, 512);
+    const auto output = renderDelayThrough (p, silence, 512);
 
     const int from = (int) rate;   // after the cuts have settled
     double sumL = 0, sumR = 0, sumLL = 0, sumRR = 0, sumLR = 0;

@@ -82,7 +82,7 @@ namespace
     }
 
     /** Counts the host's change gestures. */
-    struct GestureCounter  : public juce::AudioProcessorListener
+    struct EchoGestureCounter  : public juce::AudioProcessorListener
     {
         void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override                    {}
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override                  {}
@@ -264,7 +264,7 @@ TEST_F (EchoAtelierEditor, AHandleDragMovesItsTapInOneGestureOnTheGridOrByPixels
     auto& selector = e.editor->getTapArea().getSelector();
     enableTapAt (p, 0, 500.0f);
 
-    GestureCounter gestures;
+    EchoGestureCounter gestures;
     p.addListener (&gestures);
 
     // The pointer's path is given in the selector; each event is made in the handle's place of
@@ -344,7 +344,7 @@ TEST_F (EchoAtelierEditor, BarsAndHandlesShowTheirValuesInABubbleAndABarDragIsOn
     ASSERT_TRUE (level.isVisible());
     ASSERT_GT (level.getHeight(), 100);
 
-    GestureCounter gestures;
+    EchoGestureCounter gestures;
     p.addListener (&gestures);
     MouseDriver mouse (level);
     const auto h = (float) level.getHeight();

@@ -1,18 +1,14 @@
 #include "support/fervaline_TestSupport.h"
 #include "../support/EndToEndRunner.h"
+#include "../support/LanePixels.h"
 #include "../support/ExampleProject.h"
 
 #include <vector>
 
 namespace
 {
-    struct Rgb { int r = 0, g = 0, b = 0; };
-
-    Rgb parse (const juce::String& p)
-    {
-        auto v = juce::StringArray::fromTokens (p.removeCharacters ("()"), ",", {});
-        return v.size() == 3 ? Rgb { v[0].getIntValue(), v[1].getIntValue(), v[2].getIntValue() } : Rgb {};
-    }
+    using fervaline_test::Rgb;
+    using fervaline_test::parseRgb;
 
     // The MIDI clip's green body.
     bool isClipGreen (Rgb c)    { return c.g > c.r + 30 && c.g > c.b + 20; }
@@ -29,7 +25,7 @@ namespace
 
         for (int i = 0; i < pixels.size(); ++i)
         {
-            if (matches (parse (pixels[i])))
+            if (matches (parseRgb (pixels[i])))
             {
                 juce::Rectangle<int> p (area.getX() + i % area.getWidth(), area.getY() + i / area.getWidth(), 1, 1);
                 found = found.isEmpty() ? p : found.getUnion (p);
@@ -48,7 +44,7 @@ namespace
         std::vector<bool> green ((size_t) pixels.size());
 
         for (int i = 0; i < pixels.size(); ++i)
-            if ((green[(size_t) i] = isClipGreen (parse (pixels[i]))))
+            if ((green[(size_t) i] = isClipGreen (parseRgb (pixels[i]))))
                 ++perColumn[(size_t) (i % area.getWidth())];
 
         juce::Rectangle<int> found;

@@ -1,16 +1,12 @@
 #include "support/fervaline_TestSupport.h"
 #include "../support/EndToEndRunner.h"
+#include "../support/LanePixels.h"
 #include "../support/ExampleProject.h"
 
 namespace
 {
-    struct Rgb { int r = 0, g = 0, b = 0; };
-
-    Rgb parse (const juce::String& p)
-    {
-        auto v = juce::StringArray::fromTokens (p.removeCharacters ("()"), ",", {});
-        return v.size() == 3 ? Rgb { v[0].getIntValue(), v[1].getIntValue(), v[2].getIntValue() } : Rgb {};
-    }
+    using fervaline_test::Rgb;
+    using fervaline_test::parseRgb;
 
     // The play cursor is the scheme's light colour; the mark lines beside it are yellow and the
     // grid lines dim. The example's clips are warm blocks on cool lanes.
@@ -26,7 +22,7 @@ namespace
 
         for (int i = 0; i < pixels.size(); ++i)
         {
-            if (! test (parse (pixels[i])))
+            if (! test (parseRgb (pixels[i])))
                 continue;
 
             if (! runs.empty() && runs.back().end == firstCoordinate + i)
@@ -43,7 +39,7 @@ namespace
         int n = 0;
 
         for (auto& p : pixels)
-            n += test (parse (p)) ? 1 : 0;
+            n += test (parseRgb (p)) ? 1 : 0;
 
         return n;
     }

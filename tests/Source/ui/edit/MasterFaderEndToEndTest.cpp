@@ -1,5 +1,6 @@
 #include "support/fervaline_TestSupport.h"
 #include "../support/EndToEndRunner.h"
+#include "../support/LanePixels.h"
 #include "../support/ExampleProject.h"
 
 namespace fervaline_test
@@ -7,19 +8,14 @@ namespace fervaline_test
 
 namespace
 {
-    struct Rgb { int r = 0, g = 0, b = 0; };
-
-    Rgb parse (const juce::String& p)
-    {
-        auto v = juce::StringArray::fromTokens (p.removeCharacters ("()"), ",", {});
-        return v.size() == 3 ? Rgb { v[0].getIntValue(), v[1].getIntValue(), v[2].getIntValue() } : Rgb {};
-    }
+    using fervaline_test::Rgb;
+    using fervaline_test::parseRgb;
 
     /** The floating fader's position marker: the scheme's glow (cyan) over the dark panel. */
     bool hasGlowPixel (const juce::StringArray& pixels)
     {
         for (auto& p : pixels)
-            if (auto c = parse (p); c.g > c.r + 60 && c.b > c.r + 60)
+            if (auto c = parseRgb (p); c.g > c.r + 60 && c.b > c.r + 60)
                 return true;
 
         return false;

@@ -1,16 +1,12 @@
 #include "support/fervaline_TestSupport.h"
 #include "../support/EndToEndRunner.h"
+#include "../support/LanePixels.h"
 #include "../support/ExampleProject.h"
 
 namespace
 {
-    struct Rgb { int r = 0, g = 0, b = 0; };
-
-    Rgb parse (const juce::String& p)
-    {
-        auto v = juce::StringArray::fromTokens (p.removeCharacters ("()"), ",", {});
-        return v.size() == 3 ? Rgb { v[0].getIntValue(), v[1].getIntValue(), v[2].getIntValue() } : Rgb {};
-    }
+    using fervaline_test::Rgb;
+    using fervaline_test::parseRgb;
 
     // A lit cell: the text colour at 0.7 over the clip's green, lighter than anything else in
     // the lane.
@@ -28,7 +24,7 @@ namespace
             int top = -1, bottom = -1;
 
             for (int y = 0; y < area.getHeight(); ++y)
-                if (isLitCell (parse (pixels[y * area.getWidth() + x])))
+                if (isLitCell (parseRgb (pixels[y * area.getWidth() + x])))
                 {
                     top = top < 0 ? y : top;
                     bottom = y;

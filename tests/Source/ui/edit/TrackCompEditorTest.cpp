@@ -9,7 +9,7 @@
 
 using namespace fervaline_engine;
 using fervaline_test::EditWindowTest;
-using CompEditor = TrackComponent::CompEditor;
+using TrackCompEditor = TrackComponent::CompEditor;
 
 namespace
 {
@@ -45,17 +45,17 @@ protected:
     void TearDown() override
     {
         editor = nullptr;
-        CompEditor::isAltDown = nullptr;
+        TrackCompEditor::isAltDown = nullptr;
         EditWindowTest::TearDown();
     }
 
     /** An editor of track a, 100 pixels over 0 .. 10 s (0.1 s a pixel). */
-    CompEditor& makeEditor (bool editing, double viewStart = 0.0)
+    TrackCompEditor& makeEditor (bool editing, double viewStart = 0.0)
     {
         openEditFromXml (compEdit());
         auto* a = trackNamed (*edit, "a");
         auto comp = edit->getTrackCompManager().getTrackCompForTrack (a);
-        editor = std::make_unique<CompEditor> (*a, *comp);
+        editor = std::make_unique<TrackCompEditor> (*a, *comp);
         editor->isCompEditingMode = [editing] { return editing; };
         editor->setBounds (0, 0, 100, 20);
         editor->setVisibleRange (viewStart, viewStart + 10.0, true);
@@ -75,7 +75,7 @@ protected:
 
     static juce::Point<float> at (int x)      { return { (float) x, 10.0f }; }
 
-    std::unique_ptr<CompEditor> editor;
+    std::unique_ptr<TrackCompEditor> editor;
 };
 
 TEST_F (TrackCompEditorTest, OutsideCompEditingItTakesNoClicksAndOnlyDarkensTheOtherTracksTime)
@@ -93,7 +93,7 @@ TEST_F (TrackCompEditorTest, OutsideCompEditingItTakesNoClicksAndOnlyDarkensTheO
     // The control: in comp-editing mode the same editor takes clicks.
     e.isCompEditingMode = [] { return true; };
     EXPECT_TRUE (e.hitTest (10, 10));
-    CompEditor::isAltDown = [] { return true; };
+    TrackCompEditor::isAltDown = [] { return true; };
     EXPECT_FALSE (e.hitTest (10, 10)) << "Alt lets clicks through to the lane";
 }
 
@@ -111,7 +111,7 @@ TEST_F (TrackCompEditorTest, InCompEditingTheColoursShadeTheTimeAndAltHalvesThem
     EXPECT_GT (other.getRed(), other.getGreen() + 100) << "the comp's excluded red";
     EXPECT_GT (edge.getRed(), own.getRed() + 60) << "a light strip on the section's edge";
 
-    CompEditor::isAltDown = [] { return true; };
+    TrackCompEditor::isAltDown = [] { return true; };
     auto light = fervaline_test::paintToImage (e);
     EXPECT_NEAR (light.getPixelAt (10, 10).getFloatAlpha(), 0.3f, 0.02f);
     EXPECT_NEAR (light.getPixelAt (30, 10).getFloatAlpha(), 0.3f, 0.02f);
@@ -130,7 +130,7 @@ TEST_F (TrackCompEditorTest, AGestureStartsAtCompTimeZeroButNotBeforeIt)
     auto& e = makeEditor (true);
     fervaline_test::MouseDriver mouse (e);
     mouse.down (at (0));
-    EXPECT_EQ (e.getDragMode(), CompEditor::wholeSection);
+    EXPECT_EQ (e.getDragMode(), TrackCompEditor::wholeSection);
     mouse.drag (at (20));
     mouse.up (at (20));
     EXPECT_EQ (sectionsOfA(), "20-40,50-80");
@@ -142,10 +142,10 @@ TEST_F (TrackCompEditorTest, ADragOnTimeOfNoSectionCreatesOneOnItsSecondStep)
     fervaline_test::MouseDriver mouse (e);
 
     mouse.down (at (95));
-    EXPECT_EQ (e.getDragMode(), CompEditor::readyToCreate);
+    EXPECT_EQ (e.getDragMode(), TrackCompEditor::readyToCreate);
     mouse.drag (at (93));
     EXPECT_EQ (sectionsOfA(), "0-20,50-80") << "nothing on the first step";
-    EXPECT_EQ (e.getDragMode(), CompEditor::creating);
+    EXPECT_EQ (e.getDragMode(), TrackCompEditor::creating);
 
     // Moving left: a section of a ending where the first step was, its start at the mouse.
     mouse.drag (at (90));
@@ -188,7 +188,7 @@ TEST_F (TrackCompEditorTest, RowsOfGroupedTracksCarryAnEditorOverTheirLane)
     EXPECT_EQ (a->getCompEditor()->getBounds(), a->getLane().getBounds());
     EXPECT_EQ (c->getCompEditor(), nullptr);
 
-    auto* list = CompEditor::EditorList::getInstance();
+    auto* list = TrackCompEditor::EditorList::getInstance();
     ASSERT_NE (list, nullptr);
     EXPECT_EQ (list->getNumEditors(), 2);
 
@@ -197,7 +197,7 @@ TEST_F (TrackCompEditorTest, RowsOfGroupedTracksCarryAnEditorOverTheirLane)
     a->updateCompEditor();
     EXPECT_EQ (a->getCompEditor(), nullptr);
     window = nullptr;
-    EXPECT_EQ (CompEditor::EditorList::getInstance(), nullptr);
+    EXPECT_EQ (TrackCompEditor::EditorList::getInstance(), nullptr);
 }
 
 // The editors show only while the view shows track comps; editing shows them too.

@@ -1,16 +1,12 @@
 #include "support/fervaline_TestSupport.h"
 #include "../support/EndToEndRunner.h"
+#include "../support/LanePixels.h"
 #include "../support/ExampleProject.h"
 
 namespace
 {
-    struct Rgb { int r = 0, g = 0, b = 0; };
-
-    Rgb parse (const juce::String& p)
-    {
-        auto v = juce::StringArray::fromTokens (p.removeCharacters ("()"), ",", {});
-        return v.size() == 3 ? Rgb { v[0].getIntValue(), v[1].getIntValue(), v[2].getIntValue() } : Rgb {};
-    }
+    using fervaline_test::Rgb;
+    using fervaline_test::parseRgb;
 
     // The bounds of the pixels of an area that pass a test (readPixels lists them row by row).
     juce::Rectangle<int> findPixels (const juce::StringArray& pixels, juce::Rectangle<int> area, std::function<bool (Rgb)> test)
@@ -19,7 +15,7 @@ namespace
 
         for (int i = 0; i < pixels.size(); ++i)
         {
-            if (test (parse (pixels[i])))
+            if (test (parseRgb (pixels[i])))
             {
                 juce::Rectangle<int> p (area.getX() + i % area.getWidth(), area.getY() + i / area.getWidth(), 1, 1);
                 found = found.isEmpty() ? p : found.getUnion (p);
@@ -87,19 +83,19 @@ TEST (TrackHeaderEndToEnd, AClickOnATracksMuteButtonLightsItAndASecondPutsItOut)
     auto m = findPixels (run.readPixels (above + window.getPosition()), above, isRed);
     ASSERT_FALSE (m.isEmpty()) << "no red M above the S";
     const auto beside = m.getCentre().translated (m.getWidth() / 2 + 2, 0);   // in the shape, right of the "M"
-    ASSERT_FALSE (isReddish (parse (run.readPixel (at (beside))))) << "the control: unlit, the shape is not red";
+    ASSERT_FALSE (isReddish (parseRgb (run.readPixel (at (beside))))) << "the control: unlit, the shape is not red";
 
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
         click (m.getCentre(), 1);
-        return fervaline_test::pumpUntil ([&] { return isReddish (parse (run.readPixel (at (beside)))); }, 3000);
+        return fervaline_test::pumpUntil ([&] { return isReddish (parseRgb (run.readPixel (at (beside)))); }, 3000);
     }, 20000)) << "the mute shape does not light";
     run.takeScreenshot ("track-header-3-muted");
 
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
         click (m.getCentre(), 1);
-        return fervaline_test::pumpUntil ([&] { return ! isReddish (parse (run.readPixel (at (beside)))); }, 3000);
+        return fervaline_test::pumpUntil ([&] { return ! isReddish (parseRgb (run.readPixel (at (beside)))); }, 3000);
     }, 20000)) << "the mute shape stays lit";
 
     EXPECT_EQ (run.quit(), 0);
@@ -133,7 +129,7 @@ TEST (TrackHeaderEndToEnd, ARightClickOnAHeaderOpensTheTrackMenuWhoseFirstItemMa
 
         for (auto& p : pixels)
         {
-            auto c = parse (p);
+            auto c = parseRgb (p);
             lighter += (c.r + c.g + c.b) > 3 * 60 ? 1 : 0;
         }
 

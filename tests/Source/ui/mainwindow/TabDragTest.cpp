@@ -24,7 +24,7 @@ using namespace fervaline_engine;
 
 namespace
 {
-    struct PlainTab  : public TabBase
+    struct DraggedPlainTab  : public TabBase
     {
         using TabBase::TabBase;
 
@@ -53,9 +53,9 @@ namespace
         bool isWorking() const override                 { return true; }
     };
 
-    struct LoadedEditTab  : public EditTab
+    struct DraggedEditTab  : public EditTab
     {
-        LoadedEditTab (MainWindow& w, ProjectItem::Ptr item, std::unique_ptr<Edit> e)
+        DraggedEditTab (MainWindow& w, ProjectItem::Ptr item, std::unique_ptr<Edit> e)
             : EditTab (w, std::move (item), std::move (e))
         {
         }
@@ -77,7 +77,7 @@ namespace
 
             for (auto& n : names)
             {
-                auto* tab = new PlainTab (*w);
+                auto* tab = new DraggedPlainTab (*w);
                 tab->setName (n);
                 w->getContent()->addTab (tab, n, -1, nullptr);
             }
@@ -171,7 +171,7 @@ TEST_F (TabDragTest, TheOnlyTabDroppedInEmptySpaceBringsItsOwnWindowBackThere)
     drag (solo, { 300, 200 }, false);
     EXPECT_FALSE (w->isVisible()) << "the source window stays up while its only tab is dragged";
     EXPECT_TRUE (solo.isDetached());
-    EXPECT_EQ (dynamic_cast<PlainTab*> (tab)->dragStarts, 1);
+    EXPECT_EQ (dynamic_cast<DraggedPlainTab*> (tab)->dragStarts, 1);
 
     solo.mouseUp (makeEvent (solo, { 310, 210 }, { 10, 10 }, {}));
     ASSERT_TRUE (fervaline_test::deliverPendingMessages());
@@ -181,7 +181,7 @@ TEST_F (TabDragTest, TheOnlyTabDroppedInEmptySpaceBringsItsOwnWindowBackThere)
     EXPECT_TRUE (w->isVisible());
     EXPECT_EQ (namesOf (*w), "Solo");
     EXPECT_EQ (w->getContent()->getCurrentTab(), tab);
-    EXPECT_EQ (dynamic_cast<PlainTab*> (tab)->dragEnds, 1);
+    EXPECT_EQ (dynamic_cast<DraggedPlainTab*> (tab)->dragEnds, 1);
 
     // The preview hung under the button by the button's offset in its content.
     auto offsetX = buttonScreen.x - contentScreen.x;
@@ -438,7 +438,7 @@ TEST_F (TabDragTest, ThePlusButtonFollowsTheLastTab)
     EXPECT_EQ (plus.getX(), lastRight() - overlap / 2);
     EXPECT_GT (plus.getWidth(), 0);
 
-    auto* tab = new PlainTab (*w);
+    auto* tab = new DraggedPlainTab (*w);
     tab->setName ("A much longer name");
     w->getContent()->addTab (tab, tab->getName(), -1, nullptr);
     EXPECT_EQ (plus.getX(), lastRight() - overlap / 2);
@@ -544,7 +544,7 @@ TEST_F (TabDragTest, ADoubleClickRenamesTheEditInPlace)
     ASSERT_NE (item, nullptr);
 
     auto* w = makeWindow ({ "A" }, { 100, 100 });
-    auto* tab = new LoadedEditTab (*w, item, std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, item->getID(), file));
+    auto* tab = new DraggedEditTab (*w, item, std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, item->getID(), file));
     w->getContent()->addTab (tab, "Song", -1, nullptr);
     auto& bar = w->getContent()->getTabBar();
     auto* button = dynamic_cast<DraggableTabButton*> (bar.getTabButton (w->getContent()->buttonIndexForTab (1)));
@@ -590,7 +590,7 @@ TEST_F (TabDragTest, ADraggedEditTabOffersItsEditAsANewClipAndGoesBackAfterUse)
     ASSERT_NE (item, nullptr);
 
     auto* w = makeWindow ({ "A", "B" }, { 100, 100 });
-    auto* tab = new LoadedEditTab (*w, item, std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, item->getID(), file));
+    auto* tab = new DraggedEditTab (*w, item, std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, item->getID(), file));
     w->getContent()->addTab (tab, "Song", 1, nullptr);
     auto* a = w->getContent()->getTabs()[0];
     w->getContent()->setCurrentTab (a);

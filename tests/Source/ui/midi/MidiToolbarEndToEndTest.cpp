@@ -1,16 +1,12 @@
 #include "support/fervaline_TestSupport.h"
 #include "../support/EndToEndRunner.h"
+#include "../support/LanePixels.h"
 #include "../support/ExampleProject.h"
 
 namespace
 {
-    struct Rgb { int r = 0, g = 0, b = 0; };
-
-    Rgb parse (const juce::String& p)
-    {
-        auto v = juce::StringArray::fromTokens (p.removeCharacters ("()"), ",", {});
-        return v.size() == 3 ? Rgb { v[0].getIntValue(), v[1].getIntValue(), v[2].getIntValue() } : Rgb {};
-    }
+    using fervaline_test::Rgb;
+    using fervaline_test::parseRgb;
 
     // New notes' orange at full velocity, and the toolbar's blue colour swatch.
     bool isNoteOrange (Rgb c)   { return c.r > 140 && c.g > 100 && c.b < 110 && c.r - c.b > 80; }
@@ -23,7 +19,7 @@ namespace
 
         for (int i = 0; i < pixels.size(); ++i)
         {
-            if (matches (parse (pixels[i])))
+            if (matches (parseRgb (pixels[i])))
             {
                 juce::Rectangle<int> p (area.getX() + i % area.getWidth(), area.getY() + i / area.getWidth(), 1, 1);
                 found = found.isEmpty() ? p : found.getUnion (p);

@@ -1,18 +1,14 @@
 #include "support/fervaline_TestSupport.h"
 #include "../support/EndToEndRunner.h"
+#include "../support/LanePixels.h"
 #include "../support/ExampleProject.h"
 
 #include <fervaline_engine/project/fervaline_Project.h>
 
 namespace
 {
-    struct Rgb { int r = 0, g = 0, b = 0; };
-
-    Rgb parse (const juce::String& p)
-    {
-        auto v = juce::StringArray::fromTokens (p.removeCharacters ("()"), ",", {});
-        return v.size() == 3 ? Rgb { v[0].getIntValue(), v[1].getIntValue(), v[2].getIntValue() } : Rgb {};
-    }
+    using fervaline_test::Rgb;
+    using fervaline_test::parseRgb;
 
     // A note bar (orange, or lighter while selected) over the dark lane.
     bool isNoteColour (Rgb c)   { return c.r > 140 && c.g > 90 && c.r - c.b > 70; }
@@ -65,7 +61,7 @@ namespace
         std::vector<long> rowSum ((size_t) area.getWidth(), 0);
 
         for (int i = 0; i < pixels.size(); ++i)
-            if (isNoteColour (parse (pixels[i])))
+            if (isNoteColour (parseRgb (pixels[i])))
             {
                 ++columnCount[(size_t) (i % area.getWidth())];
                 rowSum[(size_t) (i % area.getWidth())] += i / area.getWidth();
@@ -158,7 +154,7 @@ TEST (SelectedNotesPanelEndToEnd, TwoNotesTakeAPitchAndAQuantiseFromThePane)
     // pane's background at the bottom shows once the new layout is painted.
     auto isPaneBackgroundAt = [&] (juce::Point<int> p)
     {
-        auto c = parse (run.readPixel (at (p)));
+        auto c = parseRgb (run.readPixel (at (p)));
         return std::abs (c.r - 38) + std::abs (c.g - 44) + std::abs (c.b - 61) < 15;
     };
     const juce::Point<int> emptyPane (1000, 700);
@@ -174,7 +170,7 @@ TEST (SelectedNotesPanelEndToEnd, TwoNotesTakeAPitchAndAQuantiseFromThePane)
 
     auto isRedAt = [&] (juce::Point<int> p)
     {
-        auto c = parse (run.readPixel (at (p)));
+        auto c = parseRgb (run.readPixel (at (p)));
         return c.r > c.g + 60;
     };
     EXPECT_FALSE (isRedAt (deleteButton)) << "the control: no note rows before a note is picked";
@@ -203,7 +199,7 @@ TEST (SelectedNotesPanelEndToEnd, TwoNotesTakeAPitchAndAQuantiseFromThePane)
     int fillStart = -1, fillEnd = -1;
 
     for (int x = 0; x < rowPixels.size(); ++x)
-        if (auto c = parse (rowPixels[x]); c.g - c.r > 15)
+        if (auto c = parseRgb (rowPixels[x]); c.g - c.r > 15)
         {
             fillStart = fillStart < 0 ? x : fillStart;
             fillEnd = x;

@@ -25,10 +25,10 @@ using namespace fervaline_engine;
 namespace
 {
     /** Counts the change messages of a broadcaster once they are delivered. */
-    struct ChangeCounter  : public juce::ChangeListener
+    struct PageChangeCounter  : public juce::ChangeListener
     {
-        explicit ChangeCounter (juce::ChangeBroadcaster& b)  : broadcaster (b)    { broadcaster.addChangeListener (this); }
-        ~ChangeCounter() override                                               { broadcaster.removeChangeListener (this); }
+        explicit PageChangeCounter (juce::ChangeBroadcaster& b)  : broadcaster (b)    { broadcaster.addChangeListener (this); }
+        ~PageChangeCounter() override                                               { broadcaster.removeChangeListener (this); }
         void changeListenerCallback (juce::ChangeBroadcaster*) override         { ++count; }
 
         juce::ChangeBroadcaster& broadcaster;
@@ -95,7 +95,7 @@ TEST_F (LoopAndMarketplacePagesTest, TheLibraryOrderAppendsMissingNamesAndAnnoun
     ASSERT_NE (order, nullptr);
     EXPECT_EQ (order->getValue().toString(), "Loop Preset Plugin");
 
-    ChangeCounter changes (libraries.get());
+    PageChangeCounter changes (libraries.get());
 
     struct Case { const char* typed; const char* stored; int messages; };
     const Case cases[] = {

@@ -18,7 +18,7 @@ using fervaline_test::countMarkers;
 
 namespace
 {
-    constexpr double rate = 1024.0;
+    constexpr double mutingTestRate = 1024.0;
 
     /** A track that a plug-in elsewhere listens to (the sidechain query has no plug-ins to ask yet). */
     struct SidechainSourceTrack  : public AudioTrack
@@ -59,11 +59,11 @@ namespace
 
             NodeRenderContext rc;
             rc.playHead = &playHead;
-            rc.streamTime = { streamTime, streamTime + 64 / rate };
+            rc.streamTime = { streamTime, streamTime + 64 / mutingTestRate };
             rc.destBuffer = &buffer;
             rc.bufferNumSamples = 64;
             rc.midiBuffer = &midi;
-            streamTime += 64 / rate;
+            streamTime += 64 / mutingTestRate;
 
             if (adding)
                 node.renderAdding (rc);
@@ -90,7 +90,7 @@ TEST_F (TrackWrapperNodeTest, MutingDuringPlaybackSendsOneMarker)
     for (bool adding : { false, true })
     {
         SCOPED_TRACE (adding ? "adding" : "over");
-        auto* source = new StreamTimeNode (rate, 60, 0.5f);
+        auto* source = new StreamTimeNode (mutingTestRate, 60, 0.5f);
         TrackMutingAudioNode node (*track, source, false);
 
         struct Step { const char* name; int mute; float sample; int markers; int notes; int renders; };
@@ -120,7 +120,7 @@ TEST_F (TrackWrapperNodeTest, MutingDuringPlaybackSendsOneMarker)
     }
 
     // Soloing another track silences this one, through the same cached flag.
-    TrackMutingAudioNode node (*track, new StreamTimeNode (rate, -1, 0.5f), false);
+    TrackMutingAudioNode node (*track, new StreamTimeNode (mutingTestRate, -1, 0.5f), false);
     audio ("b")->setSolo (true);
     edit->updateMuteSoloStatuses();
     EXPECT_EQ (render (node, false).firstSample, 0.0f);
@@ -134,7 +134,7 @@ TEST_F (TrackWrapperNodeTest, MutedSidechainSourceKeepsItsPluginsRunning)
     track->updateAudibility (false);
     ASSERT_FALSE (track->isAudibleCached());
 
-    auto* source = new StreamTimeNode (rate, 60, 0.5f);
+    auto* source = new StreamTimeNode (mutingTestRate, 60, 0.5f);
     TrackMutingAudioNode node (*track, source, false);
 
     for (bool adding : { false, true, false })
@@ -171,9 +171,9 @@ TEST_F (TrackWrapperNodeTest, ReplacingRecordingSilencesItsTarget)
     notRecording.replacing = true;
     ASSERT_EQ (intoA.findTargetTrack(), audio ("a"));
 
-    TrackMutingAudioNode gathered (*audio ("a"), new StreamTimeNode (rate, -1, 0.5f), true, { &intoA, &notRecording });
-    TrackMutingAudioNode notGathered (*audio ("a"), new StreamTimeNode (rate, -1, 0.5f), false, { &intoA });
-    TrackMutingAudioNode otherTrack (*audio ("b"), new StreamTimeNode (rate, -1, 0.5f), true, { &intoA });
+    TrackMutingAudioNode gathered (*audio ("a"), new StreamTimeNode (mutingTestRate, -1, 0.5f), true, { &intoA, &notRecording });
+    TrackMutingAudioNode notGathered (*audio ("a"), new StreamTimeNode (mutingTestRate, -1, 0.5f), false, { &intoA });
+    TrackMutingAudioNode otherTrack (*audio ("b"), new StreamTimeNode (mutingTestRate, -1, 0.5f), true, { &intoA });
 
     EXPECT_EQ (render (gathered, false).firstSample, 0.5f);
 
@@ -193,7 +193,7 @@ TEST_F (TrackWrapperNodeTest, ReplacingRecordingSilencesItsTarget)
 TEST_F (TrackWrapperNodeTest, WithoutATrackItIsAudibleWhileNothingIsSoloed)
 {
     openWith (audioTrackXml ("a"));
-    TrackMutingAudioNode node (*edit, new StreamTimeNode (rate, 60, 0.5f));
+    TrackMutingAudioNode node (*edit, new StreamTimeNode (mutingTestRate, 60, 0.5f));
 
     EXPECT_EQ (render (node, false).firstSample, 0.5f);
     audio ("a")->setSolo (true);
@@ -215,11 +215,11 @@ TEST_F (TrackWrapperNodeTest, InjectedMidiReachesTheTracksLiveNode)
         << "no live node yet: the message is dropped";
 
     NodePrepareInfo info;
-    info.sampleRate = rate;
+    info.sampleRate = mutingTestRate;
     info.blockSizeSamples = 64;
     info.playHead = &playHead;
 
-    auto oldNode = std::make_unique<LiveMidiInjectingAudioNode> (new StreamTimeNode (rate, 60), a);
+    auto oldNode = std::make_unique<LiveMidiInjectingAudioNode> (new StreamTimeNode (mutingTestRate, 60), a);
     oldNode->prepareAudioNodeToPlay (info);
 
     EXPECT_TRUE (LiveMidiInjectingAudioNode::injectMessage (a, juce::MidiMessage::noteOn (2, 70, (juce::uint8) 9).withTimeStamp (0.01)));
@@ -227,11 +227,11 @@ TEST_F (TrackWrapperNodeTest, InjectedMidiReachesTheTracksLiveNode)
 
     // A second graph takes the queue over; the first, still listed first, gets the next message.
     // A third graph must end up with both.
-    auto middleNode = std::make_unique<LiveMidiInjectingAudioNode> (new StreamTimeNode (rate, 60), a);
+    auto middleNode = std::make_unique<LiveMidiInjectingAudioNode> (new StreamTimeNode (mutingTestRate, 60), a);
     middleNode->prepareAudioNodeToPlay (info);
     ASSERT_TRUE (LiveMidiInjectingAudioNode::injectMessage (a, juce::MidiMessage::noteOn (2, 72, (juce::uint8) 9)));
 
-    LiveMidiInjectingAudioNode newNode (new StreamTimeNode (rate, 60), a);
+    LiveMidiInjectingAudioNode newNode (new StreamTimeNode (mutingTestRate, 60), a);
     newNode.prepareAudioNodeToPlay (info);
     oldNode->releaseResources();
     oldNode.reset();
@@ -242,7 +242,7 @@ TEST_F (TrackWrapperNodeTest, InjectedMidiReachesTheTracksLiveNode)
     juce::Array<juce::MidiMessage> midi;
     NodeRenderContext rc;
     rc.playHead = &playHead;
-    rc.streamTime = { 0.0, 64 / rate };
+    rc.streamTime = { 0.0, 64 / mutingTestRate };
     rc.destBuffer = &buffer;
     rc.bufferNumSamples = 64;
     rc.midiBuffer = &midi;
@@ -274,9 +274,9 @@ TEST_F (TrackWrapperNodeTest, InjectionWhileRenderingLosesNothing)
     auto& a = *audio ("a");
 
     NodePrepareInfo info;
-    info.sampleRate = rate;
+    info.sampleRate = mutingTestRate;
     info.blockSizeSamples = 64;
-    LiveMidiInjectingAudioNode node (new StreamTimeNode (rate), a);
+    LiveMidiInjectingAudioNode node (new StreamTimeNode (mutingTestRate), a);
     node.prepareAudioNodeToPlay (info);
 
     std::atomic<bool> done { false };
@@ -328,7 +328,7 @@ TEST_F (TrackWrapperNodeTest, EditFadesWrapTheMixerOnlyWhenSet)
         SCOPED_TRACE (juce::String (c.fadeIn) + " " + juce::String (c.fadeOut));
         edit->masterFadeIn = c.fadeIn;
         edit->masterFadeOut = c.fadeOut;
-        auto* input = new StreamTimeNode (rate, -1, 1.0f);
+        auto* input = new StreamTimeNode (mutingTestRate, -1, 1.0f);
         std::unique_ptr<AudioNode> node (createEditFadeNode (*edit, input));
         EXPECT_EQ (node.get() != input, c.wrapped);
     }
@@ -336,7 +336,7 @@ TEST_F (TrackWrapperNodeTest, EditFadesWrapTheMixerOnlyWhenSet)
     // A 1 s fade-in of the default curve (3, concave) over the first second.
     edit->masterFadeIn = 1.0;
     edit->masterFadeOut = 0.0;
-    std::unique_ptr<AudioNode> node (createEditFadeNode (*edit, new StreamTimeNode (rate, -1, 1.0f)));
+    std::unique_ptr<AudioNode> node (createEditFadeNode (*edit, new StreamTimeNode (mutingTestRate, -1, 1.0f)));
     playHead.play (0.0, 100.0, false);
     streamTime = 0.5;
     EXPECT_NEAR (render (*node, false).firstSample, getFadeCurveGain (concaveFade, 0.5f), 1.0e-4f);

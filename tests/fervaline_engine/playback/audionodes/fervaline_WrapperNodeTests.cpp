@@ -18,13 +18,13 @@ using fervaline_test::countMarkers;
 
 namespace
 {
-    constexpr double rate = 1024.0;     // binary fractions keep every boundary on a sample
+    constexpr double blockRate = 1024.0;     // binary fractions keep every boundary on a sample
 
-    /** One block of stream time [start, end) at the test rate, with a destination and MIDI. */
-    struct Block
+    /** One block of stream time [start, end) at the test blockRate, with a destination and MIDI. */
+    struct StreamBlock
     {
-        Block (PlayHead& p, double start, double end, int channels = 2)
-            : buffer (channels, (int) std::round ((end - start) * rate))
+        StreamBlock (PlayHead& p, double start, double end, int channels = 2)
+            : buffer (channels, (int) std::round ((end - start) * blockRate))
         {
             buffer.clear();
             rc.playHead = &p;
@@ -52,7 +52,7 @@ namespace
     NodePrepareInfo prepareInfo (PlayHead& p, int blockSize)
     {
         NodePrepareInfo info;
-        info.sampleRate = rate;
+        info.sampleRate = blockRate;
         info.blockSizeSamples = blockSize;
         info.playHead = &p;
         return info;
@@ -104,13 +104,13 @@ TEST (FadeInOutAudioNode, FadesFollowTheSharedCurves)
         PlayHead playHead;
         playHead.play (0.0, 100.0, false);      // edit time = stream time
 
-        FadeInOutAudioNode node (new StreamTimeNode (rate, -1, 1.0f), c.in, c.out, c.inType, c.outType, c.clearOutside);
-        Block block (playHead, c.blockStart, c.blockEnd);
+        FadeInOutAudioNode node (new StreamTimeNode (blockRate, -1, 1.0f), c.in, c.out, c.inType, c.outType, c.clearOutside);
+        StreamBlock block (playHead, c.blockStart, c.blockEnd);
         node.renderOver (block.rc);
 
         for (int i = 0; i < block.buffer.getNumSamples(); i += 8)
         {
-            auto t = c.blockStart + i / rate;
+            auto t = c.blockStart + i / blockRate;
             ASSERT_NEAR (block.at (i, 0), c.expected (t), 2.0e-3f) << "at " << t;
             ASSERT_EQ (block.at (i, 0), block.at (i, 1)) << "channels differ at " << t;
         }
@@ -120,15 +120,15 @@ TEST (FadeInOutAudioNode, FadesFollowTheSharedCurves)
 TEST (FadeInOutAudioNode, AddsTheFadedSignalAndLeavesStoppedBlocksAlone)
 {
     PlayHead playHead;
-    FadeInOutAudioNode node (new StreamTimeNode (rate, -1, 1.0f), { 0.0, 1.0 }, {}, linearFade, 0, true);
+    FadeInOutAudioNode node (new StreamTimeNode (blockRate, -1, 1.0f), { 0.0, 1.0 }, {}, linearFade, 0, true);
 
     // Stopped: the fade is not applied.
-    Block stopped (playHead, 0.0, 0.5);
+    StreamBlock stopped (playHead, 0.0, 0.5);
     node.renderOver (stopped.rc);
     EXPECT_EQ (stopped.at (0), 1.0f);
 
     playHead.play (0.0, 100.0, false);
-    Block adding (playHead, 0.0, 0.5);
+    StreamBlock adding (playHead, 0.0, 0.5);
     for (int i = 0; i < adding.buffer.getNumSamples(); ++i)
         adding.buffer.setSample (0, i, 0.25f);
 
@@ -142,15 +142,15 @@ TEST (FadeInOutAudioNode, AddsTheFadedSignalAndLeavesStoppedBlocksAlone)
 TEST (MuteAudioNode, InputRunsButNothingLeaves)
 {
     PlayHead playHead;
-    auto* source = new StreamTimeNode (rate, 60);
+    auto* source = new StreamTimeNode (blockRate, 60);
     MuteAudioNode node (source);
 
-    Block over (playHead, 0.0, 0.25);
+    StreamBlock over (playHead, 0.0, 0.25);
     node.renderOver (over.rc);
     EXPECT_TRUE (over.midi.isEmpty());
     EXPECT_EQ (over.buffer.getMagnitude (0, over.buffer.getNumSamples()), 0.0f);
 
-    Block adding (playHead, 0.0, 0.25);
+    StreamBlock adding (playHead, 0.0, 0.25);
     adding.buffer.setSample (1, 5, 0.5f);
     adding.midi.add (juce::MidiMessage::noteOn (1, 10, (juce::uint8) 1));
     node.renderAdding (adding.rc);
@@ -186,21 +186,21 @@ TEST (TimedMutingAudioNode, SilencesInsideItsRanges)
         SCOPED_TRACE (c.name);
         PlayHead playHead;
         playHead.play (0.0, 100.0, false);
-        TimedMutingAudioNode node (new StreamTimeNode (rate, 60, 1.0f), rangesOf (c.ranges));
+        TimedMutingAudioNode node (new StreamTimeNode (blockRate, 60, 1.0f), rangesOf (c.ranges));
 
-        Block block (playHead, 0.0, 1.0);
+        StreamBlock block (playHead, 0.0, 1.0);
         node.renderOver (block.rc);
 
         for (int i = 0; i < block.buffer.getNumSamples(); ++i)
-            ASSERT_EQ (block.at (i, 1), c.muted (i / rate) ? 0.0f : 1.0f) << "at sample " << i;
+            ASSERT_EQ (block.at (i, 1), c.muted (i / blockRate) ? 0.0f : 1.0f) << "at sample " << i;
 
         EXPECT_EQ (block.midi.size(), 1) << "MIDI passes";
     }
 
     // Stopped: nothing is muted.
     PlayHead stopped;
-    TimedMutingAudioNode node (new StreamTimeNode (rate, -1, 1.0f), rangesOf ({ { 0.0, 10.0 } }));
-    Block block (stopped, 0.0, 0.25);
+    TimedMutingAudioNode node (new StreamTimeNode (blockRate, -1, 1.0f), rangesOf ({ { 0.0, 10.0 } }));
+    StreamBlock block (stopped, 0.0, 0.25);
     node.renderAdding (block.rc);
     EXPECT_EQ (block.at (0), 1.0f);
 }
@@ -217,19 +217,19 @@ TEST (BufferingAudioNode, RendersInWholeBlocksAndMatchesTheUnbufferedInput)
         PlayHead playHead;
         playHead.play (0.0, 100.0, false);
 
-        auto* source = new StreamTimeNode (rate);
+        auto* source = new StreamTimeNode (blockRate);
         BufferingAudioNode node (source, c.requested);
         NodeProperties props;
         node.getNodeProperties (props);
         node.prepareAudioNodeToPlay (prepareInfo (playHead, c.blockSize));
         EXPECT_EQ (source->preparedBlockSize, c.expectedChunk);
 
-        StreamTimeNode reference (rate);
-        const double blockLength = c.blockSize / rate;
+        StreamTimeNode reference (blockRate);
+        const double blockLength = c.blockSize / blockRate;
 
         for (int b = 0; b < 9; ++b)
         {
-            Block block (playHead, b * blockLength, (b + 1) * blockLength);
+            StreamBlock block (playHead, b * blockLength, (b + 1) * blockLength);
             if (b > 0)
                 block.rc.continuity = NodeRenderContext::blockContinuous;
             else
@@ -256,12 +256,12 @@ TEST (BufferingAudioNode, MidiComesOutInTheBlockItBelongsTo)
     // A source that plays one note every 64 samples, stamped with its time in the chunk.
     struct NoteEvery64  : public StreamTimeNode
     {
-        NoteEvery64()  : StreamTimeNode (1024.0) {}   // not "rate": inside the class that names the member
+        NoteEvery64()  : StreamTimeNode (1024.0) {}   // not "blockRate": inside the class that names the member
         void renderOver (const NodeRenderContext& rc) override
         {
             StreamTimeNode::renderOver (rc);
             for (int i = 0; i < rc.bufferNumSamples; i += 64)
-                rc.midiBuffer->add (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100).withTimeStamp (i / rate));
+                rc.midiBuffer->add (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100).withTimeStamp (i / blockRate));
         }
     };
 
@@ -271,8 +271,8 @@ TEST (BufferingAudioNode, MidiComesOutInTheBlockItBelongsTo)
 
     for (int b = 0; b < 8; ++b)
     {
-        const double start = b * 64 / rate, end = (b + 1) * 64 / rate;
-        Block block (playHead, start, end);
+        const double start = b * 64 / blockRate, end = (b + 1) * 64 / blockRate;
+        StreamBlock block (playHead, start, end);
         block.rc.continuity = b == 0 ? NodeRenderContext::positionJumped : NodeRenderContext::blockContinuous;
         node.renderOver (block.rc);
 
@@ -289,7 +289,7 @@ TEST (BufferingAudioNode, MidiComesOutInTheBlockItBelongsTo)
     ASSERT_EQ (heardAt.size(), 8);
 
     for (int i = 0; i < 8; ++i)
-        EXPECT_NEAR (heardAt[i], i * 64 / rate, 1.0e-9);
+        EXPECT_NEAR (heardAt[i], i * 64 / blockRate, 1.0e-9);
 }
 
 //==============================================================================
@@ -299,7 +299,7 @@ TEST (SidechainSendAudioNode, OutputsItsInputAtTheCurrentTimeFromTheFirstBlockAn
         every block. */
     struct EditTimeNode  : public StreamTimeNode
     {
-        EditTimeNode() : StreamTimeNode (rate, 60) {}
+        EditTimeNode() : StreamTimeNode (blockRate, 60) {}
 
         void renderOver (const NodeRenderContext& rc) override
         {
@@ -319,12 +319,12 @@ TEST (SidechainSendAudioNode, OutputsItsInputAtTheCurrentTimeFromTheFirstBlockAn
 
     // The track's own output, rendered for the same blocks.
     EditTimeNode own;
-    const double blockLength = 128 / rate;
+    const double blockLength = 128 / blockRate;
     double t = 0.0;
 
     auto checkNextBlock = [&]
     {
-        Block block (playHead, t, t + blockLength), ownBlock (playHead, t, t + blockLength);
+        StreamBlock block (playHead, t, t + blockLength), ownBlock (playHead, t, t + blockLength);
         own.renderOver (ownBlock.rc);
         node.prepareForNextBlock (block.rc);
 
@@ -340,15 +340,31 @@ TEST (SidechainSendAudioNode, OutputsItsInputAtTheCurrentTimeFromTheFirstBlockAn
         t += blockLength;
     };
 
+    // The play head stamps a user's moves to the millisecond, and a user's moves lie blocks
+    // apart; these blocks follow each other within microseconds, so each move waits for the
+    // next millisecond as a real one would lie in it.
+    const auto asAUserMoves = [] (std::function<void()> move)
+    {
+        return [move]
+        {
+            const auto before = juce::Time::currentTimeMillis();
+
+            while (juce::Time::currentTimeMillis() == before)
+                juce::Thread::sleep (1);
+
+            move();
+        };
+    };
+
     struct Step { const char* name; std::function<void()> change; };
     const Step steps[] = {
         { "the first block after preparing",    [] {} },
         { "a following block",                  [] {} },
-        { "a jump",                             [&] { playHead.setPosition (10.0); } },
+        { "a jump",                             asAUserMoves ([&] { playHead.setPosition (10.0); }) },
         { "the block after the jump",           [] {} },
-        { "a jump back",                        [&] { playHead.setPosition (0.5); } },
-        { "stopped",                            [&] { playHead.stop(); } },
-        { "started again",                      [&] { playHead.play (3.0, 100.0, false); } },
+        { "a jump back",                        asAUserMoves ([&] { playHead.setPosition (0.5); }) },
+        { "stopped",                            asAUserMoves ([&] { playHead.stop(); }) },
+        { "started again",                      asAUserMoves ([&] { playHead.play (3.0, 100.0, false); }) },
         { "playing on",                         [] {} },
     };
 
@@ -372,17 +388,17 @@ TEST (PreviewLevelAudioNode, SharedMeterSeesAllPreviewsOfThePreviousBlock)
     LevelMeasurer::Client client;
     measurer->addClient (client);
 
-    PreviewLevelAudioNode a (new StreamTimeNode (rate, -1, 0.25f), measurer);
-    PreviewLevelAudioNode b (new StreamTimeNode (rate, -1, 0.5f), measurer);
-    PreviewLevelAudioNode silent (new StreamTimeNode (rate, -1, 0.5f), nullptr);
+    PreviewLevelAudioNode a (new StreamTimeNode (blockRate, -1, 0.25f), measurer);
+    PreviewLevelAudioNode b (new StreamTimeNode (blockRate, -1, 0.5f), measurer);
+    PreviewLevelAudioNode silent (new StreamTimeNode (blockRate, -1, 0.5f), nullptr);
 
     for (auto* n : { &a, &b, &silent })
         n->prepareAudioNodeToPlay (prepareInfo (playHead, 64));
 
     for (int block = 0; block < 2; ++block)
     {
-        Block ba (playHead, block * 64 / rate, (block + 1) * 64 / rate);
-        Block bb (playHead, block * 64 / rate, (block + 1) * 64 / rate);
+        StreamBlock ba (playHead, block * 64 / blockRate, (block + 1) * 64 / blockRate);
+        StreamBlock bb (playHead, block * 64 / blockRate, (block + 1) * 64 / blockRate);
         a.prepareForNextBlock (ba.rc);
         b.prepareForNextBlock (bb.rc);
         silent.prepareForNextBlock (bb.rc);
@@ -403,7 +419,7 @@ TEST (PreviewLevelAudioNode, SharedMeterSeesAllPreviewsOfThePreviousBlock)
 TEST (PlayHeadAudioNode, JumpsGiveOnePositionJumpedBlockAndAMarker)
 {
     PlayHead playHead;
-    auto* source = new StreamTimeNode (rate, 60);
+    auto* source = new StreamTimeNode (blockRate, 60);
     PlayHeadAudioNode node (source);
     NodeProperties props;
     node.getNodeProperties (props);
@@ -436,10 +452,10 @@ TEST (PlayHeadAudioNode, JumpsGiveOnePositionJumpedBlockAndAMarker)
         s.action();
         const int rendersBefore = source->renderSizes.size();
 
-        Block block (playHead, t, t + 64 / rate);
+        StreamBlock block (playHead, t, t + 64 / blockRate);
         block.buffer.setSample (0, 0, 0.125f);   // a stopped transport leaves this as it is
         node.renderAdding (block.rc);
-        t += 64 / rate;
+        t += 64 / blockRate;
 
         EXPECT_EQ (countMarkers (block.midi), s.marker ? 1 : 0);
         EXPECT_EQ (source->renderSizes.size() - rendersBefore, s.rendered ? 1 : 0);
@@ -453,7 +469,7 @@ TEST (PlayHeadAudioNode, JumpsGiveOnePositionJumpedBlockAndAMarker)
 
     // renderOver of a stopped transport gives silence.
     playHead.stop();
-    Block over (playHead, t, t + 64 / rate);
+    StreamBlock over (playHead, t, t + 64 / blockRate);
     over.buffer.setSample (0, 0, 0.125f);
     node.renderOver (over.rc);
     EXPECT_EQ (over.at (0), 0.0f);

@@ -4,7 +4,7 @@
 
 namespace
 {
-    juce::StringArray masterPluginsOf (const juce::File& editFile)
+    juce::StringArray selectorMasterPluginsOf (const juce::File& editFile)
     {
         juce::StringArray types;
 
@@ -57,7 +57,7 @@ TEST (PluginSelectorEndToEnd, DraggingATileOntoTheMasterChainAddsThatPlugin)
         return fervaline_test::pumpUntil ([&] { return editFile.getLastModificationTime() != before; }, 10000);
     };
 
-    ASSERT_TRUE (masterPluginsOf (editFile).isEmpty()) << "the control: no master plug-in at first";
+    ASSERT_TRUE (selectorMasterPluginsOf (editFile).isEmpty()) << "the control: no master plug-in at first";
 
     // Run Script: the fourth entry, "User Macros", holds the library's script.
     const auto tracksBefore = pixelsOf (trackArea);
@@ -127,6 +127,6 @@ TEST (PluginSelectorEndToEnd, DraggingATileOntoTheMasterChainAddsThatPlugin)
     run.takeScreenshot ("selector-4-dropped");
 
     ASSERT_TRUE (save());
-    EXPECT_EQ (masterPluginsOf (editFile), juce::StringArray ({ "reverb" }));
+    EXPECT_EQ (selectorMasterPluginsOf (editFile), juce::StringArray ({ "reverb" }));
     EXPECT_EQ (run.quit(), 0);
 }

@@ -14,7 +14,7 @@ using Model = PluginSelector::PluginListModel;
 
 namespace
 {
-    juce::PluginDescription plugin (const juce::String& name, const juce::String& maker)
+    juce::PluginDescription selectorPlugin (const juce::String& name, const juce::String& maker)
     {
         juce::PluginDescription d;
         d.name = name;
@@ -31,9 +31,9 @@ namespace
         PluginTree tree;
         auto* fx = tree.subFolders.add (new PluginTree());
         fx->folder = "FX";
-        fx->plugins.add (plugin ("Warm Chorus", "Acme Audio"));
-        tree.plugins.add (plugin ("Tape Delay", "Birch"));
-        tree.plugins.add (plugin ("Grit", "acme labs"));
+        fx->plugins.add (selectorPlugin ("Warm Chorus", "Acme Audio"));
+        tree.plugins.add (selectorPlugin ("Tape Delay", "Birch"));
+        tree.plugins.add (selectorPlugin ("Grit", "acme labs"));
 
         FilterSubset::Sources sources;
         sources.rackTypeNames.add ("My Rack");

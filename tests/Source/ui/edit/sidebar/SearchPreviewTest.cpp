@@ -49,7 +49,7 @@ namespace
         return file;
     }
 
-    juce::String pluginTypesOf (const AudioTrack& t)
+    juce::String previewPluginTypesOf (const AudioTrack& t)
     {
         juce::StringArray types;
 
@@ -205,11 +205,11 @@ TEST_F (SearchPreviewTest, ApplyPutsAChosenPresetOnTheSelectedTrackAndKeepsItsId
 
     model.selectedRowsChanged (1);      // the keys stepped onto it
     ASSERT_NE (page.getPreview().getPresetPreview(), nullptr);
-    EXPECT_EQ (pluginTypesOf (*a), "compressor") << "a selection alone applies nothing";
+    EXPECT_EQ (previewPluginTypesOf (*a), "compressor") << "a selection alone applies nothing";
 
     services.clearShownItems();
     model.returnKeyPressed (1);
-    EXPECT_EQ (pluginTypesOf (*a), "delay,reverb,volume,level");
+    EXPECT_EQ (previewPluginTypesOf (*a), "delay,reverb,volume,level");
     EXPECT_EQ (a->getName(), "a");
     EXPECT_EQ (a->state["mediaId"].toString(), before["mediaId"].toString());
     EXPECT_EQ ((double) a->state["height"], 60.0);
@@ -227,14 +227,14 @@ TEST_F (SearchPreviewTest, ApplyPutsAChosenPresetOnTheSelectedTrackAndKeepsItsId
     EXPECT_TRUE (bubbled);
 
     EXPECT_TRUE (edit->getUndoManager().undo());
-    EXPECT_EQ (pluginTypesOf (*a), "compressor");
+    EXPECT_EQ (previewPluginTypesOf (*a), "compressor");
     EXPECT_EQ (a->state["colour"].toString(), "ff112233");
     EXPECT_FALSE (a->state.hasProperty ("maxInputs"));
 
     // Without a selected track nothing is applied.
     selection->deselectAll();
     EXPECT_FALSE (page.getPreview().getPresetPreview()->applyToSelectedTrack());
-    EXPECT_EQ (pluginTypesOf (*a), "compressor");
+    EXPECT_EQ (previewPluginTypesOf (*a), "compressor");
 }
 
 //==============================================================================
@@ -393,7 +393,7 @@ TEST_F (SearchPreviewTest, LivePreviewRebuildsTheHiddenEditPerPresetAndPreviewOf
     auto previewPlugins = [&]
     {
         auto* e = preview->getPreviewEdit();
-        return e != nullptr && e->getFirstAudioTrack() != nullptr ? pluginTypesOf (*e->getFirstAudioTrack()) : juce::String ("(none)");
+        return e != nullptr && e->getFirstAudioTrack() != nullptr ? previewPluginTypesOf (*e->getFirstAudioTrack()) : juce::String ("(none)");
     };
 
     pressPreview();
