@@ -88,8 +88,7 @@ TrackComponent::TrackComponent (Track& t, EditViewState& v, SelectionManager& sm
     }
 
     updateInputDeviceComponents();
-    updateWarningText();
-    updateFilterComponents();
+    updateFilterComponents();   // reads the warning too (a new row has no blocks yet)
     updateLFOComponents();
     selectLearnable = std::make_unique<TrackSelectLearnable> (*track);
     selectLearnable->setOwnerComponent (this);
