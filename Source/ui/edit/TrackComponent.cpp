@@ -482,7 +482,8 @@ void TrackComponent::layoutInputArea (int headerWidth, bool showInputs)
         if (block->isVisible() == showInputs)
             continue;
 
-        if (isShowing())
+        // A row's first layout (maybe when it is first scrolled into view) just sets them.
+        if (isShowing() && laidOut)
         {
             if (showInputs)
                 AdvancedComponentAnimator::getInstance()->fadeIn (block, 250);
@@ -521,6 +522,7 @@ void TrackComponent::resized()
     updateGhostTracks();
     updateCompEditor();
     updateMidiPopupPosition();
+    laidOut = laidOut || ! getLocalBounds().isEmpty();
     repaint();
 }
 

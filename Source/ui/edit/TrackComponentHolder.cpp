@@ -135,7 +135,9 @@ bool TrackComponentHolder::isOnScreen (const TrackComponent& row) const
 bool TrackComponentHolder::staysOffScreen (const juce::Component& c, juce::Rectangle<int> newBounds) const
 {
     const auto area = getLocalBounds();
-    return ! c.getBounds().isEmpty() && ! c.getBounds().intersects (area) && ! newBounds.intersects (area);
+    // A row never placed counts as off screen too: the first layout of a big Edit lays out only
+    // the rows it shows (an empty rectangle intersects nothing).
+    return ! c.getBounds().intersects (area) && ! newBounds.intersects (area);
 }
 
 void TrackComponentHolder::rowsChanged()
