@@ -367,8 +367,9 @@ TEST_F (EditWindowTest, RowsScrolledIntoViewLieWhereAFreshWindowPutsThem)
 {
     juce::String tracks;
 
+    // The far row's clip is placed when the row first shows.
     for (int i = 0; i < 30; ++i)
-        tracks += track ("t" + juce::String (i), {}, "height=\"50\"");
+        tracks += track ("t" + juce::String (i), i == 25 ? clip (1.0, 2.0, "c25") : juce::String(), "height=\"50\"");
 
     open ("<EDIT>" + tracks + "</EDIT>");
 
