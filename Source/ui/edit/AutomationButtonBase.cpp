@@ -8,6 +8,8 @@
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 
+#include <map>
+
 using namespace fervaline_engine;
 
 namespace
@@ -48,12 +50,20 @@ void AutomationButtonBase::draggedOntoTarget()
 
 juce::Path AutomationButtonBase::createGlyphPath (const juce::String& text)
 {
-    juce::Font font (LookAndFeelInstances::getInstalledFaceFor ("Arial"), 11.0f,
-                     juce::Font::bold | juce::Font::italic);
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
-    juce::Path p;
-    glyphs.createPath (p);
+    // Every lane's buttons show the same few letters: each outline is made once, not at every
+    // layout of every row (a window of 1000 tracks made thousands).
+    static std::map<juce::String, juce::Path> made;
+    const auto face = LookAndFeelInstances::getInstalledFaceFor ("Arial");
+    auto& p = made[face + "\n" + text];
+
+    if (p.isEmpty())
+    {
+        juce::Font font (face, 11.0f, juce::Font::bold | juce::Font::italic);
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+        glyphs.createPath (p);
+    }
+
     return p;
 }
 

@@ -90,8 +90,7 @@ TrackComponent::TrackComponent (Track& t, EditViewState& v, SelectionManager& sm
     }
 
     updateInputDeviceComponents();
-    updateWarningText();
-    updateFilterComponents();
+    updateFilterComponents();   // reads the warning too (a new row has no blocks yet)
     updateLFOComponents();
     selectLearnable = std::make_unique<TrackSelectLearnable> (*track);
     selectLearnable->setOwnerComponent (this);
@@ -489,7 +488,8 @@ void TrackComponent::layoutInputArea (int headerWidth, bool showInputs)
         if (block->isVisible() == showInputs)
             continue;
 
-        if (isShowing())
+        // A row's first layout (maybe when it is first scrolled into view) just sets them.
+        if (isShowing() && laidOut)
         {
             if (showInputs)
                 AdvancedComponentAnimator::getInstance()->fadeIn (block, 250);
@@ -528,6 +528,7 @@ void TrackComponent::resized()
     updateGhostTracks();
     updateCompEditor();
     updateMidiPopupPosition();
+    laidOut = laidOut || ! getLocalBounds().isEmpty();
     repaint();
 }
 

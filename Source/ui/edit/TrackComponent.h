@@ -322,6 +322,7 @@ private:
     int depth = 0;
     double placedViewLeft = 0.0, placedViewRight = 0.0;   // the range the lane's clips were placed for
     bool layoutRefreshMissed = true;
+    bool laidOut = false;   // a row off screen is first laid out when it shows
 
     TrackComponentHolder* findTrackStack() const;
 

@@ -35,6 +35,7 @@
 #include <fervaline_engine/utilities/fervaline_MenuModel.h>
 
 #include <unordered_map>
+#include <unordered_set>
 
 using namespace fervaline_engine;
 
@@ -113,11 +114,13 @@ void TrackComponentHolder::updateTracks()
 
 void TrackComponentHolder::updateRows (bool refreshEachRow)
 {
-    updateRowList();
+    std::unordered_set<const TrackComponent*> made;
+    updateRowList (&made);
 
+    // A row made just now has read its warning and its blocks: it only needs its clips placed.
     for (auto* r : rows)
     {
-        r->updateClipPositions (refreshEachRow);
+        r->updateClipPositions (refreshEachRow && ! made.contains (r));
         r->refreshHeader();
     }
 
@@ -132,7 +135,9 @@ bool TrackComponentHolder::isOnScreen (const TrackComponent& row) const
 bool TrackComponentHolder::staysOffScreen (const juce::Component& c, juce::Rectangle<int> newBounds) const
 {
     const auto area = getLocalBounds();
-    return ! c.getBounds().isEmpty() && ! c.getBounds().intersects (area) && ! newBounds.intersects (area);
+    // A row never placed counts as off screen too: the first layout of a big Edit lays out only
+    // the rows it shows (an empty rectangle intersects nothing).
+    return ! c.getBounds().intersects (area) && ! newBounds.intersects (area);
 }
 
 void TrackComponentHolder::rowsChanged()
@@ -160,7 +165,7 @@ bool TrackComponentHolder::rowsMatch (const juce::Array<Track*>& allTracks) cons
     return k == rows.size();
 }
 
-void TrackComponentHolder::updateRowList()
+void TrackComponentHolder::updateRowList (std::unordered_set<const TrackComponent*>* made)
 {
     auto allTracks = collectAllTracks (edit);
 
@@ -208,6 +213,10 @@ void TrackComponentHolder::updateRowList()
                 continue;
 
             row = rows.add (new TrackComponent (*t, viewState, selectionManager));
+
+            if (made != nullptr)
+                made->insert (row);
+
             auto* resizer = resizers.add (new TrackResizerComp (*t, viewState));
             addAndMakeVisible (row);
             addAndMakeVisible (resizer);

@@ -4,6 +4,8 @@
 #include "trackitems/TrackItemComponentManager.h"
 #include "TrackStackColumns.h"
 
+#include <unordered_set>
+
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
 
 class HoverZones;
@@ -161,7 +163,9 @@ private:
     struct InputDeviceWatcher;
     std::unique_ptr<InputDeviceWatcher> inputDeviceWatcher;
 
-    void updateRowList();
+    /** Makes and removes rows until there is one per shown track, in order; the rows made are
+        added to the set when one is given. */
+    void updateRowList (std::unordered_set<const TrackComponent*>* made = nullptr);
 
     /** True when the rows are exactly the shown tracks, in order. */
     bool rowsMatch (const juce::Array<fervaline_engine::Track*>& allTracks) const;

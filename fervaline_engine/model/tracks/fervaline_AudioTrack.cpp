@@ -1,4 +1,5 @@
 #include "fervaline_AudioTrack.h"
+#include "fervaline_AudioTrackNumbers.h"
 #include "fervaline_MuteSoloStateFlags.h"
 #include "fervaline_FolderTrack.h"
 #include "fervaline_TrackOutput.h"
@@ -412,25 +413,7 @@ bool AudioTrack::canContainPlugin (const AudioFilter* f) const
 
 int AudioTrack::getAudioTrackNumber() const
 {
-    int n = 0, result = 0;
-
-    edit.forEachTrack ([&] (Track& t)
-    {
-        if (dynamic_cast<AudioTrack*> (&t) != nullptr)
-        {
-            ++n;
-
-            if (&t == this)
-            {
-                result = n;
-                return false;
-            }
-        }
-
-        return true;
-    });
-
-    return result;
+    return AudioTrackNumbers::find (*this);
 }
 
 //==============================================================================

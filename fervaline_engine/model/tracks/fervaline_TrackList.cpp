@@ -1,4 +1,5 @@
 #include "fervaline_TrackList.h"
+#include "fervaline_AudioTrackNumbers.h"
 #include "../edit/fervaline_Edit.h"
 
 namespace fervaline_engine
@@ -9,12 +10,15 @@ TrackList::TrackList (Edit& e, const juce::ValueTree& v)
 {
     rebuildObjects();
     building = false;
+    AudioTrackNumbers::forgetAll();
 }
 
 TrackList::~TrackList()
 {
     cancelPendingUpdate();
     freeObjects();
+    // After the tracks are gone too: a number kept while they went would outlive its track.
+    AudioTrackNumbers::forgetAll();
 }
 
 bool TrackList::forEachTrack (const std::function<bool (Track&)>& f) const
@@ -73,6 +77,8 @@ Track* TrackList::createNewObject (const juce::ValueTree& v)
 
 void TrackList::deleteObject (Track* t)
 {
+    // The track has left the list (removed, or the list is being freed).
+    AudioTrackNumbers::forgetAll();
     t->decReferenceCount();
 
     if (! edit.isLoading())
@@ -81,6 +87,8 @@ void TrackList::deleteObject (Track* t)
 
 void TrackList::newObjectAdded (Track*)
 {
+    AudioTrackNumbers::forgetAll();
+
     // Only a track out of place needs the re-sort: sorting because other nodes stand after the
     // tracks would add an undo step to every undo or redo that brings a track back.
     if (! edit.isLoading() && ! areTracksInCanonicalOrder (edit.state))
@@ -89,6 +97,8 @@ void TrackList::newObjectAdded (Track*)
 
 void TrackList::objectOrderChanged()
 {
+    AudioTrackNumbers::forgetAll();
+
     if (! edit.isLoading())
         edit.triggerTrackStatusUpdate();
 }

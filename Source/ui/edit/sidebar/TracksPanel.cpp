@@ -249,11 +249,13 @@ void TracksPanel::buildTree()
     treeView->setRootItem (r);
     treeView->setRootItemVisible (false);
 
+    // The tracks come in the tree's order, so each item goes last; looking up every index
+    // walked all the tracks before it.
     for (auto* t : edit.getTopLevelTracks())
-        addTrackItem (*r, t->state);
+        addTrackItem (*r, t->state, -1);
 }
 
-void TracksPanel::addTrackItem (TrackTreeViewItem& parentItem, const juce::ValueTree& state)
+void TracksPanel::addTrackItem (TrackTreeViewItem& parentItem, const juce::ValueTree& state, int index)
 {
     if (! isTrackNode (state))
         return;
@@ -261,11 +263,11 @@ void TracksPanel::addTrackItem (TrackTreeViewItem& parentItem, const juce::Value
     const auto id = getID (state);
     auto* newItem = new TrackTreeViewItem (edit, id);
     itemsById[id] = newItem;
-    parentItem.addSubItem (newItem, findTrackIndex (state.getParent(), id));
+    parentItem.addSubItem (newItem, index);
 
     for (const auto& child : state)
         if (isTrackNode (child))
-            addTrackItem (*newItem, child);
+            addTrackItem (*newItem, child, -1);
 }
 
 TracksPanel::TrackTreeViewItem* TracksPanel::findParentItem (const juce::ValueTree& parentState) const
@@ -414,7 +416,7 @@ void TracksPanel::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&
 
     if (const auto id = getID (child); id.isValid() && findItem (id) == nullptr)
         if (auto* parentItem = findParentItem (parent))
-            addTrackItem (*parentItem, child);
+            addTrackItem (*parentItem, child, findTrackIndex (parent, id));
 
     repaintRows();
 }

@@ -69,7 +69,10 @@ private:
     juce::ValueTree editState;
 
     void buildTree();
-    void addTrackItem (TrackTreeViewItem& parentItem, const juce::ValueTree& state);
+
+    /** Adds the node's item (and its sub-tracks') under the parent item at the index, or last
+        for -1. */
+    void addTrackItem (TrackTreeViewItem& parentItem, const juce::ValueTree& state, int index);
     TrackTreeViewItem* findParentItem (const juce::ValueTree& parentState) const;
     void forgetItemAndChildren (TrackTreeViewItem&);
     void repaintRows();

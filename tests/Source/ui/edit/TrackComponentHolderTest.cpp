@@ -360,24 +360,56 @@ TEST_F (EditWindowTest, FilesDroppedOnTheBackgroundAreSortedAndIgnoredOutsideAPr
 // Rows scrolled away are not brought up to date on every layout; whatever changed meanwhile
 // shows when they come back, as a window opened afresh on the same Edit draws it.
 // Rows that stay off screen through a layout keep their old bounds (each changed bound of a
-// window on screen costs an X round trip); scrolled into view, every row lies where a window
-// opened afresh puts it, also one that grew while it was away.
+// window on screen costs an X round trip), and a row off screen when the window opens is laid
+// out when it first shows; scrolled into view, every row lies where a window opened afresh puts
+// it, also one that grew while it was away.
 TEST_F (EditWindowTest, RowsScrolledIntoViewLieWhereAFreshWindowPutsThem)
 {
     juce::String tracks;
 
+    // The far row's clip is placed when the row first shows.
     for (int i = 0; i < 30; ++i)
-        tracks += track ("t" + juce::String (i), {}, "height=\"50\"");
+        tracks += track ("t" + juce::String (i), i == 25 ? clip (1.0, 2.0, "c25") : juce::String(), "height=\"50\"");
 
     open ("<EDIT>" + tracks + "</EDIT>");
+
+    // The tracks whose place in the view lies on the stack but whose row does not lie there.
+    auto rowsMissing = [this]
+    {
+        juce::StringArray missing;
+        const auto area = stack().getLocalBounds();
+
+        for (auto* t : collectAllTracks (*edit))
+        {
+            if (t->isPinnedTrack())
+                continue;
+
+            const auto y = (int) view().getTrackY (*t);
+            const auto shouldShow = juce::Rectangle<int> (0, y, area.getWidth(), (int) t->getHeight() - 2).intersects (area);
+            auto* row = stack().findTrackComponentFor (t);
+
+            if (shouldShow && (row == nullptr || row->getY() != y || ! row->getBounds().intersects (area)))
+                missing.add (t->getName());
+        }
+
+        return missing.joinIntoString (",");
+    };
+
     auto* far = stack().findTrackComponentFor (trackNamed (*edit, "t25"));
     ASSERT_NE (far, nullptr);
-    ASSERT_GT (far->getY(), stack().getHeight());
-    const auto farBounds = far->getBounds();
+    EXPECT_TRUE (far->getBounds().isEmpty()) << "a row off screen is not laid out at the first layout";
+    EXPECT_EQ (rowsMissing(), "");
 
-    view().trackTop = -50.0;
+    // A row that was on screen and stays off it is not moved.
+    auto* first = stack().findTrackComponentFor (trackNamed (*edit, "t0"));
+    view().trackTop = -150.0;
     update();
-    EXPECT_EQ (far->getBounds(), farBounds) << "a row that stays off screen is not moved";
+    const auto firstBounds = first->getBounds();
+    ASSERT_LT (firstBounds.getBottom(), 0);
+    view().trackTop = -200.0;
+    update();
+    EXPECT_EQ (first->getBounds(), firstBounds) << "a row that stays off screen is not moved";
+    EXPECT_EQ (rowsMissing(), "");
 
     trackNamed (*edit, "t25")->setHeight (90.0);
     update();
@@ -403,7 +435,14 @@ TEST_F (EditWindowTest, RowsScrolledIntoViewLieWhereAFreshWindowPutsThem)
 
         EXPECT_EQ (fervaline_test::countDifferingPixels (stack().createComponentSnapshot (stack().getLocalBounds()),
                                                          fresh.getTrackStack().createComponentSnapshot (fresh.getTrackStack().getLocalBounds())), 0);
+        EXPECT_EQ (rowsMissing(), "");
     }
+
+    // Control: a row on screen that was not laid out is reported.
+    auto* shown = stack().findTrackComponentFor (trackNamed (*edit, "t25"));
+    ASSERT_TRUE (shown->getBounds().intersects (stack().getLocalBounds()));
+    shown->setBounds ({});
+    EXPECT_EQ (rowsMissing(), "t25");
 }
 
 TEST_F (EditWindowTest, ARowScrolledAwayShowsWhatChangedMeanwhileWhenItComesBack)

@@ -147,6 +147,75 @@ TEST_F (AudioTracks, DefaultNamesFollowThePosition)
     EXPECT_EQ (audio ("b")->getName(), "Track 1");
 }
 
+TEST_F (AudioTracks, NumbersFollowEveryChangeOfTheTrackTree)
+{
+    // Each change comes after every number was asked for, so numbers kept from before it would
+    // show; the expected order differs from the one before each change.
+    struct Case
+    {
+        const char* name;
+        std::function<void (Edit&, juce::ValueTree&)> change;
+        const char* expected;   // the audio tracks' ids in number order
+    };
+
+    auto node = [] (Edit& e, const char* id) { return e.findTrackForID (ProjectItemID (juce::String ("1234/") + id))->state; };
+
+    const Case cases[] =
+    {
+        { "a track added first", [] (Edit&, juce::ValueTree& root)
+            {
+                root.addChild (juce::ValueTree::fromXml (audioTrackXml ("n")), 0, nullptr);
+            }, "n a f1 f2 b" },
+        { "a track removed", [&] (Edit& e, juce::ValueTree& root) { root.removeChild (node (e, "a"), nullptr); }, "f1 f2 b" },
+        { "a folder removed", [&] (Edit& e, juce::ValueTree& root) { root.removeChild (node (e, "f"), nullptr); }, "a b" },
+        { "tracks reordered", [&] (Edit& e, juce::ValueTree& root)
+            {
+                root.moveChild (root.indexOf (node (e, "b")), root.indexOf (node (e, "a")), nullptr);
+            }, "b a f1 f2" },
+        { "a track moved into a folder", [&] (Edit& e, juce::ValueTree& root)
+            {
+                auto b = node (e, "b");
+                root.removeChild (b, nullptr);
+                node (e, "f").addChild (b, 0, nullptr);
+            }, "a b f1 f2" },
+        { "sub-tracks reordered", [&] (Edit& e, juce::ValueTree&)
+            {
+                auto f = node (e, "f");
+                f.moveChild (f.indexOf (node (e, "f2")), f.indexOf (node (e, "f1")), nullptr);
+            }, "a f2 f1 b" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        openWith (audioTrackXml ("a") + folderXml ("f", false, audioTrackXml ("f1") + audioTrackXml ("f2")) + audioTrackXml ("b"));
+
+        for (auto* id : { "a", "f1", "f2", "b" })
+            EXPECT_GT (audio (id)->getAudioTrackNumber(), 0);
+
+        c.change (*edit, edit->state);
+
+        const auto ids = juce::StringArray::fromTokens (c.expected, " ", {});
+
+        for (int i = 0; i < ids.size(); ++i)
+        {
+            SCOPED_TRACE (ids[i]);
+            ASSERT_NE (audio (ids[i]), nullptr);
+            EXPECT_EQ (audio (ids[i])->getAudioTrackNumber(), i + 1);
+            EXPECT_EQ (audio (ids[i])->getName(), "Track " + juce::String (i + 1));
+        }
+    }
+
+    // A track taken out of the Edit has no number, and has it again once it is back.
+    openWith (audioTrackXml ("a") + audioTrackXml ("b"));
+    AudioTrack::Ptr b (audio ("b"));
+    EXPECT_EQ (b->getAudioTrackNumber(), 2);
+    edit->state.removeChild (b->state, &edit->getUndoManager());
+    EXPECT_EQ (b->getAudioTrackNumber(), 0);
+    edit->getUndoManager().undo();
+    EXPECT_EQ (audio ("b")->getAudioTrackNumber(), 2);
+}
+
 TEST_F (AudioTracks, OwnInputsAndSlotsThatNameOtherTracks)
 {
     devices->addWaveInputDevice (std::make_unique<WaveInputDevice> ("in1", "Mic", InputDevice::waveDevice));
