@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace fervaline_engine;
 
@@ -233,6 +234,11 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
 
     if (h >= minHeightForItems)
     {
+        std::optional<TrackItemComponentManager::LookupBatch> lookups;
+
+        if (manager != nullptr && h > maxHeightPaintedByLane)
+            lookups.emplace (*manager);
+
         if (recordingStrip != nullptr)
             recordingStrip->updatePosition (*this);
 
@@ -273,10 +279,15 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
     // track: it stays at zero size, so that a drag it started goes on and the manager keeps it.
     for (int i = getNumChildComponents(); --i >= 0;)
     {
-        auto* c = dynamic_cast<TrackItemComponent*> (getChildComponent (i));
+        auto* child = getChildComponent (i);
 
-        if (c == nullptr || c == recordingStrip.get()
-             || std::binary_search (shownComponents.begin(), shownComponents.end(), c))
+        // The shown ones first: most children are, and the search is cheaper than the cast.
+        if (std::binary_search (shownComponents.begin(), shownComponents.end(), child))
+            continue;
+
+        auto* c = dynamic_cast<TrackItemComponent*> (child);
+
+        if (c == nullptr || c == recordingStrip.get())
             continue;
 
         const bool selected = selectionManager != nullptr && selectionManager->isSelected (&c->getItem());

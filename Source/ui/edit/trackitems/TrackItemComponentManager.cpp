@@ -58,7 +58,8 @@ TrackItemComponent* TrackItemComponentManager::getOrCreateComponentFor (TrackIte
     if (item == nullptr || sm == nullptr)
         return nullptr;
 
-    startTimer (lookupIntervalMs);
+    if (lookupsInBatch == 0)
+        startTimer (lookupIntervalMs);
 
     const Key key { item, sm };
     auto found = components.find (key);
