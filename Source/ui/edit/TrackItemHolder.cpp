@@ -38,6 +38,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 using namespace fervaline_engine;
 
@@ -159,8 +160,38 @@ void TrackItemHolder::forEachItemInView (double start, double end, Fn&& fn) cons
             break;
 
         if (item->getEnd() > start)
-            fn (*item);
+        {
+            if constexpr (std::is_invocable_v<Fn, TrackItem&, int>)
+                fn (*item, i);
+            else
+                fn (*item);
+        }
     }
+}
+
+TrackItemComponent* TrackItemHolder::findComponentFor (TrackItem& item, int index, TrackItemComponentManager& manager)
+{
+    // While the manager has taken none out, last pass's answer for this item is still its answer.
+    auto& last = knownComponents[0];
+    TrackItemComponent* c = nullptr;
+
+    if (&manager == knownManager && manager.getRemovals() == knownRemovals)
+    {
+        while (knownCursor < last.size() && last[knownCursor].index < index)
+            ++knownCursor;
+
+        if (knownCursor < last.size() && last[knownCursor].index == index && last[knownCursor].item == &item
+             && last[knownCursor].component->getSelectable() != nullptr)
+            c = last[knownCursor].component;
+    }
+
+    if (c == nullptr)
+        c = manager.getOrCreateComponentFor (&item, selectionManager, true);
+
+    if (c != nullptr)
+        knownComponents[1].push_back ({ index, &item, c });
+
+    return c;
 }
 
 TrackItem* TrackItemHolder::findItemAtOrAfter (double time) const
@@ -224,6 +255,8 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
     auto* stack = findTrackStack();
     auto* manager = stack != nullptr ? &stack->getItemComponentManager() : nullptr;
     shownComponents.clear();
+    knownCursor = 0;
+    knownComponents[1].clear();
 
     if (bigMeter != nullptr)
         bigMeter->update();
@@ -242,7 +275,7 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
         if (recordingStrip != nullptr)
             recordingStrip->updatePosition (*this);
 
-        forEachItemInView (getEditViewState().viewLeft.get(), getEditViewState().viewRight.get(), [&] (TrackItem& item)
+        forEachItemInView (getEditViewState().viewLeft.get(), getEditViewState().viewRight.get(), [&] (TrackItem& item, int index)
         {
             ++itemsInView;
 
@@ -251,7 +284,7 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
                 if (manager == nullptr)
                     return;
 
-                if (auto* c = manager->getOrCreateComponentFor (&item, selectionManager, true))
+                if (auto* c = findComponentFor (item, index, *manager))
                 {
                     // Components already here keep their place in front or behind.
                     if (c->getParentComponent() != this)
@@ -273,6 +306,10 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
         });
     }
 
+    // Taken after the pass's own lookups, which may have taken some out.
+    std::swap (knownComponents[0], knownComponents[1]);
+    knownManager = manager;
+    knownRemovals = manager != nullptr ? manager->getRemovals() : 0;
     std::sort (shownComponents.begin(), shownComponents.end());
 
     // The rest go, except a selected one or one under the mouse whose item is still on this

@@ -71,6 +71,7 @@ TrackItemComponent* TrackItemComponentManager::getOrCreateComponentFor (TrackIte
 
         retired.push_back (std::move (found->second));
         components.erase (found);
+        ++removals;
     }
 
     if (! create)
@@ -100,7 +101,10 @@ void TrackItemComponentManager::timerCallback()
     for (auto it = components.begin(); it != components.end();)
     {
         if (it->second->getParentComponent() == nullptr)
+        {
             it = components.erase (it);
+            ++removals;
+        }
         else
             ++it;
     }

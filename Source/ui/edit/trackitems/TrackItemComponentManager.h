@@ -54,6 +54,10 @@ public:
     /** The parented components whose item is on the track. */
     juce::Array<TrackItemComponent*> getComponentsForTrack (const fervaline_engine::Track&) const;
 
+    /** Counts the components taken out of the lookup so far: while it stands still, every answer
+        the lookup gave is still its answer. */
+    juce::uint32 getRemovals() const noexcept   { return removals; }
+
     int getNumComponents() const noexcept       { return (int) (components.size() + retired.size()); }
 
     /** What the timer does on each tick: deletes every component that has no parent. */
@@ -83,6 +87,7 @@ private:
     std::unordered_map<Key, std::unique_ptr<TrackItemComponent>, KeyHash> components;
     std::vector<std::unique_ptr<TrackItemComponent>> retired;   // items gone, still parented
     int lookupsInBatch = 0;
+    juce::uint32 removals = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackItemComponentManager)
 };
