@@ -162,7 +162,7 @@ namespace
                 bool ready = strips.size() >= numClips;
 
                 for (auto* s : strips)
-                    if (auto* t = s->getThumbnail(); t == nullptr || ! t->isFullyLoaded())
+                    if (auto* t = s->getThumbnail(); t == nullptr || ! t->isFullyLoaded() || ! (t->getTotalLength() > 0.0))
                         ready = false;
 
                 if (ready)

@@ -937,7 +937,8 @@ void FervalineLookAndFeel::drawTrackItemBoxOutlineWith (juce::Graphics& g, juce:
 
     if (! renderLowDetail)
     {
-        g.drawRoundedRectangle (area.toFloat().reduced (0.5f), 2.0f, 1.0f);
+        // The stroke drawRoundedRectangle would make, kept: strips of a size share it.
+        g.fillPath (getRoundedOutline (area.toFloat().reduced (0.5f), 2.0f, 1.0f, g.getInternalContext().getPhysicalPixelScaleFactor()));
         return;
     }
 

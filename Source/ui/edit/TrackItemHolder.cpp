@@ -37,6 +37,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <type_traits>
 
 using namespace fervaline_engine;
 
@@ -158,8 +160,38 @@ void TrackItemHolder::forEachItemInView (double start, double end, Fn&& fn) cons
             break;
 
         if (item->getEnd() > start)
-            fn (*item);
+        {
+            if constexpr (std::is_invocable_v<Fn, TrackItem&, int>)
+                fn (*item, i);
+            else
+                fn (*item);
+        }
     }
+}
+
+TrackItemComponent* TrackItemHolder::findComponentFor (TrackItem& item, int index, TrackItemComponentManager& manager)
+{
+    // While the manager has taken none out, last pass's answer for this item is still its answer.
+    auto& last = knownComponents[0];
+    TrackItemComponent* c = nullptr;
+
+    if (&manager == knownManager && manager.getRemovals() == knownRemovals)
+    {
+        while (knownCursor < last.size() && last[knownCursor].index < index)
+            ++knownCursor;
+
+        if (knownCursor < last.size() && last[knownCursor].index == index && last[knownCursor].item == &item
+             && last[knownCursor].component->getSelectable() != nullptr)
+            c = last[knownCursor].component;
+    }
+
+    if (c == nullptr)
+        c = manager.getOrCreateComponentFor (&item, selectionManager, true);
+
+    if (c != nullptr)
+        knownComponents[1].push_back ({ index, &item, c });
+
+    return c;
 }
 
 TrackItem* TrackItemHolder::findItemAtOrAfter (double time) const
@@ -223,6 +255,8 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
     auto* stack = findTrackStack();
     auto* manager = stack != nullptr ? &stack->getItemComponentManager() : nullptr;
     shownComponents.clear();
+    knownCursor = 0;
+    knownComponents[1].clear();
 
     if (bigMeter != nullptr)
         bigMeter->update();
@@ -233,10 +267,15 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
 
     if (h >= minHeightForItems)
     {
+        std::optional<TrackItemComponentManager::LookupBatch> lookups;
+
+        if (manager != nullptr && h > maxHeightPaintedByLane)
+            lookups.emplace (*manager);
+
         if (recordingStrip != nullptr)
             recordingStrip->updatePosition (*this);
 
-        forEachItemInView (getEditViewState().viewLeft.get(), getEditViewState().viewRight.get(), [&] (TrackItem& item)
+        forEachItemInView (getEditViewState().viewLeft.get(), getEditViewState().viewRight.get(), [&] (TrackItem& item, int index)
         {
             ++itemsInView;
 
@@ -245,7 +284,7 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
                 if (manager == nullptr)
                     return;
 
-                if (auto* c = manager->getOrCreateComponentFor (&item, selectionManager, true))
+                if (auto* c = findComponentFor (item, index, *manager))
                 {
                     // Components already here keep their place in front or behind.
                     if (c->getParentComponent() != this)
@@ -267,16 +306,25 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
         });
     }
 
+    // Taken after the pass's own lookups, which may have taken some out.
+    std::swap (knownComponents[0], knownComponents[1]);
+    knownManager = manager;
+    knownRemovals = manager != nullptr ? manager->getRemovals() : 0;
     std::sort (shownComponents.begin(), shownComponents.end());
 
     // The rest go, except a selected one or one under the mouse whose item is still on this
     // track: it stays at zero size, so that a drag it started goes on and the manager keeps it.
     for (int i = getNumChildComponents(); --i >= 0;)
     {
-        auto* c = dynamic_cast<TrackItemComponent*> (getChildComponent (i));
+        auto* child = getChildComponent (i);
 
-        if (c == nullptr || c == recordingStrip.get()
-             || std::binary_search (shownComponents.begin(), shownComponents.end(), c))
+        // The shown ones first: most children are, and the search is cheaper than the cast.
+        if (std::binary_search (shownComponents.begin(), shownComponents.end(), child))
+            continue;
+
+        auto* c = dynamic_cast<TrackItemComponent*> (child);
+
+        if (c == nullptr || c == recordingStrip.get())
             continue;
 
         const bool selected = selectionManager != nullptr && selectionManager->isSelected (&c->getItem());

@@ -17,6 +17,8 @@ namespace fervaline_engine
 }
 
 class DummyRecordingTrackItem;
+class TrackItemComponent;
+class TrackItemComponentManager;
 class TrackComponentHolder;
 
 //==============================================================================
@@ -151,6 +153,20 @@ private:
     int itemsPaintedByLane = 0;
     std::deque<PendingFileDrop> pendingDrops;
     std::vector<juce::Component*> shownComponents;   // kept between passes: no allocation each time
+
+    /** The components a layout pass found, by the item's index on the track: the next pass
+        takes them from here rather than from the manager's lookup. */
+    struct KnownComponent
+    {
+        int index;
+        const fervaline_engine::TrackItem* item;
+        TrackItemComponent* component;
+    };
+
+    std::vector<KnownComponent> knownComponents[2];   // the last pass's, and the one being made
+    size_t knownCursor = 0;
+    TrackItemComponentManager* knownManager = nullptr;
+    juce::uint32 knownRemovals = 0;
     LaneBackdrop backdrop;
     LaneClipStamps clipStamps;   // the short row's bodies over that backdrop
     juce::Colour backdropTrackColour;
@@ -164,6 +180,8 @@ private:
     int getRowHeight() const;
     void updateCurveEditorPosition (int rowHeight);
     void timerCallback() override;
+
+    TrackItemComponent* findComponentFor (fervaline_engine::TrackItem&, int index, TrackItemComponentManager&);
 
     template <typename Fn>
     void forEachItemInView (double start, double end, Fn&&) const;

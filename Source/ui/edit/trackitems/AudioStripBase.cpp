@@ -78,7 +78,8 @@ AudioStripBase::~AudioStripBase()
 
 bool AudioStripBase::showsTakes() const
 {
-    return clip->hasAnyTakes() && clip->isShowingTakes();
+    // The flag first: finding the takes searches the clip's state on every layout.
+    return clip->isShowingTakes() && clip->hasAnyTakes();
 }
 
 //==============================================================================

@@ -66,25 +66,26 @@ void StripComponent::getVisibleAndCoveredAreas (juce::RectangleList<int>& covere
 
     if (parent != nullptr && stack != nullptr && track != nullptr)
     {
-        const int ownIndex = parent->getIndexOfChildComponent (this);
-
-        for (auto* other : stack->getItemComponentManager().getComponentsForTrack (*track))
+        // Only the strips painted in front of this one cover it: the lane's later children. Most
+        // are nowhere near this one, so the cheap test comes first.
+        for (int i = parent->getIndexOfChildComponent (this) + 1, n = parent->getNumChildComponents(); i < n; ++i)
         {
-            // Most strips of a lane are nowhere near this one: the cheap test first, since the
-            // painting order below costs a walk of the lane's children.
-            if (other == this || other->getParentComponent() != parent || ! other->getBounds().intersects (bounds))
+            auto* child = parent->getChildComponent (i);
+
+            if (! child->getBounds().intersects (bounds))
+                continue;
+
+            auto* other = dynamic_cast<TrackItemComponent*> (child);
+
+            if (other == nullptr || other->getItem().getTrack() != track)
                 continue;
 
             if (other->getItem().type == TrackItem::Type::collection
                  && dynamic_cast<FolderTrack*> (other->getItem().getTrack()) == nullptr)
                 continue;
 
-            // Only the strips painted in front of this one cover it.
-            if (parent->getIndexOfChildComponent (other) > ownIndex)
-            {
-                visible.subtract (other->getBounds().reduced (1, 0));
-                covered.add (other->getBounds());
-            }
+            visible.subtract (other->getBounds().reduced (1, 0));
+            covered.add (other->getBounds());
         }
     }
 

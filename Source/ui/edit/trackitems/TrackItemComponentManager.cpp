@@ -58,7 +58,8 @@ TrackItemComponent* TrackItemComponentManager::getOrCreateComponentFor (TrackIte
     if (item == nullptr || sm == nullptr)
         return nullptr;
 
-    startTimer (lookupIntervalMs);
+    if (lookupsInBatch == 0)
+        startTimer (lookupIntervalMs);
 
     const Key key { item, sm };
     auto found = components.find (key);
@@ -70,6 +71,7 @@ TrackItemComponent* TrackItemComponentManager::getOrCreateComponentFor (TrackIte
 
         retired.push_back (std::move (found->second));
         components.erase (found);
+        ++removals;
     }
 
     if (! create)
@@ -99,7 +101,10 @@ void TrackItemComponentManager::timerCallback()
     for (auto it = components.begin(); it != components.end();)
     {
         if (it->second->getParentComponent() == nullptr)
+        {
             it = components.erase (it);
+            ++removals;
+        }
         else
             ++it;
     }

@@ -30,11 +30,33 @@ public:
         and for an item no component shows. */
     TrackItemComponent* getOrCreateComponentFor (fervaline_engine::TrackItem*, fervaline_engine::SelectionManager*, bool create);
 
+    /** Lookups made while one lives count as one, made when it was made: a layout pass looks up
+        thousands of items in the same instant, and one timer restart stands for them all. */
+    class LookupBatch
+    {
+    public:
+        explicit LookupBatch (TrackItemComponentManager& m)  : manager (m)
+        {
+            manager.startTimer (lookupIntervalMs);
+            ++manager.lookupsInBatch;
+        }
+
+        ~LookupBatch()                          { --manager.lookupsInBatch; }
+
+    private:
+        TrackItemComponentManager& manager;
+        JUCE_DECLARE_NON_COPYABLE (LookupBatch)
+    };
+
     /** The factory: the component kind for the item's kind, null when none fits. */
     static std::unique_ptr<TrackItemComponent> createComponentFor (fervaline_engine::TrackItem&, fervaline_engine::SelectionManager&);
 
     /** The parented components whose item is on the track. */
     juce::Array<TrackItemComponent*> getComponentsForTrack (const fervaline_engine::Track&) const;
+
+    /** Counts the components taken out of the lookup so far: while it stands still, every answer
+        the lookup gave is still its answer. */
+    juce::uint32 getRemovals() const noexcept   { return removals; }
 
     int getNumComponents() const noexcept       { return (int) (components.size() + retired.size()); }
 
@@ -64,6 +86,8 @@ private:
 
     std::unordered_map<Key, std::unique_ptr<TrackItemComponent>, KeyHash> components;
     std::vector<std::unique_ptr<TrackItemComponent>> retired;   // items gone, still parented
+    int lookupsInBatch = 0;
+    juce::uint32 removals = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackItemComponentManager)
 };

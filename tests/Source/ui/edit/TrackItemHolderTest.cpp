@@ -137,6 +137,76 @@ TEST_F (TrackItemHolderTest, TheFirstItemInViewFollowsTheClipsAsTheyChange)
     EXPECT_EQ (lane.getNumItemsInView(), 2);   // [0.5, 20.5) and [3, 4)
 }
 
+// A pass takes the components the last one found without asking the manager again: after
+// clips come and go before the view, or a component is dropped and swept, every shown
+// component is still the manager's one for its item, one per item.
+TEST_F (TrackItemHolderTest, ComponentsKeptBetweenPassesStayTheManagersOwn)
+{
+    auto& lane = openLane();
+    setRowHeight (48);
+    auto& manager = stack().getItemComponentManager();
+
+    auto shownFor = [&] (TrackItem* item)
+    {
+        juce::Array<TrackItemComponent*> found;
+
+        for (auto* child : lane.getChildren())
+            if (auto* c = dynamic_cast<TrackItemComponent*> (child); c != nullptr && &c->getItem() == item && c->isInView())
+                found.add (c);
+
+        return found;
+    };
+
+    auto expectShownAsTheManagerHasThem = [&]
+    {
+        int shown = 0;
+
+        for (auto* item : a->getClips())
+        {
+            const bool inView = item->getEnd() > view().viewLeft.get() && item->getStart() < view().viewRight.get();
+            auto found = shownFor (item);
+            shown += found.size();
+            SCOPED_TRACE (item->getName());
+            ASSERT_EQ (found.size(), inView ? 1 : 0);
+
+            if (inView)
+                EXPECT_EQ (found.getFirst(), manager.getOrCreateComponentFor (item, selection.get(), false));
+        }
+
+        EXPECT_EQ (shown, lane.getNumItemsInView());
+    };
+
+    struct Step { const char* name; std::function<void()> change; };
+
+    const Step steps[] = {
+        { "a clip before the view moves every index on",
+          [&] { a->state.appendChild (juce::ValueTree::fromXml (clip (0.1, 0.2, "early")), nullptr); } },
+        { "a clip in view goes",
+          [&] { a->state.removeChild (a->state.getChildWithProperty (IDs::name, "cc2"), nullptr); } },
+        { "a component is dropped and swept, its clip still in view",
+          [&] {
+              TrackItem* held = nullptr;
+
+              for (auto* item : a->getClips())
+                  if (item->getName() == "cc1")
+                      held = item;
+
+              auto* c = shownFor (held).getFirst();
+              ASSERT_NE (c, nullptr);
+              lane.removeChildComponent (c);
+              manager.timerCallback();
+          } },
+    };
+
+    for (auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        step.change();
+        lane.updateClipPositions (false);
+        expectShownAsTheManagerHasThem();
+    }
+}
+
 TEST_F (TrackItemHolderTest, ItemBoundsStayNearTheLaneAndAtLeastTwoPixelsWide)
 {
     auto& lane = openLane();
