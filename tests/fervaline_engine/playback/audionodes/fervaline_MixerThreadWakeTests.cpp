@@ -21,6 +21,24 @@ namespace
 {
     using Clock = std::chrono::steady_clock;
 
+    /** One 256-sample block of a playing head, as the callback hands it to the mixer. */
+    struct PlayingBlock
+    {
+        PlayingBlock()
+        {
+            playHead.play (0, 1000, false);
+            buffer.clear();
+            rc.playHead = &playHead;
+            rc.streamTime = { 0.0, 256 / 48000.0 };
+            rc.destBuffer = &buffer;
+            rc.bufferNumSamples = 256;
+        }
+
+        PlayHead playHead;
+        juce::AudioBuffer<float> buffer { 2, 256 };
+        NodeRenderContext rc;
+    };
+
     // Longer than any wait of the test: a thread that nobody wakes does not come by itself.
     constexpr double unwokenSleepSeconds = 120.0, waitForThreadsSeconds = 20.0;
 
@@ -196,20 +214,11 @@ TEST (MixerThreadPool, SleepingThreadsAllComeToAJob)
 
         ASSERT_TRUE (waitUntilAllAsleep (numThreads)) << "the mixer threads never went to sleep";
 
-        PlayHead playHead;
-        playHead.play (0, 1000, false);
-        juce::AudioBuffer<float> buffer (2, 256);
-        buffer.clear();
-        NodeRenderContext rc;
-        rc.playHead = &playHead;
-        rc.streamTime = { 0.0, 256 / 48000.0 };
-        rc.destBuffer = &buffer;
-        rc.bufferNumSamples = 256;
-
-        mixer.renderAdding (rc);
+        PlayingBlock played;
+        mixer.renderAdding (played.rc);
 
         EXPECT_EQ (seen.count(), numThreads + 1) << "a sleeping thread was never woken (or the owner took no input)";
-        EXPECT_FLOAT_EQ (buffer.getSample (0, 0), numInputs * 0.25f);
+        EXPECT_FLOAT_EQ (played.buffer.getSample (0, 0), numInputs * 0.25f);
         EXPECT_GT (work.wallSeconds, 0.0) << "the owner never worked with every thread there";
 
         // Real-time threads that keep a core between them take all of it; the owner's share
@@ -297,18 +306,9 @@ TEST (MixerThreadPool, ThreadsServeARenderAtOrdinaryPriorityAndTheCallbackInReal
         info.blockSizeSamples = 256;
         mixer.prepareAudioNodeToPlay (info);
 
-        PlayHead playHead;
-        playHead.play (0, 1000, false);
-        juce::AudioBuffer<float> buffer (2, 256);
-        buffer.clear();
-        NodeRenderContext rc;
-        rc.playHead = &playHead;
-        rc.streamTime = { 0.0, 256 / 48000.0 };
-        rc.destBuffer = &buffer;
-        rc.bufferNumSamples = 256;
-        rc.isRendering = block.rendering;
-
-        mixer.renderAdding (rc);
+        PlayingBlock played;
+        played.rc.isRendering = block.rendering;
+        mixer.renderAdding (played.rc);
 
         ASSERT_EQ (seen.count(), numThreads + 1) << "not every mixer thread took an input";
         EXPECT_EQ (classes, std::set<juce::String> { block.expected });
