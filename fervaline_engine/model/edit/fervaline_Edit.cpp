@@ -1,4 +1,5 @@
 #include "fervaline_Edit.h"
+#include "../tracks/fervaline_AudioTrackNumbers.h"
 #include "../view/fervaline_EditViewState.h"
 #include "fervaline_MarkerManager.h"
 #include "../tempo/fervaline_EditTempoHost.h"
@@ -128,6 +129,7 @@ void Edit::construct (int numUndoLevels)
 {
     FERVALINE_CRASH_TRACER
 
+    audioTrackNumbers = std::make_unique<AudioTrackNumbers>();
     tempoHost = std::make_unique<TempoHost> (*this);
     viewState = std::make_unique<EditViewState> (*this);
     pluginCache = std::make_unique<AudioFilterCache> (*this);

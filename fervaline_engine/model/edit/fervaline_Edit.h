@@ -20,6 +20,7 @@ class SharedLevelMeasurer;
 class Track;
 class Selectable;
 class TrackList;
+class AudioTrackNumbers;
 class TrackItem;
 class AudioTrack;
 class ClipTrack;
@@ -325,6 +326,9 @@ public:
     TrackCompManager& getTrackCompManager() const noexcept { return *trackCompManager; }
     ARADocumentHolder* getARADocument() const noexcept  { return araDocument.get(); }
     TrackList* getTrackList() const noexcept            { return trackList.get(); }
+
+    /** The audio tracks' numbers, kept between changes of the track lists. */
+    AudioTrackNumbers& getAudioTrackNumbers() const noexcept     { return *audioTrackNumbers; }
 
     //==============================================================================
     /** Every track in visit order (depth first); stops when the function returns false. */
@@ -739,6 +743,8 @@ private:
     std::unique_ptr<TrackCompManager> trackCompManager;
     std::unique_ptr<ARADocumentHolder> araDocument;
     juce::ReferenceCountedObjectPtr<VolumeAndPanFilter> masterVolumeFilter;
+    // Before the track list: the lists forget the numbers while they go.
+    std::unique_ptr<AudioTrackNumbers> audioTrackNumbers;
     std::unique_ptr<TrackList> trackList;
 
     mutable double cachedLength = -1.0;

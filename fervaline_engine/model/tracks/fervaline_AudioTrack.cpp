@@ -413,7 +413,7 @@ bool AudioTrack::canContainPlugin (const AudioFilter* f) const
 
 int AudioTrack::getAudioTrackNumber() const
 {
-    return AudioTrackNumbers::find (*this);
+    return edit.getAudioTrackNumbers().find (*this);
 }
 
 //==============================================================================

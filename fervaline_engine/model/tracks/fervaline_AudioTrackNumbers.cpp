@@ -2,33 +2,14 @@
 #include "fervaline_AudioTrack.h"
 #include "../edit/fervaline_Edit.h"
 
-#include <mutex>
-#include <unordered_map>
-
 namespace fervaline_engine
 {
 
-namespace
-{
-    struct Numbers
-    {
-        std::mutex lock;
-        std::unordered_map<const AudioTrack*, int> byTrack;
-    };
-
-    Numbers& getNumbers()
-    {
-        static Numbers numbers;
-        return numbers;
-    }
-}
-
 int AudioTrackNumbers::find (const AudioTrack& track)
 {
-    auto& numbers = getNumbers();
-    const std::scoped_lock sl (numbers.lock);
+    const std::scoped_lock sl (lock);
 
-    if (auto found = numbers.byTrack.find (&track); found != numbers.byTrack.end())
+    if (auto found = byTrack.find (&track); found != byTrack.end())
         return found->second;
 
     // One walk numbers every audio track of the Edit; a track in no list is not kept, so it is
@@ -39,7 +20,7 @@ int AudioTrackNumbers::find (const AudioTrack& track)
     {
         if (auto* audioTrack = dynamic_cast<AudioTrack*> (&t))
         {
-            numbers.byTrack[audioTrack] = ++n;
+            byTrack[audioTrack] = ++n;
 
             if (audioTrack == &track)
                 result = n;
@@ -53,9 +34,8 @@ int AudioTrackNumbers::find (const AudioTrack& track)
 
 void AudioTrackNumbers::forgetAll()
 {
-    auto& numbers = getNumbers();
-    const std::scoped_lock sl (numbers.lock);
-    numbers.byTrack.clear();
+    const std::scoped_lock sl (lock);
+    byTrack.clear();
 }
 
 } // namespace fervaline_engine

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <mutex>
+#include <unordered_map>
+
 namespace fervaline_engine
 {
 
@@ -7,19 +10,24 @@ class AudioTrack;
 
 //==============================================================================
 /**
-    The numbers of audio tracks in their Edit's visit order (1 for the first), kept between
-    changes of any track list: a default track name asks for its number, and counting from the
+    The numbers of an Edit's audio tracks in its visit order (1 for the first), kept between
+    changes of its track lists: a default track name asks for its number, and counting from the
     top on every call made a window of N tracks cost N^2.
 
-    Every track list calls forgetAll() when its tracks are added, removed or reordered, and when
-    it is made or freed. Any thread (a lock guards the numbers).
+    Owned by the Edit; each of its track lists calls forgetAll() when its tracks are added,
+    removed or reordered, and when it is made or freed. Any thread (a lock guards the numbers).
 */
-struct AudioTrackNumbers
+class AudioTrackNumbers
 {
+public:
     /** The track's number, or 0 while it is in no track list of its Edit. */
-    static int find (const AudioTrack&);
+    int find (const AudioTrack&);
 
-    static void forgetAll();
+    void forgetAll();
+
+private:
+    std::mutex lock;
+    std::unordered_map<const AudioTrack*, int> byTrack;
 };
 
 } // namespace fervaline_engine

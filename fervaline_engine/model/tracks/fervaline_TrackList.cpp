@@ -10,7 +10,7 @@ TrackList::TrackList (Edit& e, const juce::ValueTree& v)
 {
     rebuildObjects();
     building = false;
-    AudioTrackNumbers::forgetAll();
+    edit.getAudioTrackNumbers().forgetAll();
 }
 
 TrackList::~TrackList()
@@ -18,7 +18,7 @@ TrackList::~TrackList()
     cancelPendingUpdate();
     freeObjects();
     // After the tracks are gone too: a number kept while they went would outlive its track.
-    AudioTrackNumbers::forgetAll();
+    edit.getAudioTrackNumbers().forgetAll();
 }
 
 bool TrackList::forEachTrack (const std::function<bool (Track&)>& f) const
@@ -78,7 +78,7 @@ Track* TrackList::createNewObject (const juce::ValueTree& v)
 void TrackList::deleteObject (Track* t)
 {
     // The track has left the list (removed, or the list is being freed).
-    AudioTrackNumbers::forgetAll();
+    edit.getAudioTrackNumbers().forgetAll();
     t->decReferenceCount();
 
     if (! edit.isLoading())
@@ -87,7 +87,7 @@ void TrackList::deleteObject (Track* t)
 
 void TrackList::newObjectAdded (Track*)
 {
-    AudioTrackNumbers::forgetAll();
+    edit.getAudioTrackNumbers().forgetAll();
 
     // Only a track out of place needs the re-sort: sorting because other nodes stand after the
     // tracks would add an undo step to every undo or redo that brings a track back.
@@ -97,7 +97,7 @@ void TrackList::newObjectAdded (Track*)
 
 void TrackList::objectOrderChanged()
 {
-    AudioTrackNumbers::forgetAll();
+    edit.getAudioTrackNumbers().forgetAll();
 
     if (! edit.isLoading())
         edit.triggerTrackStatusUpdate();
