@@ -5,6 +5,7 @@
 //     cmake --build build --target bench_DemoDownload && build/bench/bench_DemoDownload
 
 #include "fervaline_BenchMain.h"
+#include "fervaline_BenchTiming.h"
 
 #include "ui/mainwindow/DemoSongDialog.h"
 
@@ -32,13 +33,7 @@ namespace
                 return;
 
             // "Serving HTTP on 127.0.0.1 port 40123 (http://127.0.0.1:40123/) ..."
-            juce::String line;
-            char c = 0;
-
-            while (process.readProcessOutput (&c, 1) == 1 && c != '\n')
-                line += c;
-
-            port = line.fromFirstOccurrenceOf (" port ", false, false).getIntValue();
+            port = fervaline_bench::firstLineOf (process).fromFirstOccurrenceOf (" port ", false, false).getIntValue();
         }
 
         ~LocalServer()      { process.kill(); }
@@ -47,12 +42,6 @@ namespace
         int port = 0;
     };
 
-    double timeSeconds (const std::function<void()>& work)
-    {
-        const auto start = juce::Time::getHighResolutionTicks();
-        work();
-        return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
-    }
 }
 
 static void demoSongDownloadOf200MB (benchmark::State& state)
@@ -93,13 +82,13 @@ static void demoSongDownloadOf200MB (benchmark::State& state)
 
     for (auto _ : state)
     {
-        const auto oursNow = timeSeconds ([&]
+        const auto oursNow = fervaline_bench::secondsOf ([&]
         {
             DemoSongDialog::DownloadSongJob job (song, folder.getChildFile ("songs"));
             job.runJob();
         });
 
-        const auto curlNow = timeSeconds ([&]
+        const auto curlNow = fervaline_bench::secondsOf ([&]
         {
             juce::ChildProcess p;
             if (p.start (juce::StringArray { "curl", "-s", "-o", curlTarget.getFullPathName(), song.url }))

@@ -9,6 +9,7 @@
 // (the progress window needs a window manager)
 
 #include "fervaline_BenchMain.h"
+#include "fervaline_BenchTiming.h"
 
 #include "ui/online/OnlineMasteringService.h"
 
@@ -45,13 +46,7 @@ namespace
             if (! process.start (juce::StringArray { "python3", "-c", script }, juce::ChildProcess::wantStdOut))
                 return;
 
-            juce::String line;
-            char c = 0;
-
-            while (process.readProcessOutput (&c, 1) == 1 && c != '\n')
-                line += c;
-
-            port = line.trim().getIntValue();
+            port = fervaline_bench::firstLineOf (process).trim().getIntValue();
         }
 
         ~PutSink()      { process.kill(); }
@@ -59,13 +54,6 @@ namespace
         juce::ChildProcess process;
         int port = 0;
     };
-
-    double timeSeconds (const std::function<void()>& work)
-    {
-        const auto start = juce::Time::getHighResolutionTicks();
-        work();
-        return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
-    }
 
     double peakResidentMB()
     {
@@ -111,9 +99,9 @@ static void masteringUploadOf500MB (benchmark::State& state)
     for (auto _ : state)
     {
         bool ok = false;
-        const auto oursNow = timeSeconds ([&] { ok = OnlineMastering::uploadFile (reply, file).wasOk(); });
+        const auto oursNow = fervaline_bench::secondsOf ([&] { ok = OnlineMastering::uploadFile (reply, file).wasOk(); });
 
-        const auto curlNow = timeSeconds ([&]
+        const auto curlNow = fervaline_bench::secondsOf ([&]
         {
             juce::ChildProcess p;
             if (p.start (juce::StringArray { "curl", "-s", "-o", "/dev/null", "-T", file.getFullPathName(), address }))

@@ -1,6 +1,7 @@
 #pragma once
 
-// Wall-clock timing shared by the benches that time whole operations themselves.
+// Wall-clock timing shared by the benches that time whole operations themselves, and the
+// reading of the local servers some of them time against.
 
 #include <juce_core/juce_core.h>
 
@@ -13,6 +14,26 @@ namespace fervaline_bench
 inline double secondsSince (double startMs)
 {
     return (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
+}
+
+/** Seconds one run of the work takes, on the high-resolution clock. */
+inline double secondsOf (const std::function<void()>& work)
+{
+    const auto start = juce::Time::getHighResolutionTicks();
+    work();
+    return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+}
+
+/** The first line a child process writes (a local server's port, say), without its newline. */
+inline juce::String firstLineOf (juce::ChildProcess& process)
+{
+    juce::String line;
+    char c = 0;
+
+    while (process.readProcessOutput (&c, 1) == 1 && c != '\n')
+        line += c;
+
+    return line;
 }
 
 /** The shortest of a few runs of the work, in seconds: the reference a bench reports its own
