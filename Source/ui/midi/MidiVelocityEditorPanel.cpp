@@ -12,7 +12,7 @@ using namespace fervaline_engine;
 
 namespace
 {
-    bool anyModifier (const juce::ModifierKeys& m)  { return m.isShiftDown() || m.isCtrlDown() || m.isAltDown(); }
+    bool isShiftCtrlOrAltDown (const juce::ModifierKeys& m)  { return m.isShiftDown() || m.isCtrlDown() || m.isAltDown(); }
 }
 
 MidiVelocityEditorPanel::MidiVelocityEditorPanel (MidiToolStatus& status, MidiStrip& s, SelectionManager& sm)
@@ -190,7 +190,7 @@ void MidiVelocityEditorPanel::dragGrabbedVelocity (const juce::MouseEvent& e)
     auto& strip = getStrip();
     const int velocity = yToVelocity (e.y, getHeight());
 
-    if (anyModifier (e.mods))
+    if (isShiftCtrlOrAltDown (e.mods))
     {
         grabbed->setVelocity (velocity, um);
     }

@@ -50,7 +50,7 @@ namespace
     }
 
     /** A number row's value: its leading number; none for text that holds no finite one. */
-    std::optional<float> readNumber (const juce::var& value)
+    std::optional<float> leadingNumber (const juce::var& value)
     {
         const auto text = value.toString().upToFirstOccurrenceOf ("\"", false, false).trim();
 
@@ -242,7 +242,7 @@ void LFOSelectableClass::setProperty (const SetPropertyRequest& request)
     }
     else if (id == frequencyRow || id == phaseRow || id == intensityRow || id == offsetRow)
     {
-        const auto number = readNumber (request.value);
+        const auto number = leadingNumber (request.value);
 
         if (! number)
             return;

@@ -6,7 +6,7 @@
 
 namespace
 {
-    bool isRow (const juce::String& name, const char* id)
+    bool isTagRow (const juce::String& name, const char* id)
     {
         return name == PropertyId (id).getDisplayText();
     }
@@ -140,7 +140,7 @@ juce::var TagDialogueBox::getProperty (const juce::String&)
 
 void TagDialogueBox::setProperty (const juce::String& name, const juce::var& value)
 {
-    if (! isRow (name, newTagRow))
+    if (! isTagRow (name, newTagRow))
         return;
 
     const auto tag = tagManager.addUserTag (value.toString());
