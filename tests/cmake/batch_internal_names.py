@@ -237,18 +237,23 @@ def names_in(text):
     return names
 
 
-def members_of(batch_file):
-    return INCLUDE_LINE.findall(batch_file.read_text(encoding="utf-8", errors="replace"))
+def read_text(path, batch_file, shown):
+    try:
+        return path.read_text(encoding="utf-8", errors="replace")
+    except OSError as error:
+        raise ReadError(f"{batch_file}: cannot read {shown}: {error.strerror}") from error
 
 
 def clashes_in(batch_file, root):
     """Lines naming each function name two members share where one keeps it internal."""
     members = []
-    for member in members_of(batch_file):
+    for member in INCLUDE_LINE.findall(read_text(batch_file, batch_file, batch_file)):
         try:
-            members.append((member, names_in((root / member).read_text(encoding="utf-8", errors="replace"))))
-        except (OSError, ValueError) as error:
-            raise ReadError(f"{batch_file}: cannot read {member}: {error}") from error
+            members.append((member, names_in(read_text(root / member, batch_file, member))))
+        except ValueError as error:
+            # Brackets that do not pair up (a brace in only one branch of an #if) would make the
+            # walk miss names: the check says so instead of passing.
+            raise ReadError(f"{batch_file}: cannot follow {member}: {error}") from error
     lines = []
     for a, (member_a, names_a) in enumerate(members):
         for member_b, names_b in members[a + 1:]:
