@@ -10,7 +10,7 @@ declares as a free function in the same named namespace.
 
 Usage: batch_internal_names.py [--root CHECKOUT] PATH...
 PATH is a batch file, a folder of batch files, or a build folder (searched for
-*/batches/*/*.cpp). Members are read from the batch's `#include "..."` lines, relative to the
+batches/<target>/*.cpp at any depth). Members are read from the batch's `#include "..."` lines, relative to the
 checkout. Prints one line per clash; exits 1 on any clash, 0 on none, 2 on a usage or read error.
 """
 
@@ -32,8 +32,8 @@ TOKEN = re.compile(
       | (?P<punct>::|->|>>|[^\s\w])""",
     re.VERBOSE | re.DOTALL | re.MULTILINE)
 
-# A literal's text does not matter: every literal is one token, so that a string or a comment
-# never looks like code.
+# A literal's text does not matter: every literal is one token, so that a string never looks like
+# code.
 LITERAL = "<literal>"
 
 KEYWORDS = frozenset("""
