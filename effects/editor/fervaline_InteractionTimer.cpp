@@ -7,7 +7,7 @@ namespace fervaline
 
 namespace
 {
-    juce::uint32 millisecondsNow()     { return SuiteServices::get().getMillisecondCounter(); }
+    juce::uint32 now()     { return SuiteServices::get().getMillisecondCounter(); }
 }
 
 InteractionTimer::InteractionTimer() = default;
@@ -34,7 +34,7 @@ float InteractionTimer::getValue() const
     if (target == startValue)
         return target;
 
-    const auto t = juce::jlimit (0.0f, 1.0f, (float) (millisecondsNow() - startTime) * 0.001f / duration);
+    const auto t = juce::jlimit (0.0f, 1.0f, (float) (now() - startTime) * 0.001f / duration);
     return startValue + t * (target - startValue);
 }
 
@@ -46,13 +46,13 @@ void InteractionTimer::setState (int newState)
     startValue = getValue();
     previousState = state;
     state = newState;
-    startTime = millisecondsNow();
+    startTime = now();
     updateCaller->add (this);
 }
 
 bool InteractionTimer::isAnimating() const
 {
-    return duration >= (float) (millisecondsNow() - startTime) * 0.001f;
+    return duration >= (float) (now() - startTime) * 0.001f;
 }
 
 void InteractionTimer::updateComponents()

@@ -20,11 +20,6 @@ namespace
     const char* const resetId = "Reset Template...";
     const char* const deleteId = "Delete Template";
 
-    bool isTemplateRow (const juce::String& name, const char* id)
-    {
-        return name == PropertyId (id).getDisplayText();
-    }
-
     GrooveTemplateManager& manager()
     {
         return *GrooveTemplateManager::getInstance();
@@ -148,12 +143,12 @@ void GrooveTemplateEditor::setProperty (const juce::String& name, const juce::va
 {
     const auto index = getSelectedIndex();
 
-    if (isTemplateRow (name, createId))                         createTemplate();
-    else if (isTemplateRow (name, deleteId) && index >= 0)      deleteTemplate (index);
-    else if (isTemplateRow (name, renameId) && index >= 0)      renameTemplate (index);
-    else if (isTemplateRow (name, resetId) && index >= 0)       resetTemplate (index);
-    else if (isTemplateRow (name, importId))                    importTemplates();
-    else if (isTemplateRow (name, exportId) && index >= 0)      exportTemplate (index);
+    if (isRow (name, createId))                         createTemplate();
+    else if (isRow (name, deleteId) && index >= 0)      deleteTemplate (index);
+    else if (isRow (name, renameId) && index >= 0)      renameTemplate (index);
+    else if (isRow (name, resetId) && index >= 0)       resetTemplate (index);
+    else if (isRow (name, importId))                    importTemplates();
+    else if (isRow (name, exportId) && index >= 0)      exportTemplate (index);
 
     list->refresh();
     repaint();

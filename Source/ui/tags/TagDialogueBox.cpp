@@ -6,10 +6,6 @@
 
 namespace
 {
-    bool isTagRow (const juce::String& name, const char* id)
-    {
-        return name == PropertyId (id).getDisplayText();
-    }
 
     juce::Array<TaggedLibrary*> asArray (const TagDialogueBox::Libraries& l)
     {
@@ -140,7 +136,7 @@ juce::var TagDialogueBox::getProperty (const juce::String&)
 
 void TagDialogueBox::setProperty (const juce::String& name, const juce::var& value)
 {
-    if (! isTagRow (name, newTagRow))
+    if (! isRow (name, newTagRow))
         return;
 
     const auto tag = tagManager.addUserTag (value.toString());

@@ -33,11 +33,11 @@ namespace
         addMarker = 0x52, nextMarker = 0x55, undoButton = 0x4c, shift = 0x79, secondRecord = 0x67
     };
 
-    std::string blanks (int n)      { return std::string ((size_t) n, ' '); }
+    std::string spaces (int n)      { return std::string ((size_t) n, ' '); }
 }
 
 TranzportControlSurface::TranzportControlSurface (ExternalControllerManager& m)
-    : QuietControlSurface (m), display (blanks (displayLength)), sentDisplay (blanks (displayLength))
+    : QuietControlSurface (m), display (spaces (displayLength)), sentDisplay (spaces (displayLength))
 {
     deviceDescription = "Frontier Design Group Tranzport";
     needsMidiInput = true;
@@ -162,7 +162,7 @@ std::string TranzportControlSurface::composePosition (int barsOrHours, int beats
     if (s.size() > (size_t) positionWidth)
         s = s.substr (s.size() - (size_t) positionWidth);
 
-    return blanks (positionWidth - (int) s.size()) + s;
+    return spaces (positionWidth - (int) s.size()) + s;
 }
 
 //==============================================================================
@@ -180,7 +180,7 @@ void TranzportControlSurface::sendLight (int note, bool on)
 void TranzportControlSurface::blankDisplayAndLights()
 {
     cancelPendingUpdate();
-    display = sentDisplay = blanks (displayLength);
+    display = sentDisplay = spaces (displayLength);
     send (FrontierProtocol::displayText (product, 0, display));
 
     for (auto note : allLights)
@@ -213,7 +213,7 @@ void TranzportControlSurface::redrawDisplay()
     writeToDisplay (0, composeTopLine (trackName, faderLevel, panPosition, wheelAdjustsPan));
 
     auto label = SurfaceText::toDeviceText (getTrackLabel (manager.findTrackOnChannel (currentChannel)));
-    writeToDisplay (lineLength, label + blanks (lineLength - (int) label.size()));
+    writeToDisplay (lineLength, label + spaces (lineLength - (int) label.size()));
 }
 
 void TranzportControlSurface::handleAsyncUpdate()
