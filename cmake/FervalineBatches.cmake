@@ -104,6 +104,9 @@ function (fervaline_batch_sources target)
             endif()
             target_sources (${target} PRIVATE "${batchFile}")
             list (REMOVE_ITEM staleBatches "${batchFile}")
+            # The batch name check (tests/cmake) reads these folders, not a target's that is no
+            # longer batched and whose old batches stay behind.
+            set_property (GLOBAL APPEND PROPERTY FERVALINE_BATCH_FOLDERS "${batchDir}")
         endforeach()
     endforeach()
     if (staleBatches)
