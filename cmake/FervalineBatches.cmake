@@ -106,9 +106,10 @@ function (fervaline_batch_sources target)
             # GCC caps how much inlining may grow a unit larger than large-unit-insns (10,000);
             # most files alone stay below it, a batch of eight does not, and the cap cost the
             # engine's small calls their inlining (a lane bench's plain loop took twice as long).
-            # Batches of shipped code get the limit of eight files; the tests' do not need it.
+            # Batches of shipped code get the limit times their size; the tests' do not need it.
             if (NOT target MATCHES "_tests$")
-                set_source_files_properties ("${batchFile}" PROPERTIES COMPILE_OPTIONS "--param=large-unit-insns=80000")
+                math (EXPR largeUnit "10000 * ${ARG_SIZE}")
+                set_source_files_properties ("${batchFile}" PROPERTIES COMPILE_OPTIONS "--param=large-unit-insns=${largeUnit}")
             endif()
             list (REMOVE_ITEM staleBatches "${batchFile}")
             # The batch name check (tests/cmake) reads these folders, not a target's that is no
