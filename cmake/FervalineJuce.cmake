@@ -85,5 +85,5 @@ foreach (module IN LISTS FERVALINE_JUCE_MODULES)
 endforeach()
 
 target_link_libraries (fervaline_juce PUBLIC PkgConfig::FERVALINE_SYSTEM_LIBS GL rt dl pthread)
-target_compile_options (fervaline_juce PRIVATE -w)
+target_compile_options (fervaline_juce PRIVATE -w ${FERVALINE_SECTION_OPTIONS})
 set_target_properties (fervaline_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)

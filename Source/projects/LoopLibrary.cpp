@@ -20,7 +20,7 @@ namespace
     using namespace fervaline_engine;
 
     const juce::Identifier loopsType ("LOOPS"), loopType ("LOOP");
-    const juce::Identifier pathProperty ("path"), sizeProperty ("size"), timeProperty ("time"), tagsProperty ("tags");
+    const juce::Identifier loopPathProperty ("path"), loopSizeProperty ("size"), loopTimeProperty ("time"), loopTagsProperty ("tags");
 
     bool isOn (const UserSetting& key)
     {
@@ -35,9 +35,9 @@ namespace
     juce::ValueTree createLoopItem (const juce::File& file)
     {
         juce::ValueTree item (loopType);
-        item.setProperty (pathProperty, file.getFullPathName(), nullptr);
-        item.setProperty (sizeProperty, juce::jmax ((juce::int64) 0, file.getSize()), nullptr);
-        item.setProperty (timeProperty, file.getLastModificationTime().toMilliseconds(), nullptr);
+        item.setProperty (loopPathProperty, file.getFullPathName(), nullptr);
+        item.setProperty (loopSizeProperty, juce::jmax ((juce::int64) 0, file.getSize()), nullptr);
+        item.setProperty (loopTimeProperty, file.getLastModificationTime().toMilliseconds(), nullptr);
         return item;
     }
 
@@ -168,12 +168,12 @@ void LoopLibrary::startLoading()
 
 bool LoopLibrary::isTagProperty (const juce::ValueTree& tree, const juce::Identifier& property)
 {
-    return property == tagsProperty && tree.hasType (loopType);
+    return property == loopTagsProperty && tree.hasType (loopType);
 }
 
 bool LoopLibrary::isTaggedItem (const juce::ValueTree&, const juce::ValueTree& child)
 {
-    return child.hasType (loopType) && child[tagsProperty].toString().isNotEmpty();
+    return child.hasType (loopType) && child[loopTagsProperty].toString().isNotEmpty();
 }
 
 bool LoopLibrary::saveAsXml()
@@ -198,7 +198,7 @@ bool LoopLibrary::saveAsXml()
 juce::ValueTree LoopLibrary::findLoop (const juce::String& path) const
 {
     for (int i = state.getNumChildren(); --i >= 0;)
-        if (auto item = state.getChild (i); item.hasType (loopType) && item[pathProperty].toString() == path)
+        if (auto item = state.getChild (i); item.hasType (loopType) && item[loopPathProperty].toString() == path)
             return item;
 
     return {};
@@ -222,7 +222,7 @@ bool LoopLibrary::addLoop (const juce::File& file)
 void LoopLibrary::tagsChanged (const juce::ValueTree& node)
 {
     if (currentScan != nullptr && node.hasType (loopType))
-        pathsEditedDuringScan.insert (node[pathProperty].toString());
+        pathsEditedDuringScan.insert (node[loopPathProperty].toString());
 }
 
 //==============================================================================
@@ -264,7 +264,7 @@ void LoopLibrary::installScannedTree (juce::ValueTree scanned)
 
         for (auto item : scanned)
             if (item.hasType (loopType))
-                scannedByPath[item[pathProperty].toString()] = item;
+                scannedByPath[item[loopPathProperty].toString()] = item;
 
         for (auto& path : pathsEditedDuringScan)
         {

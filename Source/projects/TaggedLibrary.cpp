@@ -10,9 +10,9 @@
 
 namespace
 {
-    const juce::Identifier tagsProperty ("tags");
-    const juce::Identifier textProperty ("__TEXT");
-    const juce::Identifier dataProperty ("DATA");
+    const juce::Identifier tagListProperty ("tags");
+    const juce::Identifier tagTextProperty ("__TEXT");
+    const juce::Identifier tagDataProperty ("DATA");
 }
 
 TaggedLibrary::TaggedLibrary() = default;
@@ -105,10 +105,10 @@ void TaggedLibrary::moveTextPropertiesToData (juce::ValueTree& tree)
     {
         auto node = pending.removeAndReturn (pending.size() - 1);
 
-        if (node.hasProperty (textProperty))
+        if (node.hasProperty (tagTextProperty))
         {
-            node.setProperty (dataProperty, node[textProperty], nullptr);
-            node.removeProperty (textProperty, nullptr);
+            node.setProperty (tagDataProperty, node[tagTextProperty], nullptr);
+            node.removeProperty (tagTextProperty, nullptr);
         }
 
         for (int i = node.getNumChildren(); --i >= 0;)
@@ -154,9 +154,9 @@ void setTags (juce::ValueTree item, const juce::StringArray& newTags)
     auto text = joinTagList (newTags);
 
     if (text.isEmpty())
-        item.removeProperty (tagsProperty, nullptr);
+        item.removeProperty (tagListProperty, nullptr);
     else
-        item.setProperty (tagsProperty, text, nullptr);
+        item.setProperty (tagListProperty, text, nullptr);
 }
 
 juce::StringArray getTags (const juce::ValueTree& item)

@@ -14,7 +14,6 @@
 
 namespace
 {
-    const auto transparentWhite = juce::Colour (0x00FFFFFF);
 
     /** Text sizes are worked out for the built-in face, which runs small. */
     float getBuiltInFaceScale()
@@ -41,7 +40,6 @@ namespace
         else
             g.fillRoundedRectangle (r, 2.0f);
     }
-
 
     juce::ColourGradient topToBottom (juce::Colour c, float topAlpha, float bottomAlpha, juce::Rectangle<float> area)
     {
@@ -140,7 +138,7 @@ void FervalineLookAndFeel::updateColours()
     setColour (juce::ComboBox::buttonColourId, textColour.withAlpha (0.6f));
     setColour (juce::ComboBox::arrowColourId, textColour.withAlpha (0.6f));
     setColour (juce::ComboBox::textColourId, textColour);
-    setColour (juce::PopupMenu::backgroundColourId, transparentWhite);
+    setColour (juce::PopupMenu::backgroundColourId, juce::Colours::transparentWhite);
     setColour (juce::PopupMenu::textColourId, textColour);
     setColour (juce::PopupMenu::highlightedBackgroundColourId, glow.withAlpha (0.32f));
     setColour (juce::PopupMenu::highlightedTextColourId, textColour);
@@ -841,7 +839,7 @@ void FervalineLookAndFeel::drawRaisedShape (juce::Graphics& g, const juce::Path&
 
 void FervalineLookAndFeel::drawSunkenShape (juce::Graphics& g, const juce::Path& shape, const juce::Path& edge, juce::Colour c)
 {
-    fillShapeWithEdges (g, shape, edge, c, renderLowDetail ? transparentWhite : light.withAlpha (0.02f), dark.withAlpha (0.16f));
+    fillShapeWithEdges (g, shape, edge, c, renderLowDetail ? juce::Colours::transparentWhite : light.withAlpha (0.02f), dark.withAlpha (0.16f));
 }
 
 void FervalineLookAndFeel::drawIndicator (juce::Graphics& g, juce::Rectangle<float> area, const juce::Path& shape,
@@ -1061,8 +1059,8 @@ void FervalineLookAndFeel::drawColouredButtonBackground (juce::Graphics& g, juce
 
 void FervalineLookAndFeel::drawBorderlessButtonBackground (juce::Graphics& g, juce::Rectangle<int> area, bool isMouseOver, bool isMouseDown)
 {
-    drawButtonShape (g, isMouseOver, area, isMouseDown, transparentWhite,
-                     isMouseOver || isMouseDown ? light.withAlpha (0.04f) : transparentWhite);
+    drawButtonShape (g, isMouseOver, area, isMouseDown, juce::Colours::transparentWhite,
+                     isMouseOver || isMouseDown ? light.withAlpha (0.04f) : juce::Colours::transparentWhite);
 }
 
 //==============================================================================

@@ -4,9 +4,6 @@
 
 namespace
 {
-    const auto transparentWhite = juce::Colour (0x00FFFFFF);
-
-
     /** A vertical gradient from top to bottom, with an optional stop between them. */
     juce::ColourGradient vertical (juce::Colour top, float y1, juce::Colour bottom, float y2,
                                    double stopAt = -1.0, juce::Colour stop = {})
@@ -114,7 +111,7 @@ void LightLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int x
         return;
 
     const float emphasis = (isMouseOver || isMouseDown) ? 1.5f : 1.0f;
-    fillShapeWithEdges (g, thumb, outline, dark.withAlpha (0.3f * emphasis), transparentWhite, transparentWhite);
+    fillShapeWithEdges (g, thumb, outline, dark.withAlpha (0.3f * emphasis), juce::Colours::transparentWhite, juce::Colours::transparentWhite);
 }
 
 void LightLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graphics& g, bool isMouseOver, bool isMouseDown)
@@ -285,7 +282,7 @@ void LightLookAndFeel::drawTrackHeaderBackground (juce::Graphics& g, juce::Recta
 //==============================================================================
 void LightLookAndFeel::drawRaisedShape (juce::Graphics& g, const juce::Path& shape, const juce::Path& edge, juce::Colour c)
 {
-    fillShapeWithEdges (g, shape, edge, c.withAlpha (0.8f), c.withAlpha (0.8f), transparentWhite);
+    fillShapeWithEdges (g, shape, edge, c.withAlpha (0.8f), c.withAlpha (0.8f), juce::Colours::transparentWhite);
 }
 
 void LightLookAndFeel::drawIndicator (juce::Graphics& g, juce::Rectangle<float> area, const juce::Path& shape,
@@ -367,24 +364,24 @@ void LightLookAndFeel::drawPlainButtonBackground (juce::Graphics& g, juce::Recta
 void LightLookAndFeel::drawToggledButtonBackground (juce::Graphics& g, juce::Rectangle<int> area, bool isMouseOver, bool isMouseDown)
 {
     drawLightButtonShape (g, area.reduced (1), getLightButtonFill (dark.withAlpha (0.6f), isMouseOver, isMouseDown),
-                          transparentWhite, dark);
+                          juce::Colours::transparentWhite, dark);
 }
 
 void LightLookAndFeel::drawGlowButtonBackground (juce::Graphics& g, juce::Rectangle<int> area, bool isMouseOver, bool isMouseDown)
 {
     drawLightButtonShape (g, area.reduced (1), getLightButtonFill (glow.withAlpha (0.75f), isMouseOver, isMouseDown),
-                          transparentWhite, dark);
+                          juce::Colours::transparentWhite, dark);
 }
 
 void LightLookAndFeel::drawFaintGlowButtonBackground (juce::Graphics& g, juce::Rectangle<int> area, bool isMouseOver, bool isMouseDown)
 {
-    drawLightButtonShape (g, area.reduced (1), getLightButtonFill (glowMedium, isMouseOver, isMouseDown), transparentWhite, dark);
+    drawLightButtonShape (g, area.reduced (1), getLightButtonFill (glowMedium, isMouseOver, isMouseDown), juce::Colours::transparentWhite, dark);
 }
 
 void LightLookAndFeel::drawRedButtonBackground (juce::Graphics& g, juce::Rectangle<int> area, bool isMouseOver, bool isMouseDown)
 {
     drawLightButtonShape (g, area.reduced (1), getLightButtonFill (red.withAlpha (0.8f), isMouseOver, isMouseDown),
-                          transparentWhite, dark);
+                          juce::Colours::transparentWhite, dark);
 }
 
 void LightLookAndFeel::drawColouredButtonBackground (juce::Graphics& g, juce::Rectangle<int> area, bool isMouseOver,
@@ -393,14 +390,14 @@ void LightLookAndFeel::drawColouredButtonBackground (juce::Graphics& g, juce::Re
     if (c.getFloatAlpha() < 0.1f)
         drawLightButtonShape (g, area, getLightButtonFill (light.withAlpha (0.8f), isMouseOver, isMouseDown), light, dark);
     else
-        drawLightButtonShape (g, area.reduced (1), getLightButtonFill (c, isMouseOver, isMouseDown), transparentWhite, dark);
+        drawLightButtonShape (g, area.reduced (1), getLightButtonFill (c, isMouseOver, isMouseDown), juce::Colours::transparentWhite, dark);
 }
 
 void LightLookAndFeel::drawBorderlessButtonBackground (juce::Graphics& g, juce::Rectangle<int> area, bool isMouseOver, bool isMouseDown)
 {
     if (isMouseOver || isMouseDown)
         drawLightButtonShape (g, area, getLightButtonFill (dark.withAlpha (0.15f), isMouseOver, isMouseDown),
-                              transparentWhite, transparentWhite);
+                              juce::Colours::transparentWhite, juce::Colours::transparentWhite);
 }
 
 //==============================================================================

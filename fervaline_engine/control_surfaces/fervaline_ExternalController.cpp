@@ -58,7 +58,6 @@ namespace
         return colour.getARGB() == 0 ? selection : colour.overlaidWith (selection.withAlpha (0.8f));
     }
 
-    constexpr float zeroDbPosition = 0.7408182f;    // e^-0.3
 }
 
 //==============================================================================
@@ -398,7 +397,7 @@ void ExternalController::updateDeviceState()
             else
             {
                 auto* vca = folder != nullptr ? folder->getVcaFilter() : nullptr;
-                s.moveFader (r, vca != nullptr ? vca->getVolumeParameter()->getCurrentValue() : zeroDbPosition);
+                s.moveFader (r, vca != nullptr ? vca->getVolumeParameter()->getCurrentValue() : VolumeAndPanFilter::zeroDbPosition);
                 s.movePanPot (r, 0.0f);
             }
 
@@ -410,7 +409,7 @@ void ExternalController::updateDeviceState()
         }
         else
         {
-            s.moveFader (r, zeroDbPosition);
+            s.moveFader (r, VolumeAndPanFilter::zeroDbPosition);
             s.movePanPot (r, 0.0f);
             s.updateSoloAndMute (r, 0, false);
             s.channelLevelChanged (r, 0.0f);

@@ -24,7 +24,6 @@ namespace
 {
     constexpr juce::uint32 refreshPeriodMs = 250;
     constexpr int blinkPeriodMs = 750;
-    constexpr float zeroDbPosition = 0.7408182f;    // e^-0.3
 
     bool isChannelTrackType (const Track& t)
     {
@@ -487,7 +486,7 @@ void ExternalControllerManager::userMovedFader (float position, int channel)
     }
 
     // Nothing to move: the faders showing this channel spring back to 0 dB.
-    forEachController ([=] (ExternalController& c) { c.moveFader (channel, zeroDbPosition); });
+    forEachController ([=] (ExternalController& c) { c.moveFader (channel, VolumeAndPanFilter::zeroDbPosition); });
 }
 
 void ExternalControllerManager::userMovedPanPot (int channel, float pan)

@@ -13,7 +13,7 @@ namespace fervaline_engine
 
 namespace
 {
-    constexpr float unityPosition = 0.7408182f;     // exp (-0.3): 0 dB
+    constexpr float unityPosition = VolumeAndPanFilter::zeroDbPosition;
     constexpr float vcaSilenceDb = -96.0f;
 
     /** A file may hold anything: the gain stage sees only finite values in range. */

@@ -59,6 +59,9 @@ public:
     static float positionToDecibels (float position);
     static float decibelsToPosition (float dB);
 
+    /** The fader position of 0 dB, exp (-0.3). */
+    static constexpr float zeroDbPosition = 0.7408182f;
+
     float getVolume() const                 { return volume.get(); }
     float getPan() const                    { return pan.get(); }
 

@@ -17,11 +17,6 @@ namespace
     const char* const audioHeading = "Audio files to use for audio devices (leave these blank for default sounds)";
     const char* const loudFile = "File (loud)";
     const char* const quietFile = "File (quiet)";
-
-    bool isRow (const juce::String& name, const char* id)
-    {
-        return name == PropertyId (id).getDisplayText();
-    }
 }
 
 ClickDialog::ClickDialog()

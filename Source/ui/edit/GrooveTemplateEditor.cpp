@@ -20,11 +20,6 @@ namespace
     const char* const resetId = "Reset Template...";
     const char* const deleteId = "Delete Template";
 
-    bool isRow (const juce::String& name, const char* id)
-    {
-        return name == PropertyId (id).getDisplayText();
-    }
-
     GrooveTemplateManager& manager()
     {
         return *GrooveTemplateManager::getInstance();

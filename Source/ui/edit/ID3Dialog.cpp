@@ -59,11 +59,6 @@ namespace
         return wa.size() > wb.size();
     }
 
-    bool isRow (const juce::String& name, const char* id)
-    {
-        return name == PropertyId (id).getDisplayText();
-    }
-
     /** A year or track number stays only when its leading number is above 0. */
     juce::String keepIfPositive (const juce::String& text)
     {

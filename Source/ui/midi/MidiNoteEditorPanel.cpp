@@ -21,8 +21,6 @@ using namespace fervaline_engine;
 
 namespace
 {
-    bool anyModifier (const juce::ModifierKeys& m)  { return m.isShiftDown() || m.isCtrlDown() || m.isAltDown(); }
-
     constexpr int dragStartDistance = 4;
     constexpr int autoRepeatMs = 15;
     constexpr int laneScrollMargin = 8;
@@ -171,7 +169,7 @@ void MidiNoteEditorPanel::dragBehaviourSelector (const juce::MouseEvent& e)
     if (! getStrip().isNoteSelected (note))
     {
         selectedOnPress = true;
-        getStrip().selectNote (note, anyModifier (e.mods));
+        getStrip().selectNote (note, e.mods.isAnyModifierKeyDown());
     }
 
     auto& strip = getStrip();
@@ -422,7 +420,7 @@ void MidiNoteEditorPanel::mouseDownSelect (const juce::MouseEvent& e)
 
     juce::Desktop::getInstance().beginDragAutoRepeat (autoRepeatMs);
 
-    if (! anyModifier (e.mods))
+    if (! e.mods.isAnyModifierKeyDown())
         selectionManager->deselectAll();
 
     selectionAtPress = getStrip().getSelectedNotes();

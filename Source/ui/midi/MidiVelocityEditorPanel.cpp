@@ -10,11 +10,6 @@
 
 using namespace fervaline_engine;
 
-namespace
-{
-    bool anyModifier (const juce::ModifierKeys& m)  { return m.isShiftDown() || m.isCtrlDown() || m.isAltDown(); }
-}
-
 MidiVelocityEditorPanel::MidiVelocityEditorPanel (MidiToolStatus& status, MidiStrip& s, SelectionManager& sm)
     : MidiEditorWindowBase (status, s, sm),
       MouseHoverDetector (hoverTimeMs)
@@ -190,7 +185,7 @@ void MidiVelocityEditorPanel::dragGrabbedVelocity (const juce::MouseEvent& e)
     auto& strip = getStrip();
     const int velocity = yToVelocity (e.y, getHeight());
 
-    if (anyModifier (e.mods))
+    if (e.mods.isAnyModifierKeyDown())
     {
         grabbed->setVelocity (velocity, um);
     }

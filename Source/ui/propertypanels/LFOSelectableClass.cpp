@@ -20,7 +20,7 @@ namespace
 {
     const PropertyId waveRow ("Wave"), syncRow ("Sync"), frequencyRow ("Frequency"), beatRow ("Beat"),
                      intensityRow ("Intensity"), phaseRow ("Phase"), offsetRow ("Offset"), enabledRow ("Enabled"),
-                     remapRow ("Remap on Tempo Change"), colourRow ("Colour"), deleteRow ("Delete"),
+                     remapRow ("Remap on Tempo Change"), colourRow ("Colour"), deleteLfoRow ("Delete"),
                      highlightRow ("Highlight Controlled Plugins"), selectPluginsRow ("Select Plugins"),
                      learnRow ("Learn");
 
@@ -50,7 +50,7 @@ namespace
     }
 
     /** A number row's value: its leading number; none for text that holds no finite one. */
-    std::optional<float> readNumber (const juce::var& value)
+    std::optional<float> readLfoNumber (const juce::var& value)
     {
         const auto text = value.toString().upToFirstOccurrenceOf ("\"", false, false).trim();
 
@@ -126,7 +126,7 @@ PropertyCompSet LFOSelectableClass::createPropertySet (const SelectableList& sel
     set.addButtonPropertyWithTarget (enabledRow, TRANS ("Enable"), 3, 0, 6, 8, 1, nullptr, 0.4f, lfo->enabledParam);
     set.addButtonPropertyWithTarget (remapRow, {}, 3, 8, 6, 8, 1, nullptr, 0.4f, nullptr);
     set.addComponent (new HuePropertyComp (colourRow, TRANS ("Changes the LFO colour"), selection, false, 4.0f), 0, 7, 8, 1);
-    set.addButton (deleteRow, TRANS ("Deletes the selected LFO"), 2, 8, 7, 8, 1);
+    set.addButton (deleteLfoRow, TRANS ("Deletes the selected LFO"), 2, 8, 7, 8, 1);
     set.addButtonPropertyWithTarget (highlightRow, TRANS ("Shows an outline around all the plugins controlled by this LFO"),
                                      3, 16, 7, 8, 1, nullptr, 0.4f, nullptr);
     set.addButton (selectPluginsRow, TRANS ("Selects all plugins controlled by this LFO"), 3, 24, 7, 4, 1);
@@ -150,7 +150,7 @@ juce::var LFOSelectableClass::getProperty (const GetPropertyRequest& request)
     const auto& id = request.id;
 
     if (id == enabledRow)       return juce::roundToInt (lfo->enabled.get()) == 1;
-    if (id == deleteRow)        return TRANS ("Delete LFO");
+    if (id == deleteLfoRow)        return TRANS ("Delete LFO");
     if (id == waveRow)          return nameAt (LFO::getWaveNames(), lfo->wave.get());
     if (id == syncRow)          return nameAt (LFO::getSyncNames(), lfo->sync.get());
     if (id == beatRow)          return nameAt (LFO::getBeatNames(), lfo->beat.get());
@@ -208,7 +208,7 @@ void LFOSelectableClass::setProperty (const SetPropertyRequest& request)
                 manager->addToSelection (t);
         }
     }
-    else if (id == deleteRow)
+    else if (id == deleteLfoRow)
     {
         deleteSelected (request.selection, false);
         return;
@@ -242,7 +242,7 @@ void LFOSelectableClass::setProperty (const SetPropertyRequest& request)
     }
     else if (id == frequencyRow || id == phaseRow || id == intensityRow || id == offsetRow)
     {
-        const auto number = readNumber (request.value);
+        const auto number = readLfoNumber (request.value);
 
         if (! number)
             return;

@@ -41,3 +41,14 @@ private:
     juce::uint64 hash = 0;
     bool endsWithP = false;
 };
+
+/** True when a row's name, as its panel shows it, is the key's display text. Message thread. */
+inline bool isRow (const juce::String& name, const PropertyId& row)
+{
+    return name == row.getDisplayText();
+}
+
+inline bool isRow (const juce::String& name, const char* id)
+{
+    return isRow (name, PropertyId (id));
+}

@@ -11,7 +11,7 @@ using namespace fervaline_engine;
 
 namespace
 {
-    const PropertyId deleteRow ("Delete"), enabledRow ("Enabled"), remapRow ("Remap on Tempo Change"), nameRow ("Name"),
+    const PropertyId deleteRackRow ("Delete"), enabledRackRow ("Enabled"), remapRackRow ("Remap on Tempo Change"), nameRow ("Name"),
                      wetRow ("Wet"), dryRow ("Dry"),
                      leftToRow ("Left Input Goes to:"), rightToRow ("Right Input Goes to:"),
                      leftFromRow ("Left Output Comes From:"), rightFromRow ("Right Output Comes From:"),
@@ -53,10 +53,10 @@ namespace
 PropertyCompSet RackFilterSelectableClass::createPropertySet (const SelectableList& selection)
 {
     PropertyCompSet set (selection);
-    set.addButton (deleteRow, TRANS ("Deletes the selected plugins"), 2, 26, 7, 6, 1);
-    set.addButtonPropertyWithTarget (enabledRow, TRANS ("Bypasses the selected plugins") + " %%enable/disable selected plugins%%",
+    set.addButton (deleteRackRow, TRANS ("Deletes the selected plugins"), 2, 26, 7, 6, 1);
+    set.addButtonPropertyWithTarget (enabledRackRow, TRANS ("Bypasses the selected plugins") + " %%enable/disable selected plugins%%",
                                      3, 20, 7, 6, 1, nullptr, 0.4f, nullptr);
-    set.addButtonPropertyWithTarget (remapRow, {}, 3, 14, 7, 6, 1, nullptr, 0.4f, nullptr);
+    set.addButtonPropertyWithTarget (remapRackRow, {}, 3, 14, 7, 6, 1, nullptr, 0.4f, nullptr);
 
     if (! allItemsShareType (selection))
         return set;

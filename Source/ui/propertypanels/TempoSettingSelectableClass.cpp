@@ -19,13 +19,13 @@ using namespace fervaline_engine;
 namespace
 {
     const PropertyId timeRow ("Time"), bpmRow ("BPM"), curvatureRow ("Curvature"),
-                     insertRow ("Insert Tempo Change at Cursor"), deleteRow ("Delete"),
-                     displaceRow ("Displace Curve"), scaleRow ("Scale Curve"),
-                     copyRow ("Copy Points to Clipboard");
+                     insertRow ("Insert Tempo Change at Cursor"), deleteTempoRow ("Delete"),
+                     displaceTempoRow ("Displace Curve"), scaleTempoRow ("Scale Curve"),
+                     copyTempoRow ("Copy Points to Clipboard");
 
     // Command IDs are the text hash h = 31 h + c of the command's text.
     constexpr juce::CommandID insertTempoCommand = (juce::CommandID) 3808418741u;
-    constexpr juce::CommandID copyCommand = (juce::CommandID) 3059573u;
+    constexpr juce::CommandID copyTempoCommand = (juce::CommandID) 3059573u;
 
     // Delete-all covers the whole timeline, whatever limit a placement had when it was made.
     constexpr double deleteAllEnd = std::numeric_limits<double>::max();
@@ -156,21 +156,21 @@ PropertyCompSet TempoSettingSelectableClass::createPropertySet (const Selectable
         set.addButton (insertRow, TRANS ("Inserts a new tempo change at the cursor position")
                                       + " %%insert a tempo change at the current cursor position%%$inserttempo",
                        3, 0, 7, 12, 1);
-        set.addButton (deleteRow, TRANS ("Deletes this tempo section from the edit"), 2, 26, 7, 6, 1);
+        set.addButton (deleteTempoRow, TRANS ("Deletes this tempo section from the edit"), 2, 26, 7, 6, 1);
     }
     else if (areConsecutivePointsOfOneEditor (selection))
     {
         auto& gesture = getCurveToolGesture();
-        set.addComponent (new CurveToolSliderPropertyComp (displaceRow, TRANS ("Adds/subtracts from the values of points in the curve"),
+        set.addComponent (new CurveToolSliderPropertyComp (displaceTempoRow, TRANS ("Adds/subtracts from the values of points in the curve"),
                                                            selection, -280.0, 280.0, 0.56, gesture), 0, 0, 14, 1);
-        set.addComponent (new CurveToolSliderPropertyComp (scaleRow, TRANS ("Scales the values of points in the curve by using a multiplication factor"),
+        set.addComponent (new CurveToolSliderPropertyComp (scaleTempoRow, TRANS ("Scales the values of points in the curve by using a multiplication factor"),
                                                            selection, -1.0, 1.0, 0.003, gesture), 0, 1, 14, 1);
-        set.addButton (copyRow, TRANS ("Copy the selected points on the curve to the clipboard") + " %%copy%%", 1, 22, 0, 10, 1);
-        set.addButton (deleteRow, TRANS ("Deletes all the points from the curve, or just a subset"), 2, 22, 2, 10, 1);
+        set.addButton (copyTempoRow, TRANS ("Copy the selected points on the curve to the clipboard") + " %%copy%%", 1, 22, 0, 10, 1);
+        set.addButton (deleteTempoRow, TRANS ("Deletes all the points from the curve, or just a subset"), 2, 22, 2, 10, 1);
     }
     else
     {
-        set.addButton (deleteRow, {}, 2, 0, 0, 10, 1);
+        set.addButton (deleteTempoRow, {}, 2, 0, 0, 10, 1);
     }
 
     return set;
@@ -189,7 +189,7 @@ juce::var TempoSettingSelectableClass::getProperty (const GetPropertyRequest& re
     if (request.id == bpmRow)           return first->getBpm();
     if (request.id == curvatureRow)     return (double) first->getCurve();
 
-    if (request.id == deleteRow)
+    if (request.id == deleteTempoRow)
         return request.selection.size() == 1 ? TRANS ("Delete") + "<p>" : TRANS ("Delete Tempo");
 
     return {};
@@ -230,15 +230,15 @@ void TempoSettingSelectableClass::setProperty (const SetPropertyRequest& request
     {
         invokeCommand (insertTempoCommand);
     }
-    else if (request.id == copyRow)
+    else if (request.id == copyTempoRow)
     {
-        invokeCommand (copyCommand);
+        invokeCommand (copyTempoCommand);
     }
-    else if (request.id == displaceRow || request.id == scaleRow)
+    else if (request.id == displaceTempoRow || request.id == scaleTempoRow)
     {
-        applyCurveTool (request, request.id == scaleRow);
+        applyCurveTool (request, request.id == scaleTempoRow);
     }
-    else if (request.id == deleteRow)
+    else if (request.id == deleteTempoRow)
     {
         if (request.selection.size() == 1)
             showDeleteMenu (request);

@@ -51,16 +51,6 @@ namespace
     constexpr double cacheSampleRate = 48000.0;
     constexpr int autoSaveMinutes[] = { 0, 1, 2, 5, 10, 20 };
 
-    bool is (const juce::String& name, const PropertyId& row)
-    {
-        return name == row.getDisplayText();
-    }
-
-    juce::String choiceAt (const juce::StringArray& choices, int index)
-    {
-        return juce::isPositiveAndBelow (index, choices.size()) ? choices[index] : juce::String();
-    }
-
     juce::StringArray translated (std::initializer_list<const char*> texts)
     {
         juce::StringArray result;
@@ -77,7 +67,7 @@ namespace
     /** The stored index of a choice row as its text. */
     juce::String shownChoice (const juce::StringArray& choices, const UserSetting& key)
     {
-        return choiceAt (choices, (int) user (key));
+        return choices[(int) user (key)];
     }
 
     /** Stores the chosen text's position (-1 for a text that is no choice). */
@@ -208,61 +198,61 @@ void GeneralSettingsPanel::createPropertySet (PropertyCompSet& set)
 //==============================================================================
 juce::var GeneralSettingsPanel::getProperty (const juce::String& name)
 {
-    if (is (name, userNameRow))         return GlobalFunctions::getUserName();
-    if (is (name, importRow))           return importRow.getDisplayText();
-    if (is (name, exportRow))           return exportRow.getDisplayText();
-    if (is (name, languageRow))         return getUserLanguage();
-    if (is (name, moreLanguagesRow))    return moreLanguagesRow.getDisplayText();
-    if (is (name, languageUpdateRow))   return shownChoice (languageUpdateChoices, SettingKeys::languageUpdate);
-    if (is (name, wikiRow))             return wikiRow.getDisplayText();
+    if (isRow (name, userNameRow))         return GlobalFunctions::getUserName();
+    if (isRow (name, importRow))           return importRow.getDisplayText();
+    if (isRow (name, exportRow))           return exportRow.getDisplayText();
+    if (isRow (name, languageRow))         return getUserLanguage();
+    if (isRow (name, moreLanguagesRow))    return moreLanguagesRow.getDisplayText();
+    if (isRow (name, languageUpdateRow))   return shownChoice (languageUpdateChoices, SettingKeys::languageUpdate);
+    if (isRow (name, wikiRow))             return wikiRow.getDisplayText();
 
-    if (is (name, fontRow))
+    if (isRow (name, fontRow))
     {
         auto* lookAndFeels = LookAndFeelInstances::getInstanceWithoutCreating();
         auto font = lookAndFeels != nullptr ? lookAndFeels->getUserFont() : user (SettingKeys::userFont).toString();
         return font.isNotEmpty() ? font : TRANS ("Default");
     }
 
-    if (is (name, lightSchemeRow))      return isLightColourSchemeOn();
-    if (is (name, lowDetailRow))        return FervalineLookAndFeel::renderLowDetail;
-    if (is (name, launchRow))           return shownChoice (launchChoices, SettingKeys::appLaunchMode);
-    if (is (name, savingRow))           return savingChoices[getAskBeforeSaving() ? 0 : 1];
-    if (is (name, autoSaveRow))         return autoSaveChoices[getAutoSaveChoiceIndex ((double) user (SettingKeys::autoSaveInterval))];
-    if (is (name, reloadRow))           return (bool) user (SettingKeys::reloadEdits);
-    if (is (name, previewsRow))         return (bool) user (SettingKeys::renderEditPreviews);
-    if (is (name, tempFolderRow))       return tempFolderPath;
-    if (is (name, lameRow))             return LAMEInstaller::getLameEncoderLocation().getFullPathName();
+    if (isRow (name, lightSchemeRow))      return isLightColourSchemeOn();
+    if (isRow (name, lowDetailRow))        return FervalineLookAndFeel::renderLowDetail;
+    if (isRow (name, launchRow))           return shownChoice (launchChoices, SettingKeys::appLaunchMode);
+    if (isRow (name, savingRow))           return savingChoices[getAskBeforeSaving() ? 0 : 1];
+    if (isRow (name, autoSaveRow))         return autoSaveChoices[getAutoSaveChoiceIndex ((double) user (SettingKeys::autoSaveInterval))];
+    if (isRow (name, reloadRow))           return (bool) user (SettingKeys::reloadEdits);
+    if (isRow (name, previewsRow))         return (bool) user (SettingKeys::renderEditPreviews);
+    if (isRow (name, tempFolderRow))       return tempFolderPath;
+    if (isRow (name, lameRow))             return LAMEInstaller::getLameEncoderLocation().getFullPathName();
 
-    if (is (name, undoRow))
+    if (isRow (name, undoRow))
         return juce::jlimit (5, 1000, (int) GlobalFunctions::getSettingValue (SettingKeys::maxUndoLevels));
 
-    if (is (name, cacheRow))
+    if (isRow (name, cacheRow))
     {
         auto seconds = (double) audioCacheSamples / cacheSampleRate;
         return makeQuotedTextAndValueVar (juce::String (seconds, 1) + TRANS ("seconds per file"), (float) seconds);
     }
 
-    if (is (name, importModeRow))       return shownChoice (importChoices, SettingKeys::projectImportMode);
-    if (is (name, tempoDetectRow))      return shownChoice (tempoDetectChoices, autoTempoDetectSetting);
-    if (is (name, masteringRow))        return (bool) user (SettingKeys::cloudBounceEnabled);
-    if (is (name, trackResizeRow))      return shownChoice (trackResizeChoices, SettingKeys::trackExpansionMode);
+    if (isRow (name, importModeRow))       return shownChoice (importChoices, SettingKeys::projectImportMode);
+    if (isRow (name, tempoDetectRow))      return shownChoice (tempoDetectChoices, autoTempoDetectSetting);
+    if (isRow (name, masteringRow))        return (bool) user (SettingKeys::cloudBounceEnabled);
+    if (isRow (name, trackResizeRow))      return shownChoice (trackResizeChoices, SettingKeys::trackExpansionMode);
 
-    if (is (name, sidePanelRow))
-        return choiceAt (sidePanelChoices, UserSettings::getInstance()->getSidePanelPosition());
+    if (isRow (name, sidePanelRow))
+        return sidePanelChoices[UserSettings::getInstance()->getSidePanelPosition()];
 
-    if (is (name, autoHideRow))         return UserSettings::getInstance()->getFlagByte (autoHideFlag);
-    if (is (name, renameClipRow))       return (bool) user (SettingKeys::renameClipRenamesSource);
-    if (is (name, renameModeRow))       return shownChoice (renameModeChoices, SettingKeys::renameMode);
-    if (is (name, meterRow))            return getMeterResponseChoices()[getMeterResponseIndex (getMeterSettings().getMeterDecaySpeed())];
-    if (is (name, peakHoldRow))         return getPeakHoldChoices()[getPeakHoldIndex (getMeterSettings().getPeakHoldMs())];
-    if (is (name, soloRow))             return shownChoice (soloChoices, SettingKeys::soloBehavior);
-    if (is (name, panLawRow))           return choiceAt (getPanLawChoices(), getDefaultPanLaw());
-    if (is (name, markerRow))           return shownChoice (markerChoices, SettingKeys::newMarker);
-    if (is (name, freezePointRow))      return shownChoice (freezePointChoices, SettingKeys::freezePoint);
-    if (is (name, freezeCreationRow))   return shownChoice (freezeCreationChoices, SettingKeys::autoFreeze);
-    if (is (name, xFadeRow))            return shownChoice (xFadeChoices, SettingKeys::xFade);
+    if (isRow (name, autoHideRow))         return UserSettings::getInstance()->getFlagByte (autoHideFlag);
+    if (isRow (name, renameClipRow))       return (bool) user (SettingKeys::renameClipRenamesSource);
+    if (isRow (name, renameModeRow))       return shownChoice (renameModeChoices, SettingKeys::renameMode);
+    if (isRow (name, meterRow))            return getMeterResponseChoices()[getMeterResponseIndex (getMeterSettings().getMeterDecaySpeed())];
+    if (isRow (name, peakHoldRow))         return getPeakHoldChoices()[getPeakHoldIndex (getMeterSettings().getPeakHoldMs())];
+    if (isRow (name, soloRow))             return shownChoice (soloChoices, SettingKeys::soloBehavior);
+    if (isRow (name, panLawRow))           return getPanLawChoices()[getDefaultPanLaw()];
+    if (isRow (name, markerRow))           return shownChoice (markerChoices, SettingKeys::newMarker);
+    if (isRow (name, freezePointRow))      return shownChoice (freezePointChoices, SettingKeys::freezePoint);
+    if (isRow (name, freezeCreationRow))   return shownChoice (freezeCreationChoices, SettingKeys::autoFreeze);
+    if (isRow (name, xFadeRow))            return shownChoice (xFadeChoices, SettingKeys::xFade);
 
-    if (is (name, compFadeRow))
+    if (isRow (name, compFadeRow))
     {
         auto ms = (double) user (SettingKeys::compCrossfadeMs);
         return makeQuotedTextAndValueVar (juce::String (juce::roundToInt (ms)) + " ms", (float) ms);
@@ -273,30 +263,30 @@ juce::var GeneralSettingsPanel::getProperty (const juce::String& name)
 
 void GeneralSettingsPanel::setProperty (const juce::String& name, const juce::var& value)
 {
-    if (is (name, userNameRow))
+    if (isRow (name, userNameRow))
     {
         setUser (SettingKeys::userName, filterUserName (value.toString()));
         refreshRows();
     }
-    else if (is (name, importRow))
+    else if (isRow (name, importRow))
     {
         UserSettings::getInstance()->importFromFile();
         refreshRows();
     }
-    else if (is (name, exportRow))
+    else if (isRow (name, exportRow))
     {
         UserSettings::getInstance()->exportToFile();
     }
-    else if (is (name, languageRow))
+    else if (isRow (name, languageRow))
     {
         if (auto language = value.toString(); language.isNotEmpty() && language != getUserLanguage())
             setLanguage (language);
     }
-    else if (is (name, moreLanguagesRow))
+    else if (isRow (name, moreLanguagesRow))
     {
         OnlineTranslationTools::showTranslationsMenu();
     }
-    else if (is (name, languageUpdateRow))
+    else if (isRow (name, languageUpdateRow))
     {
         auto index = languageUpdateChoices.indexOf (value.toString());
 
@@ -308,47 +298,47 @@ void GeneralSettingsPanel::setProperty (const juce::String& name, const juce::va
 
         refreshRows();
     }
-    else if (is (name, wikiRow))
+    else if (isRow (name, wikiRow))
     {
         OnlineTranslationTools::showTranslationsWebsite();
     }
-    else if (is (name, fontRow))
+    else if (isRow (name, fontRow))
     {
         if (value.toString() == "$browse")
             showFontMenu();
     }
-    else if (is (name, lightSchemeRow))
+    else if (isRow (name, lightSchemeRow))
     {
         if ((bool) value != isLightColourSchemeOn())
             LookAndFeelInstances::getInstance()->setLightColourScheme ((bool) value);
     }
-    else if (is (name, lowDetailRow))
+    else if (isRow (name, lowDetailRow))
     {
         setRenderLowDetail ((bool) value);
     }
-    else if (is (name, launchRow))
+    else if (isRow (name, launchRow))
     {
         storeChoice (launchChoices, SettingKeys::appLaunchMode, value);
     }
-    else if (is (name, savingRow))
+    else if (isRow (name, savingRow))
     {
         if (auto index = savingChoices.indexOf (value.toString()); index >= 0)
             setAskBeforeSaving (index == 0);
     }
-    else if (is (name, autoSaveRow))
+    else if (isRow (name, autoSaveRow))
     {
         // Only the six choices have minutes; any other text changes nothing.
         if (auto index = autoSaveChoices.indexOf (value.toString()); index >= 0)
             setUser (SettingKeys::autoSaveInterval, (double) autoSaveMinutes[index]);
     }
-    else if (is (name, reloadRow))          { setUser (SettingKeys::reloadEdits, (bool) value); }
-    else if (is (name, previewsRow))        { setUser (SettingKeys::renderEditPreviews, (bool) value); }
-    else if (is (name, tempFolderRow))
+    else if (isRow (name, reloadRow))          { setUser (SettingKeys::reloadEdits, (bool) value); }
+    else if (isRow (name, previewsRow))        { setUser (SettingKeys::renderEditPreviews, (bool) value); }
+    else if (isRow (name, tempFolderRow))
     {
         if (value.toString() == "$browse")
             browseForTempFolder();
     }
-    else if (is (name, lameRow))
+    else if (isRow (name, lameRow))
     {
         if (value.toString() == "$browse")
             browseForLame();
@@ -357,28 +347,28 @@ void GeneralSettingsPanel::setProperty (const juce::String& name, const juce::va
 
         refreshRows();
     }
-    else if (is (name, undoRow))
+    else if (isRow (name, undoRow))
     {
         setUndoLevels ((double) value);
         refreshRows();
     }
-    else if (is (name, cacheRow))
+    else if (isRow (name, cacheRow))
     {
         auto& cache = AudioFileManager::getInstance().getCache();
         cache.setCacheSizeSamples ((juce::int64) std::llround (juce::jlimit (1.0, 60.0, (double) value) * cacheSampleRate));
         refreshRows();
     }
-    else if (is (name, importModeRow))
+    else if (isRow (name, importModeRow))
     {
         if (auto index = importChoices.indexOf (value.toString()); index >= 0)
             setUser (SettingKeys::projectImportMode, index);
     }
-    else if (is (name, tempoDetectRow))
+    else if (isRow (name, tempoDetectRow))
     {
         if (auto index = tempoDetectChoices.indexOf (value.toString()); index >= 0)
             setUser (autoTempoDetectSetting, index);
     }
-    else if (is (name, masteringRow))
+    else if (isRow (name, masteringRow))
     {
         if ((bool) value != (bool) user (SettingKeys::cloudBounceEnabled))
         {
@@ -393,37 +383,37 @@ void GeneralSettingsPanel::setProperty (const juce::String& name, const juce::va
                                 list->showSelectedProjectInMediaList();
         }
     }
-    else if (is (name, trackResizeRow))     { storeChoice (trackResizeChoices, SettingKeys::trackExpansionMode, value); }
-    else if (is (name, sidePanelRow))
+    else if (isRow (name, trackResizeRow))     { storeChoice (trackResizeChoices, SettingKeys::trackExpansionMode, value); }
+    else if (isRow (name, sidePanelRow))
     {
         if (auto index = sidePanelChoices.indexOf (value.toString()); index >= 0)
             setSidePanelPosition (index);
     }
-    else if (is (name, autoHideRow))        { UserSettings::getInstance()->setFlagByte (autoHideFlag, (bool) value); }
-    else if (is (name, renameClipRow))      { setUser (SettingKeys::renameClipRenamesSource, (bool) value); }
-    else if (is (name, renameModeRow))      { storeChoice (renameModeChoices, SettingKeys::renameMode, value); }
-    else if (is (name, meterRow))
+    else if (isRow (name, autoHideRow))        { UserSettings::getInstance()->setFlagByte (autoHideFlag, (bool) value); }
+    else if (isRow (name, renameClipRow))      { setUser (SettingKeys::renameClipRenamesSource, (bool) value); }
+    else if (isRow (name, renameModeRow))      { storeChoice (renameModeChoices, SettingKeys::renameMode, value); }
+    else if (isRow (name, meterRow))
     {
         getMeterSettings().setMeterDecaySpeed (getDecaySpeedForChoice (value.toString()));
         saveMeterSettings();
     }
-    else if (is (name, peakHoldRow))
+    else if (isRow (name, peakHoldRow))
     {
         getMeterSettings().setPeakHoldMs (getPeakHoldForChoice (value.toString()));
         saveMeterSettings();
     }
-    else if (is (name, soloRow))            { storeChoice (soloChoices, SettingKeys::soloBehavior, value); }
-    else if (is (name, panLawRow))
+    else if (isRow (name, soloRow))            { storeChoice (soloChoices, SettingKeys::soloBehavior, value); }
+    else if (isRow (name, panLawRow))
     {
         auto index = juce::jmax (0, getPanLawChoices().indexOf (value.toString()));
         setUser (SettingKeys::panLaw, index);
         setDefaultPanLaw (index);
     }
-    else if (is (name, markerRow))          { storeChoice (markerChoices, SettingKeys::newMarker, value); }
-    else if (is (name, freezePointRow))     { storeChoice (freezePointChoices, SettingKeys::freezePoint, value); }
-    else if (is (name, freezeCreationRow))  { storeChoice (freezeCreationChoices, SettingKeys::autoFreeze, value); }
-    else if (is (name, xFadeRow))           { storeChoice (xFadeChoices, SettingKeys::xFade, value); }
-    else if (is (name, compFadeRow))
+    else if (isRow (name, markerRow))          { storeChoice (markerChoices, SettingKeys::newMarker, value); }
+    else if (isRow (name, freezePointRow))     { storeChoice (freezePointChoices, SettingKeys::freezePoint, value); }
+    else if (isRow (name, freezeCreationRow))  { storeChoice (freezeCreationChoices, SettingKeys::autoFreeze, value); }
+    else if (isRow (name, xFadeRow))           { storeChoice (xFadeChoices, SettingKeys::xFade, value); }
+    else if (isRow (name, compFadeRow))
     {
         setUser (SettingKeys::compCrossfadeMs, juce::jlimit (0.0, 500.0, (double) value));
     }

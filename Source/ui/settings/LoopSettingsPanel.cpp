@@ -18,16 +18,6 @@ namespace
                      addLoopsRow ("Add Loops"), previewRow ("Loop Previewing"),
                      syncRow ("Sync Loop Previews to Edit"), libraryOrderRow ("Library Order");
 
-    bool is (const juce::String& name, const PropertyId& row)
-    {
-        return name == row.getDisplayText();
-    }
-
-    juce::String choiceAt (const juce::StringArray& choices, int index)
-    {
-        return juce::isPositiveAndBelow (index, choices.size()) ? choices[index] : juce::String();
-    }
-
     bool isOn (const UserSetting& key)
     {
         return GlobalFunctions::getUserSetting (key).toString().getIntValue() != 0;
@@ -118,21 +108,21 @@ void LoopSettingsPanel::registerScanButtonWithSetupTask()
 
 juce::var LoopSettingsPanel::getProperty (const juce::String& name)
 {
-    if (is (name, userLoopsRow))        return LoopLibrary::getUserLoopPaths (false).getFullPathName();
-    if (is (name, loopDirectoriesRow))  return LoopLibrary::getLoopPaths();
-    if (is (name, scanRow))             return scanRow.getDisplayText();
-    if (is (name, fileTypesRow))        return fileTypesRow.getDisplayText();
-    if (is (name, addLoopsRow))         return choiceAt (addLoopsChoices, LoopLibrary::getNewLoopMode());
-    if (is (name, previewRow))          return choiceAt (previewChoices, getLoopPreviewMode());
-    if (is (name, syncRow))             return isLoopPreviewSynced();
-    if (is (name, libraryOrderRow))     return toShownOrder (LibraryManager::getLibraryOrder());
+    if (isRow (name, userLoopsRow))        return LoopLibrary::getUserLoopPaths (false).getFullPathName();
+    if (isRow (name, loopDirectoriesRow))  return LoopLibrary::getLoopPaths();
+    if (isRow (name, scanRow))             return scanRow.getDisplayText();
+    if (isRow (name, fileTypesRow))        return fileTypesRow.getDisplayText();
+    if (isRow (name, addLoopsRow))         return addLoopsChoices[LoopLibrary::getNewLoopMode()];
+    if (isRow (name, previewRow))          return previewChoices[getLoopPreviewMode()];
+    if (isRow (name, syncRow))             return isLoopPreviewSynced();
+    if (isRow (name, libraryOrderRow))     return toShownOrder (LibraryManager::getLibraryOrder());
 
     return {};
 }
 
 void LoopSettingsPanel::setProperty (const juce::String& name, const juce::var& value)
 {
-    if (is (name, userLoopsRow))
+    if (isRow (name, userLoopsRow))
     {
         // A typed folder name is not taken: only the chooser changes the folder.
         if (value.toString().startsWithIgnoreCase ("$browse"))
@@ -140,32 +130,32 @@ void LoopSettingsPanel::setProperty (const juce::String& name, const juce::var& 
         else
             refreshRows();
     }
-    else if (is (name, loopDirectoriesRow))
+    else if (isRow (name, loopDirectoriesRow))
     {
         LoopLibrary::setLoopPaths (value.toString());
     }
-    else if (is (name, scanRow))
+    else if (isRow (name, scanRow))
     {
         showMenuLater (createScanMenu, [] (LoopSettingsPanel& page, int result) { page.applyScanMenuResult (result); });
     }
-    else if (is (name, fileTypesRow))
+    else if (isRow (name, fileTypesRow))
     {
         showMenuLater (createFileTypeMenu, [] (LoopSettingsPanel&, int result) { applyFileTypeMenuResult (result); });
     }
-    else if (is (name, addLoopsRow))
+    else if (isRow (name, addLoopsRow))
     {
         LoopLibrary::setNewLoopMode (addLoopsChoices.indexOf (value.toString()));
     }
-    else if (is (name, previewRow))
+    else if (isRow (name, previewRow))
     {
         if (auto index = previewChoices.indexOf (value.toString()); index >= 0)
             setLoopPreviewMode (index);
     }
-    else if (is (name, syncRow))
+    else if (isRow (name, syncRow))
     {
         setLoopPreviewSynced ((bool) value);
     }
-    else if (is (name, libraryOrderRow))
+    else if (isRow (name, libraryOrderRow))
     {
         libraryManager->setLibraryOrder (fromShownOrder (value.toString()));
     }

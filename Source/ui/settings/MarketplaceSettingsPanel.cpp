@@ -17,11 +17,6 @@ namespace
     const PropertyId accountRow ("Show Marketplace Account Settings"), vstRow ("VST Download Path"),
                      vst3Row ("VST3 Download Path"), scanPathsRow ("Ensure Marketplace Downloads are Added to Plugin Scan Paths");
 
-    bool is (const juce::String& name, const PropertyId& row)
-    {
-        return name == row.getDisplayText();
-    }
-
     /** The plug-in formats whose downloads go to the folder: VST modules are LV2 ones here. */
     const char* const scanFormats[] = { "LV2", "VST3" };
 
@@ -174,25 +169,25 @@ void MarketplaceSettingsPanel::createPropertySet (PropertyCompSet& set)
 
 juce::var MarketplaceSettingsPanel::getProperty (const juce::String& name)
 {
-    if (is (name, accountRow))      return accountRow.getDisplayText();
-    if (is (name, vstRow))          return getDownloadFolder (Kind::vst).getFullPathName();
-    if (is (name, vst3Row))         return getDownloadFolder (Kind::vst3).getFullPathName();
-    if (is (name, scanPathsRow))    return scanPathsRow.getDisplayText();
+    if (isRow (name, accountRow))      return accountRow.getDisplayText();
+    if (isRow (name, vstRow))          return getDownloadFolder (Kind::vst).getFullPathName();
+    if (isRow (name, vst3Row))         return getDownloadFolder (Kind::vst3).getFullPathName();
+    if (isRow (name, scanPathsRow))    return scanPathsRow.getDisplayText();
 
     return {};
 }
 
 void MarketplaceSettingsPanel::setProperty (const juce::String& name, const juce::var& value)
 {
-    if (is (name, accountRow))
+    if (isRow (name, accountRow))
     {
         if (auto* windows = WindowManager::getInstance())
             if (auto* tab = dynamic_cast<DozazoTab*> (windows->showMarketplaceTab()))
                 showAccountPage (tab->getBrowser());
     }
-    else if (is (name, vstRow) || is (name, vst3Row))
+    else if (isRow (name, vstRow) || isRow (name, vst3Row))
     {
-        const auto kind = is (name, vstRow) ? Kind::vst : Kind::vst3;
+        const auto kind = isRow (name, vstRow) ? Kind::vst : Kind::vst3;
 
         // The menu and the chooser come after the row's click has returned.
         juce::Component::SafePointer<MarketplaceSettingsPanel> safe (this);
@@ -202,7 +197,7 @@ void MarketplaceSettingsPanel::setProperty (const juce::String& name, const juce
                 safe->setDownloadFolder (kind, value);
         });
     }
-    else if (is (name, scanPathsRow))
+    else if (isRow (name, scanPathsRow))
     {
         addDownloadFoldersToScanPaths();
     }

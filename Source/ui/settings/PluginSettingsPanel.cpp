@@ -60,17 +60,6 @@ namespace
     {
         return choices.indexOf (value.toString());
     }
-
-    /** The choices of a row of a fixed list, by the stored index (empty out of range). */
-    juce::String choiceAt (const juce::StringArray& choices, int index)
-    {
-        return juce::isPositiveAndBelow (index, choices.size()) ? choices[index] : juce::String();
-    }
-
-    bool is (const juce::String& name, const PropertyId& row)
-    {
-        return name == row.getDisplayText();
-    }
 }
 
 //==============================================================================
@@ -238,34 +227,34 @@ void PluginSettingsPanel::createPropertySet (PropertyCompSet& set)
 
 juce::var PluginSettingsPanel::getProperty (const juce::String& name)
 {
-    if (is (name, scanOptionsRow))
+    if (isRow (name, scanOptionsRow))
         return getScanningOptionsText (FilterManager::useSeparateProcessForScanning(), FilterManager::getNumScanThreads());
 
-    if (is (name, thumbnailsRow))
+    if (isRow (name, thumbnailsRow))
         return thumbnailsRow.getDisplayText();
 
-    if (is (name, selectorRow))
-        return choiceAt (getSelectorChoices(), GlobalFunctions::getUserSetting (PluginChooserSettings::filterSelection));
+    if (isRow (name, selectorRow))
+        return getSelectorChoices()[(int) GlobalFunctions::getUserSetting (PluginChooserSettings::filterSelection)];
 
-    if (is (name, sortingRow))
-        return choiceAt (getSortingChoices(), GlobalFunctions::getUserSetting (PluginChooserSettings::filterSort));
+    if (isRow (name, sortingRow))
+        return getSortingChoices()[(int) GlobalFunctions::getUserSetting (PluginChooserSettings::filterSort)];
 
-    if (is (name, openingRow))
+    if (isRow (name, openingRow))
         return getOpeningChoices()[FilterManager::openPluginWindowsOnDoubleClick() ? 1 : 0];
 
-    if (is (name, pinningRow))
+    if (isRow (name, pinningRow))
         return getPinningChoices()[FilterManager::showFilterGui() ? 1 : 0];
 
-    if (is (name, customEditorRow))
+    if (isRow (name, customEditorRow))
         return (bool) GlobalFunctions::getUserSetting (showCustomEditorSetting);
 
-    if (is (name, showAllRow))
+    if (isRow (name, showAllRow))
         return (bool) GlobalFunctions::getUserSetting (PluginChooserSettings::showAllPlugins);
 
-    if (is (name, reWireRow))
+    if (isRow (name, reWireRow))
         return (bool) GlobalFunctions::getSettingValue (SettingKeys::reWireEnabled);
 
-    if (is (name, denormalRow))
+    if (isRow (name, denormalRow))
         return shouldAddAntiDenormalNoise();
 
     return {};
@@ -273,50 +262,50 @@ juce::var PluginSettingsPanel::getProperty (const juce::String& name)
 
 void PluginSettingsPanel::setProperty (const juce::String& name, const juce::var& value)
 {
-    if (is (name, scanOptionsRow))
+    if (isRow (name, scanOptionsRow))
     {
         showScanOptionsMenu();
     }
-    else if (is (name, thumbnailsRow))
+    else if (isRow (name, thumbnailsRow))
     {
         showThumbnailScanMenu();
     }
-    else if (is (name, selectorRow))
+    else if (isRow (name, selectorRow))
     {
         if (auto index = indexOfChoice (getSelectorChoices(), value); index >= 0)
             GlobalFunctions::setUserSetting (PluginChooserSettings::filterSelection, index);
 
         applySelectorVisibility();
     }
-    else if (is (name, sortingRow))
+    else if (isRow (name, sortingRow))
     {
         if (auto index = indexOfChoice (getSortingChoices(), value); index >= 0)
             GlobalFunctions::setUserSetting (PluginChooserSettings::filterSort, index);
     }
-    else if (is (name, pinningRow))
+    else if (isRow (name, pinningRow))
     {
         if (auto index = indexOfChoice (getPinningChoices(), value); index >= 0)
             FilterManager::setShowFilterGui (index != 0);
     }
-    else if (is (name, openingRow))
+    else if (isRow (name, openingRow))
     {
         if (auto index = indexOfChoice (getOpeningChoices(), value); index >= 0)
             FilterManager::setOpenPluginWindowsOnDoubleClick (index > 0);
     }
-    else if (is (name, customEditorRow))
+    else if (isRow (name, customEditorRow))
     {
         GlobalFunctions::setUserSetting (showCustomEditorSetting, (bool) value);
         resized();
     }
-    else if (is (name, showAllRow))
+    else if (isRow (name, showAllRow))
     {
         GlobalFunctions::setUserSetting (PluginChooserSettings::showAllPlugins, (bool) value);
     }
-    else if (is (name, reWireRow))
+    else if (isRow (name, reWireRow))
     {
         setReWireEnabled ((bool) value);
     }
-    else if (is (name, denormalRow))
+    else if (isRow (name, denormalRow))
     {
         DeviceManager::setAddAntiDenormalNoise ((bool) value);
     }

@@ -18,10 +18,6 @@ using namespace fervaline_engine;
 
 namespace
 {
-    bool isRow (const juce::String& name, const char* id)
-    {
-        return name == PropertyId (id).getDisplayText();
-    }
 
     ApplicationServices& services()     { return ApplicationServices::get(); }
 

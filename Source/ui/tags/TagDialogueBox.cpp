@@ -6,10 +6,6 @@
 
 namespace
 {
-    bool isRow (const juce::String& name, const char* id)
-    {
-        return name == PropertyId (id).getDisplayText();
-    }
 
     juce::Array<TaggedLibrary*> asArray (const TagDialogueBox::Libraries& l)
     {

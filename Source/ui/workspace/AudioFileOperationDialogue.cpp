@@ -48,7 +48,6 @@ namespace
     };
 
     juce::String displayText (const char* id)  { return PropertyId (id).getDisplayText(); }
-    bool isRow (const juce::String& name, const char* id)   { return name == displayText (id); }
 
     juce::String overwriteError()
     {

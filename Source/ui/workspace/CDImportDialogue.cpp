@@ -22,11 +22,6 @@ namespace
     constexpr int gridColumns = 32, gridRows = 16, gridColumnWidth = 26;
     constexpr int noReaderShown = -2;   // the disc ID of a panel built without a reader
     constexpr double minimumSecondsToRip = 1.0;
-
-    bool isRow (const juce::String& name, const char* id)
-    {
-        return name == PropertyId (id).getDisplayText();
-    }
 }
 
 //==============================================================================

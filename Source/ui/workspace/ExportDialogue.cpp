@@ -29,8 +29,6 @@ namespace
     constexpr int archiveCategory = 4;
     const char* const archiveExtension = ".fvlnarch";
 
-    bool isRow (const juce::String& name, const char* id)   { return name == PropertyId (id).getDisplayText(); }
-
     bool fail (const juce::String& title, const juce::String& message)
     {
         services().showWarningMessage (title, message);

@@ -10,6 +10,7 @@
 #include "../../playback/fervaline_TransportControl.h"
 #include "../../plugins/fervaline_AudioFilter.h"
 #include "../../plugins/fervaline_AudioFilterList.h"
+#include "../../plugins/fervaline_VolumeAndPanFilter.h"
 #include "../../selection/fervaline_SelectionManager.h"
 #include "../../utilities/fervaline_ApplicationServices.h"
 
@@ -34,7 +35,6 @@ namespace
     // The pushes of pots 28 and 29 in mode 5: held down, not pressed once.
     constexpr int rewindNote = 60, fastForwardNote = 61;
 
-    constexpr float zeroDbPosition = 0.7408182f;    // e^-0.3
 }
 
 MackieC4::MackieC4 (ExternalControllerManager& m)  : ControlSurface (m)
@@ -792,7 +792,7 @@ void MackieC4::handlePotPush (int pot)
 
         case 3:
             if (pot % 2 == 0)
-                userMovedFader (pot / 2, zeroDbPosition);
+                userMovedFader (pot / 2, VolumeAndPanFilter::zeroDbPosition);
             else
                 userMovedPanPot (pot / 2, 0.0f);
             break;

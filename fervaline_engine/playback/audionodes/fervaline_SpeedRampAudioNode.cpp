@@ -9,7 +9,7 @@ namespace fervaline_engine
 
 namespace
 {
-    bool overlaps (juce::Range<double> ramp, double a, double b) noexcept
+    bool meetsRamp (juce::Range<double> ramp, double a, double b) noexcept
     {
         return ! ramp.isEmpty() && a < ramp.getEnd() && b > ramp.getStart();
     }
@@ -61,7 +61,7 @@ bool SpeedRampAudioNode::touchesRamp (const NodeRenderContext& rc) const
     auto w = rc.getEditTime();
     auto touches = [this] (juce::Range<double> r)
     {
-        return overlaps (rampIn, r.getStart(), r.getEnd()) || overlaps (rampOut, r.getStart(), r.getEnd());
+        return meetsRamp (rampIn, r.getStart(), r.getEnd()) || meetsRamp (rampOut, r.getStart(), r.getEnd());
     };
 
     return touches (w.first) || (w.isSplit && touches (w.second));
@@ -91,8 +91,8 @@ void SpeedRampAudioNode::renderAdding (const NodeRenderContext& rc)
 
 void SpeedRampAudioNode::renderSection (const NodeRenderContext& rc, double a, double b)
 {
-    auto inTouch = overlaps (rampIn, a, b);
-    auto outTouch = overlaps (rampOut, a, b);
+    auto inTouch = meetsRamp (rampIn, a, b);
+    auto outTouch = meetsRamp (rampOut, a, b);
 
     if (! (inTouch || outTouch))
     {

@@ -43,14 +43,14 @@ namespace
         std::unique_ptr<DelayDesignerAudioProcessorEditor> editor;
     };
 
-    void set (Echo& p, int index, float plainValue)         { p.getParameterAsValue (index).setValue (plainValue); }
+    void setPlain (Echo& p, int index, float plainValue)    { p.getParameterAsValue (index).setValue (plainValue); }
     float get (Echo& p, int index)                          { return p.getParameterValue (index)->load(); }
     int tapIndex (int tap, Echo::TapParameter role)         { return Echo::getTapParameterIndex (tap, role); }
 
     void enableTapAt (Echo& p, int tap, float milliseconds)
     {
-        set (p, tapIndex (tap, Echo::tapEnable), 1.0f);
-        set (p, tapIndex (tap, Echo::delayMS), milliseconds);
+        setPlain (p, tapIndex (tap, Echo::tapEnable), 1.0f);
+        setPlain (p, tapIndex (tap, Echo::delayMS), milliseconds);
     }
 
     /** A host position of the test's tempo. */
@@ -125,9 +125,9 @@ TEST_F (EchoAtelierEditor, OpensOnTapOneWithTheFilterAndPitchReadoutsAndTheGridF
     }
 
     // The row is tap 1's: switching its filter on enables the three read-outs.
-    set (e.processor, tapIndex (0, Echo::filterEnable), 1.0f);
+    setPlain (e.processor, tapIndex (0, Echo::filterEnable), 1.0f);
     EXPECT_TRUE (ed.getTapControl (1)->isEnabled() && ed.getTapControl (2)->isEnabled() && ed.getTapControl (3)->isEnabled());
-    set (e.processor, tapIndex (1, Echo::transposeEnable), 1.0f);
+    setPlain (e.processor, tapIndex (1, Echo::transposeEnable), 1.0f);
     EXPECT_FALSE (ed.getTapControl (5)->isEnabled()) << "tap 2's switch is not the row's";
 
     // Selecting tap 2 rebuilds the row on tap 2.
@@ -144,7 +144,7 @@ TEST_F (EchoAtelierEditor, OpensOnTapOneWithTheFilterAndPitchReadoutsAndTheGridF
         EXPECT_FALSE (c->isEnabled());
 
     EXPECT_FALSE (ed.getSyncButton().getToggleState());
-    set (e.processor, Echo::syncIndex, 1.0f);
+    setPlain (e.processor, Echo::syncIndex, 1.0f);
 
     for (auto* c : { (juce::Component*) &ed.getGridBox(), swing, ed.getReadoutForControl (swing) })
         EXPECT_TRUE (c->isEnabled());
@@ -178,9 +178,9 @@ TEST_F (EchoAtelierEditor, SyncAndGridChangesKeepTheTapTimes)
 
     // Synced on the quarter grid at steps 1 and 3 (0.5 and 1.5 s): the eighth-of-a-bar item keeps
     // both times, at steps 2 and 6.
-    set (p, Echo::syncIndex, 1.0f);
-    set (p, tapIndex (0, Echo::delayIndex), 1.0f);
-    set (p, tapIndex (1, Echo::delayIndex), 3.0f);
+    setPlain (p, Echo::syncIndex, 1.0f);
+    setPlain (p, tapIndex (0, Echo::delayIndex), 1.0f);
+    setPlain (p, tapIndex (1, Echo::delayIndex), 3.0f);
     e.editor->getGridBox().setSelectedItemIndex (2, juce::sendNotificationSync);
     EXPECT_EQ (get (p, Echo::gridIndex), 2.0f);
     EXPECT_EQ (get (p, tapIndex (0, Echo::delayIndex)), 2.0f);
@@ -188,7 +188,7 @@ TEST_F (EchoAtelierEditor, SyncAndGridChangesKeepTheTapTimes)
     EXPECT_NEAR (p.getTapDelaySeconds (1), 1.5f, 1.0e-5f);
 
     // The control: the grid set without the box moves the taps (step 6 of a quarter is 3 s).
-    set (p, Echo::gridIndex, 0.0f);
+    setPlain (p, Echo::gridIndex, 0.0f);
     EXPECT_EQ (e.editor->getGridBox().getSelectedId(), 1) << "the box follows the parameter";
     EXPECT_NEAR (p.getTapDelaySeconds (1), 3.0f, 1.0e-5f);
 }
@@ -299,8 +299,8 @@ TEST_F (EchoAtelierEditor, AHandleDragMovesItsTapInOneGestureOnTheGridOrByPixels
     EXPECT_NEAR (p.getTapDelaySeconds (0), 10.0f, 1.0e-6f);
 
     // Synced (0.5 s steps): whole steps only.
-    set (p, Echo::syncIndex, 1.0f);
-    set (p, tapIndex (0, Echo::delayIndex), 2.0f);
+    setPlain (p, Echo::syncIndex, 1.0f);
+    setPlain (p, tapIndex (0, Echo::delayIndex), 2.0f);
     dragBy (40.0f, 4);
     EXPECT_EQ (get (p, tapIndex (0, Echo::delayIndex)), 2.0f) << "0.12 s from step 2: it stays";
     dragBy (200.0f, 4);
@@ -495,8 +495,8 @@ TEST_F (EchoAtelierEditor, TicksFollowTheGridAndAFineFastGridDrawsNone)
     EXPECT_EQ (ticks.getLast(), w - 8);
 
     // Synced at 120 bpm, grid 10: steps of 15.625 ms, the first ones held at 5 ms.
-    set (p, Echo::syncIndex, 1.0f);
-    set (p, Echo::gridIndex, 10.0f);
+    setPlain (p, Echo::syncIndex, 1.0f);
+    setPlain (p, Echo::gridIndex, 10.0f);
     ticks = selector.getTickPositions();
     EXPECT_GE (ticks.size(), 641);     // 0 .. 10 s, and the few that still fit past the 10 s line
     EXPECT_LE (ticks.size(), 643);
@@ -506,14 +506,14 @@ TEST_F (EchoAtelierEditor, TicksFollowTheGridAndAFineFastGridDrawsNone)
     // A synced tap's column and the delay read-out follow a new host tempo: step 2 is 1 s at
     // 120 bpm, 2 s at 60.
     enableTapAt (p, 0, 500.0f);
-    set (p, Echo::gridIndex, 0.0f);
-    set (p, tapIndex (0, Echo::delayIndex), 2.0f);
+    setPlain (p, Echo::gridIndex, 0.0f);
+    setPlain (p, tapIndex (0, Echo::delayIndex), 2.0f);
     auto& frame = e.editor->getTapArea();
     EXPECT_EQ (selector.getItem (0).getBounds().getCentreX(), selector.timeToX (1.0));
     processOneBlockAt (p, 60.0);
     ASSERT_TRUE (pumpUntil ([&] { return selector.getItem (0).getBounds().getCentreX() == selector.timeToX (2.0); }));
     EXPECT_EQ (frame.getDelayLabel().getText(), "2000 ms");
-    set (p, Echo::gridIndex, 10.0f);
+    setPlain (p, Echo::gridIndex, 10.0f);
 
     // 1000 bpm: 1.875 ms steps would give more ticks than pixels; none, and no hang in paint.
     processOneBlockAt (p, 1000.0);
@@ -559,13 +559,13 @@ TEST_F (EchoAtelierEditor, BarsGrowFromTheirBaseOrTheMiddleAndFadeWithTheirSwitc
 
     for (auto& r : rows)
     {
-        set (p, r.index, r.value);
+        setPlain (p, r.index, r.value);
         EXPECT_EQ (r.s->getFillArea(), r.fill) << r.what;
     }
 
     // The cutoff bar spans Low Cut to High Cut (on the skewed range), faint while the filter is off.
-    set (p, tapIndex (0, Echo::lowcut), 200.0f);
-    set (p, tapIndex (0, Echo::highcut), 5000.0f);
+    setPlain (p, tapIndex (0, Echo::lowcut), 200.0f);
+    setPlain (p, tapIndex (0, Echo::highcut), 5000.0f);
     const auto range = juce::NormalisableRange<double> (20.0, 20000.0, 0.5, 0.2);
     const auto low = juce::roundToInt (range.convertTo0to1 (200.0) * 100), high = juce::roundToInt (range.convertTo0to1 (5000.0) * 100);
     EXPECT_EQ (cutoff->getFillArea(), juce::Rectangle<int> (0, 100 - high, 4, high - low));
@@ -575,7 +575,7 @@ TEST_F (EchoAtelierEditor, BarsGrowFromTheirBaseOrTheMiddleAndFadeWithTheirSwitc
     auto alphaOutside = [&] (TapSlider& s) { return PixelProbe::ofComponent (s).getPixel (1, 2).getAlpha(); };
     EXPECT_NEAR (alphaInside (*cutoff), 128, 2);
     EXPECT_EQ (alphaOutside (*cutoff), 0);
-    set (p, tapIndex (0, Echo::filterEnable), 1.0f);
+    setPlain (p, tapIndex (0, Echo::filterEnable), 1.0f);
     EXPECT_EQ (alphaInside (*cutoff), 255);
 
     // A drag writes both ends to the parameters.

@@ -16,7 +16,7 @@ namespace
 {
     enum AddMenuItems { barsAndBeatsMarkerID = 1, absoluteMarkerID = 2 };
 
-    constexpr int headerHeight = 20, buttonHeight = 20, rowHeight = 18;
+    constexpr int markerHeaderHeight = 20, markerButtonHeight = 20, markerRowHeight = 18;
 }
 
 MarkerPanel::MarkerPanel (EditViewState& v, TransportControl& t, SelectionManager& sm)
@@ -26,7 +26,7 @@ MarkerPanel::MarkerPanel (EditViewState& v, TransportControl& t, SelectionManage
 {
     markerList.setModel (this);
     markerList.setWantsKeyboardFocus (false);
-    markerList.setRowHeight (rowHeight);
+    markerList.setRowHeight (markerRowHeight);
     markerList.setMultipleSelectionEnabled (true);
     markerList.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     markerList.setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
@@ -246,8 +246,8 @@ void MarkerPanel::paint (juce::Graphics& g)
 
 void MarkerPanel::resized()
 {
-    auto r = getLocalBounds().reduced (6).withTrimmedTop (headerHeight);
-    auto buttons = r.removeFromBottom (buttonHeight);
+    auto r = getLocalBounds().reduced (6).withTrimmedTop (markerHeaderHeight);
+    auto buttons = r.removeFromBottom (markerButtonHeight);
 
     if (markerList.getNumSelectedRows() > 0)
     {

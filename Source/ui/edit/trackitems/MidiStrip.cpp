@@ -38,7 +38,7 @@ using namespace fervaline_engine;
 
 namespace
 {
-    bool userFlag (const UserSetting& key)
+    bool settingIsOn (const UserSetting& key)
     {
         return static_cast<bool> (GlobalFunctions::getUserSetting (key));
     }
@@ -1032,7 +1032,7 @@ void MidiStrip::drawSequenceInParts (juce::Graphics& g, const MidiList& sequence
     getVisibleAndCoveredAreas (covered, visible);
 
     const bool muted = clip->isMuted();
-    const bool drawEvents = getWidth() >= minWidthForEvents && userFlag (SettingKeys::midiCCVisible);
+    const bool drawEvents = getWidth() >= minWidthForEvents && settingIsOn (SettingKeys::midiCCVisible);
     const auto clipBounds = g.getClipBounds();
     const float contentHeight = (float) (getHeight() - 1 - thumbnailTop);
 
@@ -1069,7 +1069,7 @@ void MidiStrip::paint (juce::Graphics& g)
         {
             paintTakes (g);
         }
-        else if (userFlag (SettingKeys::waveformsVisible) && ! editorsShown)
+        else if (settingIsOn (SettingKeys::waveformsVisible) && ! editorsShown)
         {
             // A clip without a take has nothing to draw.
             if (height - 1 > thumbnailTop && clip->getNumTakes (true) > 0)
@@ -1092,7 +1092,7 @@ void MidiStrip::paint (juce::Graphics& g)
         if (clip->hasAnyTakes())
             name << " [" << TRANS ("take") << " " << (clip->getCurrentTake() + 1) << "]";
 
-        if (! clip->isGrouped() && userFlag (SettingKeys::clipNamesVisible) && height > buttonBarHeight)
+        if (! clip->isGrouped() && settingIsOn (SettingKeys::clipNamesVisible) && height > buttonBarHeight)
         {
             juce::Path icon;
 
@@ -1115,7 +1115,7 @@ void MidiStrip::paintTakes (juce::Graphics& g)
     const bool muted = clip->isMuted();
     const auto noteColour = muted ? midiGrey : laneText;
     const auto eventColour = muted ? midiGrey : laneTextHalf;
-    const bool drawEvents = getWidth() >= minWidthForEvents && userFlag (SettingKeys::midiCCVisible);
+    const bool drawEvents = getWidth() >= minWidthForEvents && settingIsOn (SettingKeys::midiCCVisible);
     const int numTakes = comps->findIndexOfFirstComp();
 
     const int top = getTakesTop();

@@ -24,7 +24,7 @@ namespace
         return { juce::var (new ReferenceCountedValueTree (preset)), nullptr, {} };
     }
 
-    juce::StringArray typesOf (const AudioTrack& t)
+    juce::StringArray filterTypesOf (const AudioTrack& t)
     {
         juce::StringArray s;
 
@@ -122,7 +122,7 @@ TEST_F (PresetDropTest, APresetDroppedOnAChainPutsItsPluginsFirstInItsOrder)
             first.itemDropped (presetDrag (preset));
         }
 
-        EXPECT_EQ (typesOf (a), c.expected);
+        EXPECT_EQ (filterTypesOf (a), c.expected);
         EXPECT_EQ (edit->getRackList().size(), c.newRacks);
 
         juce::StringArray ids;
@@ -190,7 +190,7 @@ TEST_F (PresetDropTest, AWholeTrackPresetWithARackAppliedTwiceGivesFreshRacksEac
     pair.add (source.getPluginList().getFilters()[1]);
     auto original = RackFilterType::createWrapperRack (pair, *edit);
     source.getPluginList().insertFilter (RackFilter::createStateFor (original.get()), 0);
-    ASSERT_EQ (typesOf (source), juce::StringArray ({ "rack", "volume", "level" }));
+    ASSERT_EQ (filterTypesOf (source), juce::StringArray ({ "rack", "volume", "level" }));
     const int originalWires = original->getConnections().size();
     ASSERT_GT (originalWires, 2);
 
@@ -210,7 +210,7 @@ TEST_F (PresetDropTest, AWholeTrackPresetWithARackAppliedTwiceGivesFreshRacksEac
         SCOPED_TRACE (round);
         TrackPresets::applyPreset (saved.preset, target, 1);
 
-        EXPECT_EQ (typesOf (target), juce::StringArray ({ "rack", "volume", "level" }));
+        EXPECT_EQ (filterTypesOf (target), juce::StringArray ({ "rack", "volume", "level" }));
         auto* rack = rackOf (target.getPluginList().getFilters()[0]);
         ASSERT_NE (rack, nullptr);
         EXPECT_FALSE (rackIDs.contains (rack->rackID)) << "a fresh rack each time";
@@ -229,7 +229,7 @@ TEST_F (PresetDropTest, AWholeTrackPresetWithARackAppliedTwiceGivesFreshRacksEac
 
     EXPECT_FALSE (bus.isFrozen (Track::groupFreeze)) << "the freeze of the track fed went out of date";
     EXPECT_TRUE (other.isFrozen (Track::groupFreeze));
-    EXPECT_EQ (typesOf (source), juce::StringArray ({ "rack", "volume", "level" }));
+    EXPECT_EQ (filterTypesOf (source), juce::StringArray ({ "rack", "volume", "level" }));
 }
 
 //==============================================================================
@@ -291,7 +291,7 @@ TEST_F (PresetDropTest, AHostedPluginOutsideTheKnownListIsNeverLoadedFromThePres
         first.itemDragEnter (presetDrag (preset));
         first.itemDropped (presetDrag (preset));
 
-        ASSERT_EQ (typesOf (a), juce::StringArray ({ "vst" }));
+        ASSERT_EQ (filterTypesOf (a), juce::StringArray ({ "vst" }));
         auto* plugin = dynamic_cast<VSTPlugin*> (a.getPluginList().getFilters()[0]);
         ASSERT_NE (plugin, nullptr);
         EXPECT_EQ (plugin->getInstanceWrapper() != nullptr, known);

@@ -6,7 +6,7 @@
 namespace
 {
     /** A project whose Edit has "Keys" playing the rack "Strings Rack"; the Edit's file. */
-    juce::File writeRackProject (const juce::File& folder)
+    juce::File writeStringsRackProject (const juce::File& folder)
     {
         if (! folder.createDirectory())
             return {};
@@ -36,7 +36,7 @@ namespace
 TEST (RackWindowEndToEnd, ADoubleClickOpensTheRackWindowAndARenameRetitlesIt)
 {
     auto folder = juce::File::createTempFile ("rackwindow");
-    auto editFile = writeRackProject (folder);
+    auto editFile = writeStringsRackProject (folder);
     ASSERT_TRUE (editFile.existsAsFile());
 
     fervaline_test::EndToEndRunner::Options options;

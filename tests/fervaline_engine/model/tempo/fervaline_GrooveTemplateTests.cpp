@@ -12,8 +12,8 @@ using namespace fervaline_engine;
 
 namespace
 {
-    GrooveTemplate makeGroove (int notes, int perBeat, std::initializer_list<float> latenesses,
-                               const juce::String& name = "Groove")
+    GrooveTemplate makeGrooveWithLatenesses (int notes, int perBeat, std::initializer_list<float> latenesses,
+                                             const juce::String& name = "Groove")
     {
         GrooveTemplate t;
         t.setNumberOfNotes (notes);
@@ -37,7 +37,7 @@ namespace
 //==============================================================================
 TEST (GrooveTemplate, MapsBeatsByHalfASlotAndStaysContinuousAcrossSlotEdges)
 {
-    auto t = makeGroove (2, 4, { 0.0f, 0.5f });
+    auto t = makeGrooveWithLatenesses (2, 4, { 0.0f, 0.5f });
 
     struct Case { double beat, expected; };
     const Case cases[] = {
@@ -66,7 +66,7 @@ TEST (GrooveTemplate, MapsBeatsByHalfASlotAndStaysContinuousAcrossSlotEdges)
     EXPECT_NEAR (t.editTimeToGroovyTime (0.125, host.tempoSequence), 0.15625, 1.0e-12);
 
     // A straight template moves nothing.
-    auto straight = makeGroove (16, 2, {});
+    auto straight = makeGrooveWithLatenesses (16, 2, {});
     EXPECT_DOUBLE_EQ (straight.beatsTimeToGroovyTime (3.7), 3.7);
 }
 
@@ -136,7 +136,7 @@ TEST (GrooveTemplate, SettersAndReadValuesAreLimited)
 
 TEST (GrooveTemplate, WritesShiftsUpToTheLastLateSlotRoundedToThousandths)
 {
-    EXPECT_EQ (makeGroove (4, 2, { 0.0f, 0.0f }).createXml()->getNumChildElements(), 0);
+    EXPECT_EQ (makeGrooveWithLatenesses (4, 2, { 0.0f, 0.0f }).createXml()->getNumChildElements(), 0);
 
     // Deltas in the shortest form of 20 significant digits; the last row is the control of a
     // fixed-decimals writer ("0.50000000000000000000").
@@ -151,18 +151,18 @@ TEST (GrooveTemplate, WritesShiftsUpToTheLastLateSlotRoundedToThousandths)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.delta);
-        auto xml = makeGroove (4, 2, { c.shift, 0.0f }).createXml();
+        auto xml = makeGrooveWithLatenesses (4, 2, { c.shift, 0.0f }).createXml();
         ASSERT_EQ (xml->getNumChildElements(), 1);
         EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("delta"), juce::String (c.delta));
     }
 
     // Only the slots up to the last late one: slot 3 of 16 gives four.
-    EXPECT_EQ (makeGroove (16, 2, { 0.0f, 0.0f, 0.0f, 0.25f }).createXml()->getNumChildElements(), 4);
+    EXPECT_EQ (makeGrooveWithLatenesses (16, 2, { 0.0f, 0.0f, 0.0f, 0.25f }).createXml()->getNumChildElements(), 4);
 
     // Slots at or past numberOfNotes are not written.
-    EXPECT_EQ (makeGroove (2, 2, { 0.1f, 0.0f, 0.5f }).createXml()->getNumChildElements(), 1);
+    EXPECT_EQ (makeGrooveWithLatenesses (2, 2, { 0.1f, 0.0f, 0.5f }).createXml()->getNumChildElements(), 1);
 
-    auto original = makeGroove (8, 4, { 0.0f, 0.5f, 0.0f, -0.25f }, "Round trip");
+    auto original = makeGrooveWithLatenesses (8, 4, { 0.0f, 0.5f, 0.0f, -0.25f }, "Round trip");
     auto copy = GrooveTemplate (original.createXml().get());
     EXPECT_TRUE (copy == original);
     EXPECT_EQ (copy.getName(), "Round trip");
@@ -170,7 +170,7 @@ TEST (GrooveTemplate, WritesShiftsUpToTheLastLateSlotRoundedToThousandths)
     GrooveTemplate assigned;
     assigned = original;
     EXPECT_TRUE (assigned == original);
-    EXPECT_FALSE (assigned == makeGroove (8, 4, { 0.0f, 0.5f }, "Round trip"));
+    EXPECT_FALSE (assigned == makeGrooveWithLatenesses (8, 4, { 0.0f, 0.5f }, "Round trip"));
 }
 
 //==============================================================================
@@ -272,19 +272,19 @@ TEST_F (GrooveTemplateManagerTest, UpdatesNumberDuplicateNamesAndSavedListsReadB
     manager().useTemplates (nullptr);
     ASSERT_EQ (manager().getNumTemplates(), 0);
 
-    manager().updateTemplate (0, makeGroove (4, 2, { 0.0f, 0.5f }, "Groove"));
-    manager().updateTemplate (1, makeGroove (4, 2, { 0.0f, 0.25f }, "Groove"));
+    manager().updateTemplate (0, makeGrooveWithLatenesses (4, 2, { 0.0f, 0.5f }, "Groove"));
+    manager().updateTemplate (1, makeGrooveWithLatenesses (4, 2, { 0.0f, 0.25f }, "Groove"));
     EXPECT_EQ (manager().getTemplateNames().joinIntoString ("|"), "Groove|Groove (2)");
 
     // Storing it again at its own index keeps its name; elsewhere it is numbered on.
     manager().updateTemplate (1, *manager().getTemplate (1));
     EXPECT_EQ (manager().getTemplateName (1), "Groove (2)");
-    manager().updateTemplate (2, makeGroove (4, 2, {}, "  Groove (7)  "));
+    manager().updateTemplate (2, makeGrooveWithLatenesses (4, 2, {}, "  Groove (7)  "));
     EXPECT_EQ (manager().getTemplateName (2), "Groove (3)");
 
-    manager().updateTemplate (3, makeGroove (4, 2, {}, "   "));
-    manager().updateTemplate (4, makeGroove (4, 2, {}, juce::String::repeatedString ("x", 40)));
-    manager().updateTemplate (5, makeGroove (4, 2, {}, "Take (two)"));
+    manager().updateTemplate (3, makeGrooveWithLatenesses (4, 2, {}, "   "));
+    manager().updateTemplate (4, makeGrooveWithLatenesses (4, 2, {}, juce::String::repeatedString ("x", 40)));
+    manager().updateTemplate (5, makeGrooveWithLatenesses (4, 2, {}, "Take (two)"));
     EXPECT_EQ (manager().getTemplateName (3), "Unnamed");
     EXPECT_EQ (manager().getTemplateName (4), juce::String::repeatedString ("x", 32));
     EXPECT_EQ (manager().getTemplateName (5), "Take (two)");   // not a number: kept
@@ -330,7 +330,7 @@ TEST_F (GrooveTemplateManagerTest, ASettingOfAnotherKindFallsBackToTheBuiltIns)
 
     // A stored list is used as it is.
     juce::XmlElement mine ("GROOVETEMPLATES");
-    mine.addChildElement (makeGroove (4, 2, { 0.0f, 0.5f }, "Mine").createXml().release());
+    mine.addChildElement (makeGrooveWithLatenesses (4, 2, { 0.0f, 0.5f }, "Mine").createXml().release());
     services.setUserSettingNode (SettingKeys::grooveTemplates.name, mine);
     GrooveTemplateManager::resetForTests();
     EXPECT_EQ (manager().getTemplateNames().joinIntoString ("|"), "Mine");
@@ -345,7 +345,7 @@ TEST_F (GrooveTemplateManagerTest, IsTheClipsGrooveHostAndAdoptsOnlyTemplatesTha
     manager().adoptStoredTemplate (straight);
     EXPECT_FALSE (manager().hasTemplate ("Flat"));
 
-    auto late = juce::ValueTree::fromXml (*makeGroove (2, 4, { 0.0f, 0.5f }, "Carried").createXml());
+    auto late = juce::ValueTree::fromXml (*makeGrooveWithLatenesses (2, 4, { 0.0f, 0.5f }, "Carried").createXml());
     manager().adoptStoredTemplate (late);
     ASSERT_TRUE (manager().hasTemplate ("Carried"));
 

@@ -26,7 +26,7 @@ namespace
     }
 
     /** Built-ins, racks ("My Rack"), and three external plug-ins, one in a folder. */
-    std::unique_ptr<FilterSubset> makeRoot()
+    std::unique_ptr<FilterSubset> makeSelectorRoot()
     {
         PluginTree tree;
         auto* fx = tree.subFolders.add (new PluginTree());
@@ -55,7 +55,7 @@ namespace
 
 TEST_F (PluginSelectorTest, TheSearchKeepsTypesWhoseNameOrMakerHoldsTheTextIgnoringCase)
 {
-    PluginSelector selector (makeRoot());
+    PluginSelector selector (makeSelectorRoot());
     auto& model = selector.getModel();
     const int all = model.getTypes().size();
     ASSERT_GT (all, 3);
@@ -82,7 +82,7 @@ TEST_F (PluginSelectorTest, TheSearchKeepsTypesWhoseNameOrMakerHoldsTheTextIgnor
 
 TEST_F (PluginSelectorTest, RowsHoldRowWidthOverZoomTiles)
 {
-    auto root = makeRoot();
+    auto root = makeSelectorRoot();
     juce::Array<FilterType*> types;
     root->collectTypes (types);
     ASSERT_GE (types.size(), 4);
@@ -90,7 +90,7 @@ TEST_F (PluginSelectorTest, RowsHoldRowWidthOverZoomTiles)
     struct Case { int zoom, width, perRow, tileWidth; };
     const Case cases[] = { { 40, 1000, 25, 40 }, { 300, 1000, 3, 333 }, { 500, 499, 0, 0 }, { 200, 200, 1, 200 } };
 
-    PluginSelector selector (makeRoot());
+    PluginSelector selector (makeSelectorRoot());
     auto& model = selector.getModel();
 
     for (auto& c : cases)
@@ -119,7 +119,7 @@ TEST_F (PluginSelectorTest, RowsHoldRowWidthOverZoomTiles)
 
 TEST_F (PluginSelectorTest, TileNamesAreLargerWithTheBuiltInTypeface)
 {
-    auto root = makeRoot();
+    auto root = makeSelectorRoot();
     juce::Array<FilterType*> types;
     root->collectTypes (types);
     auto* looks = LookAndFeelInstances::getInstance();
@@ -148,21 +148,21 @@ TEST_F (PluginSelectorTest, TileNamesAreLargerWithTheBuiltInTypeface)
 TEST_F (PluginSelectorTest, TheSizeSliderIsKeptAcrossSelectors)
 {
     {
-        PluginSelector selector (makeRoot());
+        PluginSelector selector (makeSelectorRoot());
         EXPECT_EQ (selector.getModel().thumbWidth, 200);   // the default
         selector.getZoomSlider().setValue (321.0, juce::sendNotificationSync);
         EXPECT_EQ (selector.getModel().thumbWidth, 321);
         EXPECT_EQ (selector.getList().getRowHeight(), 321);
     }
 
-    PluginSelector again (makeRoot());
+    PluginSelector again (makeSelectorRoot());
     EXPECT_EQ ((int) GlobalFunctions::getUserSetting (PluginSelector::zoomSetting), 321);
     EXPECT_EQ (again.getModel().thumbWidth, 321);
 }
 
 TEST_F (PluginSelectorTest, ATypedLetterStartsASearchForThatLetter)
 {
-    PluginSelector selector (makeRoot());
+    PluginSelector selector (makeSelectorRoot());
     selector.setSize (800, 600);
 
     EXPECT_TRUE (selector.keyPressed (juce::KeyPress ('g', 0, 'g')));
@@ -176,7 +176,7 @@ TEST_F (PluginSelectorTest, ATypedLetterStartsASearchForThatLetter)
 
 TEST_F (PluginSelectorTest, RacksAndBuiltInsShowTypePicturesAndAskForNoThumbnail)
 {
-    auto root = makeRoot();
+    auto root = makeSelectorRoot();
     juce::Array<FilterType*> types;
     root->collectTypes (types);
     auto& graphics = PredefinedGraphics::getInstance();
@@ -216,7 +216,7 @@ TEST_F (PluginSelectorTest, RacksAndBuiltInsShowTypePicturesAndAskForNoThumbnail
 
 TEST_F (PluginSelectorTest, ASearchReassignsTheTilesOfRowsAlreadyShown)
 {
-    PluginSelector selector (makeRoot());
+    PluginSelector selector (makeSelectorRoot());
     selector.getZoomSlider().setValue (100.0, juce::sendNotificationSync);
     selector.setSize (1010, 600);
 

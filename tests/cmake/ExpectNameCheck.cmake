@@ -1,0 +1,23 @@
+# Runs the batch name check on BATCHES and fails unless it exits with EXPECTED_CODE, prints exactly
+# the text of the file EXPECTED_OUTPUT (when given) and says EXPECTED_ERROR (when given).
+execute_process (COMMAND "${PYTHON}" "${SCRIPT}" --root "${ROOT}" "${BATCHES}"
+                 RESULT_VARIABLE code OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+set (failures "")
+if (NOT code STREQUAL EXPECTED_CODE)
+    string (APPEND failures "exit code ${code}, expected ${EXPECTED_CODE}\n")
+endif()
+if (EXPECTED_OUTPUT)
+    file (READ "${EXPECTED_OUTPUT}" expected)
+    if (NOT output STREQUAL expected)
+        string (APPEND failures "output differs; expected:\n${expected}")
+    endif()
+endif()
+if (EXPECTED_ERROR)
+    string (FIND "${errors}" "${EXPECTED_ERROR}" at)
+    if (at EQUAL -1)
+        string (APPEND failures "no \"${EXPECTED_ERROR}\" in the errors\n")
+    endif()
+endif()
+if (failures)
+    message (FATAL_ERROR "${failures}output:\n${output}errors:\n${errors}")
+endif()
