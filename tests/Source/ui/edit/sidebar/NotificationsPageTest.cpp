@@ -15,8 +15,6 @@ namespace
     using Item = NotificationsTree::NotificationItemTree;
     using Overlay = Item::OverlayComponent;
 
-    juce::ValueTree fromXml (const juce::String& xml)     { return juce::ValueTree::fromXml (xml); }
-
     juce::String solidPicture (juce::Colour colour)
     {
         juce::Image picture (juce::Image::RGB, 300, 200, false);
@@ -51,15 +49,15 @@ TEST_F (NotificationsPageTest, AnEntryIsAsTallAsItsTextAndPicture)
 
     struct Case { const char* what; juce::ValueTree notification; int height; bool hasPicture; };
     const Case cases[] = {
-        { "bare",                  fromXml ("<NOTIFICATION name=\"a\"/>"),                                      26, false },
-        { "description",           fromXml ("<NOTIFICATION name=\"a\" description=\"text\"/>"),                 54, false },
-        { "empty description",     fromXml ("<NOTIFICATION name=\"a\" description=\"\"/>"),                     26, false },
-        { "picture",               fromXml ("<NOTIFICATION name=\"a\" image=\"" + picture + "\"/>"),            62, true },
-        { "audio file",            fromXml ("<NOTIFICATION name=\"a\" file=\"/nowhere/Kick.wav\"/>"),           62, true },
-        { "VST3 plug-in",          fromXml ("<NOTIFICATION name=\"a\" file=\"VST3-Chorus-12\"/>"),              62, true },
-        { "other file",            fromXml ("<NOTIFICATION name=\"a\" file=\"/nowhere/read.txt\"/>"),           26, false },
-        { "image lying about size", fromXml ("<NOTIFICATION name=\"a\" image=\"2000000000.ABCD\"/>"),            26, false },
-        { "image not base-64",     fromXml ("<NOTIFICATION name=\"a\" image=\"hello\"/>"),                      26, false },
+        { "bare",                  juce::ValueTree::fromXml ("<NOTIFICATION name=\"a\"/>"),                                      26, false },
+        { "description",           juce::ValueTree::fromXml ("<NOTIFICATION name=\"a\" description=\"text\"/>"),                 54, false },
+        { "empty description",     juce::ValueTree::fromXml ("<NOTIFICATION name=\"a\" description=\"\"/>"),                     26, false },
+        { "picture",               juce::ValueTree::fromXml ("<NOTIFICATION name=\"a\" image=\"" + picture + "\"/>"),            62, true },
+        { "audio file",            juce::ValueTree::fromXml ("<NOTIFICATION name=\"a\" file=\"/nowhere/Kick.wav\"/>"),           62, true },
+        { "VST3 plug-in",          juce::ValueTree::fromXml ("<NOTIFICATION name=\"a\" file=\"VST3-Chorus-12\"/>"),              62, true },
+        { "other file",            juce::ValueTree::fromXml ("<NOTIFICATION name=\"a\" file=\"/nowhere/read.txt\"/>"),           26, false },
+        { "image lying about size", juce::ValueTree::fromXml ("<NOTIFICATION name=\"a\" image=\"2000000000.ABCD\"/>"),            26, false },
+        { "image not base-64",     juce::ValueTree::fromXml ("<NOTIFICATION name=\"a\" image=\"hello\"/>"),                      26, false },
     };
 
     for (auto& c : cases)
@@ -71,16 +69,16 @@ TEST_F (NotificationsPageTest, AnEntryIsAsTallAsItsTextAndPicture)
     }
 
     // A time that is no number shows no time rather than 1970.
-    EXPECT_TRUE (Item (fromXml ("<NOTIFICATION name=\"a\" time=\"abc\"/>"), font, nullptr).timeText.isEmpty());
-    EXPECT_TRUE (Item (fromXml ("<NOTIFICATION name=\"a\"/>"), font, nullptr).timeText.isEmpty());
-    EXPECT_TRUE (Item (fromXml ("<NOTIFICATION time=\"1767225600000\"/>"), font, nullptr).timeText.contains ("2026"));
+    EXPECT_TRUE (Item (juce::ValueTree::fromXml ("<NOTIFICATION name=\"a\" time=\"abc\"/>"), font, nullptr).timeText.isEmpty());
+    EXPECT_TRUE (Item (juce::ValueTree::fromXml ("<NOTIFICATION name=\"a\"/>"), font, nullptr).timeText.isEmpty());
+    EXPECT_TRUE (Item (juce::ValueTree::fromXml ("<NOTIFICATION time=\"1767225600000\"/>"), font, nullptr).timeText.contains ("2026"));
 }
 
 // The rounded fill covers the entry but its last 4 rows, and the picture sits in the square at
 // its left, 4 pixels in.
 TEST_F (NotificationsPageTest, AnEntryPaintsItsFillAndItsPictureInTheLeftSquare)
 {
-    Item item (fromXml ("<NOTIFICATION name=\"Drums\" image=\"" + solidPicture (juce::Colours::red) + "\"/>"), juce::Font (14.0f), nullptr);
+    Item item (juce::ValueTree::fromXml ("<NOTIFICATION name=\"Drums\" image=\"" + solidPicture (juce::Colours::red) + "\"/>"), juce::Font (14.0f), nullptr);
     const auto background = juce::Colours::black;
     fervaline_test::PixelProbe probe (300, 62, background);
     probe.paint ([&] (juce::Graphics& g) { item.paintItem (g, 300, 62); });
@@ -143,18 +141,18 @@ TEST_F (NotificationsPageTest, AnEntryDragsAudioFilesAndPlugIns)
 {
     const juce::Font font (14.0f);
 
-    auto audio = Item (fromXml ("<NOTIFICATION file=\"/music/Kick.wav\"/>"), font, nullptr).getDragSourceDescription();
+    auto audio = Item (juce::ValueTree::fromXml ("<NOTIFICATION file=\"/music/Kick.wav\"/>"), font, nullptr).getDragSourceDescription();
     auto list = fervaline_engine::FileDragList::getFromVar (audio);
     ASSERT_NE (list, nullptr);
     EXPECT_EQ (juce::Array<juce::File> { juce::File ("/music/Kick.wav") }, list->files);
 
-    auto plugin = Item (fromXml ("<NOTIFICATION file=\"VST3-Chorus-12\"/>"), font, nullptr).getDragSourceDescription();
+    auto plugin = Item (juce::ValueTree::fromXml ("<NOTIFICATION file=\"VST3-Chorus-12\"/>"), font, nullptr).getDragSourceDescription();
     auto* source = dynamic_cast<NewPluginDragSource*> (plugin.getObject());
     ASSERT_NE (source, nullptr);
     EXPECT_EQ ("VST3-Chorus-12", source->identifier);
 
     for (auto* xml : { "<NOTIFICATION/>", "<NOTIFICATION file=\"/music/read.txt\"/>", "<NOTIFICATION file=\"Kick.wav\"/>" })
-        EXPECT_TRUE (Item (fromXml (xml), font, nullptr).getDragSourceDescription().isVoid()) << xml;
+        EXPECT_TRUE (Item (juce::ValueTree::fromXml (xml), font, nullptr).getDragSourceDescription().isVoid()) << xml;
 }
 
 // The page lists the stored notifications, newest first, follows the list as it changes, and

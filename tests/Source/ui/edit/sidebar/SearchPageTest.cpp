@@ -23,11 +23,6 @@ using fervaline_test::EditWindowTest;
 
 namespace
 {
-    juce::ValueTree fromXml (const char* xml)
-    {
-        return juce::ValueTree::fromXml (xml);
-    }
-
     /** The table as its rows read: "[loop]" for a header row, else the item's name or file name. */
     juce::String describeRows (SearchPanelModel& model)
     {
@@ -57,10 +52,10 @@ namespace
 // is open.
 TEST (SearchPanelModelTest, TheSearchMatchesAnyColumnAndAllSelectedTagsAndListsSectionsThatFoundSomething)
 {
-    const auto loops = fromXml ("<LOOPS><LOOP path=\"/music/drums/Kick.wav\" tags=\"Drums|Dry\"/>"
+    const auto loops = juce::ValueTree::fromXml ("<LOOPS><LOOP path=\"/music/drums/Kick.wav\" tags=\"Drums|Dry\"/>"
                                 "<LOOP path=\"/music/piano/Soft.wav\" tags=\"Keys\"/><LOOP size=\"12\"/></LOOPS>");
-    const auto plugins = fromXml ("<PLUGINS><PLUGIN name=\"Chorus\" format=\"VST3\" manufacturer=\"Drums Inc\" tags=\"Mod\"/></PLUGINS>");
-    const auto presets = fromXml ("<PRESETS><PRESET name=\"Dry Vocal\" tags=\"Vocal\" description=\"piano\"/></PRESETS>");
+    const auto plugins = juce::ValueTree::fromXml ("<PLUGINS><PLUGIN name=\"Chorus\" format=\"VST3\" manufacturer=\"Drums Inc\" tags=\"Mod\"/></PLUGINS>");
+    const auto presets = juce::ValueTree::fromXml ("<PRESETS><PRESET name=\"Dry Vocal\" tags=\"Vocal\" description=\"piano\"/></PRESETS>");
 
     struct Case { const char* text; juce::StringArray tags; bool loopsOpen, presetsEnabled; const char* rows; };
     const Case cases[] = {
@@ -271,7 +266,7 @@ TEST (SearchPanelModelTest, TheItemMenuOffersTheCommandsOfTheFirstItem)
 {
     const auto existing = juce::File::createTempFile (".wav");
     ASSERT_TRUE (existing.create().wasOk());
-    const auto loop = [] (const juce::File& f) { return fromXml (("<LOOP path=\"" + f.getFullPathName() + "\"/>").toRawUTF8()); };
+    const auto loop = [] (const juce::File& f) { return juce::ValueTree::fromXml (("<LOOP path=\"" + f.getFullPathName() + "\"/>").toRawUTF8()); };
     const auto preset = presetTree ("p", "<FILTER type=\"delay\"/>");
     const juce::String tags ("1 Set Tags..."), presetEntries ("3 Edit Preset|4 Delete Preset|5 Export Preset|6 Import Preset");
 
@@ -281,7 +276,7 @@ TEST (SearchPanelModelTest, TheItemMenuOffersTheCommandsOfTheFirstItem)
         { "two presets",            { preset, preset.createCopy() },                tags + "|" + presetEntries.replace ("Preset|5", "Presets|5") },
         { "a loop, then a preset",  { loop (existing), preset },                    tags + "|2 Open the folder containing this file..." },
         { "a missing loop file",    { loop (existing.getSiblingFile ("gone.wav")) }, tags },
-        { "a plug-in",              { fromXml ("<PLUGIN name=\"Chorus\"/>") },       tags },
+        { "a plug-in",              { juce::ValueTree::fromXml ("<PLUGIN name=\"Chorus\"/>") },       tags },
         { "a header row",           { juce::ValueTree() },                          tags },
     };
 

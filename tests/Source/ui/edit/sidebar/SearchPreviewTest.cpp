@@ -26,11 +26,6 @@ using PresetPreview = PreviewComponent::PresetPreview;
 
 namespace
 {
-    juce::ValueTree treeFromXml (const juce::String& xml)
-    {
-        return juce::ValueTree::fromXml (xml);
-    }
-
     juce::File writeWav (const juce::File& file)
     {
         juce::AudioBuffer<float> tone (1, 4410);
@@ -103,7 +98,7 @@ TEST (SearchPreviewContentTest, PresetsGiveTheTrackOrPlugInsTheyHold)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.item);
-        const auto content = PresetPreview::getPreviewContent (treeFromXml (c.item));
+        const auto content = PresetPreview::getPreviewContent (juce::ValueTree::fromXml (c.item));
         juce::StringArray types;
 
         for (const auto& child : content)
@@ -123,7 +118,7 @@ TEST (SearchPreviewContentTest, PresetsGiveTheTrackOrPlugInsTheyHold)
     };
 
     for (auto& t : texts)
-        EXPECT_EQ (PresetPreview::getDescription (treeFromXml (t.item)), juce::String (t.description)) << t.item;
+        EXPECT_EQ (PresetPreview::getDescription (juce::ValueTree::fromXml (t.item)), juce::String (t.description)) << t.item;
 
     const juce::String four ("You can only preview using four inputs at a time, only the first four in this list will be active"),
                        silent ("No selected inputs have input monitoring enabled so there will be no audible output");
@@ -141,8 +136,8 @@ TEST_F (SearchPreviewTest, TheStripShowsEachItemInThePreviewOfItsKind)
     auto& page = openSearchPage();
     auto& strip = page.getPreview();
     const auto tone = writeWav (appDataFolder.getChildFile ("tone.wav"));
-    const auto loop = [] (const juce::File& f) { return treeFromXml ("<LOOP path=\"" + f.getFullPathName() + "\"/>"); };
-    const auto preset = treeFromXml ("<PRESET name=\"p\" description=\"Warm\"><FILTER type=\"delay\"/></PRESET>");
+    const auto loop = [] (const juce::File& f) { return juce::ValueTree::fromXml ("<LOOP path=\"" + f.getFullPathName() + "\"/>"); };
+    const auto preset = juce::ValueTree::fromXml ("<PRESET name=\"p\" description=\"Warm\"><FILTER type=\"delay\"/></PRESET>");
 
     ASSERT_NE (strip.getAudioPreview(), nullptr) << "an empty loop at first";
     EXPECT_EQ (strip.getAudioPreview()->getFile().getFile(), juce::File());
@@ -153,7 +148,7 @@ TEST_F (SearchPreviewTest, TheStripShowsEachItemInThePreviewOfItsKind)
         { loop (appDataFolder.getChildFile ("gone.wav")),     true,  "tone.wav", "" },
         { juce::ValueTree(),                                  true,  "",         "" },
         { preset,                                             false, "",         "Warm" },
-        { treeFromXml ("<PLUGIN name=\"Chorus\"/>"),              false, "",         "Chorus" },
+        { juce::ValueTree::fromXml ("<PLUGIN name=\"Chorus\"/>"),              false, "",         "Chorus" },
         { juce::ValueTree ("MARKER"),                         false, "",         "" },
         { loop (tone),                                        true,  "tone.wav", "" },
     };
@@ -190,7 +185,7 @@ TEST_F (SearchPreviewTest, ApplyPutsAChosenPresetOnTheSelectedTrackAndKeepsItsId
                                                    "height=\"60\" colour=\"ff112233\" imageIdOrData=\"id:Guitar\"") + "</EDIT>");
     auto* a = collectAudioTracks (*edit)[0];
     const auto before = a->state.createCopy();
-    const auto preset = treeFromXml ("<PRESET name=\"Whole\"><TRACK name=\"Other\" mediaId=\"9/9\" height=\"300\" colour=\"ff00ff00\" maxInputs=\"2\">"
+    const auto preset = juce::ValueTree::fromXml ("<PRESET name=\"Whole\"><TRACK name=\"Other\" mediaId=\"9/9\" height=\"300\" colour=\"ff00ff00\" maxInputs=\"2\">"
                                  "<FILTER type=\"delay\" id=\"0/7\"/><FILTER type=\"reverb\" id=\"0/8\"/></TRACK></PRESET>");
     juce::ValueTree presets ("PRESETS");
     presets.appendChild (preset, nullptr);
@@ -246,7 +241,7 @@ TEST (SearchPreviewThumbnailTest, BlocksShowTheChainAndTheirBadgesDragAPresetOfO
     applyColourScheme (ColourScheme());
     PresetPreview::PresetThumbnail thumbnail;
     thumbnail.setBounds (0, 0, 182, 30);
-    thumbnail.setItem (treeFromXml ("<PRESET><FILTER type=\"delay\" name=\"Echo\"/><RACKFILTER id=\"5\"/><FILTER type=\"reverb\"/></PRESET>"));
+    thumbnail.setItem (juce::ValueTree::fromXml ("<PRESET><FILTER type=\"delay\" name=\"Echo\"/><RACKFILTER id=\"5\"/><FILTER type=\"reverb\"/></PRESET>"));
 
     ASSERT_EQ (thumbnail.getEntries().size(), 3);
     EXPECT_EQ (thumbnail.getEntries()[0].name, "Echo");
@@ -300,7 +295,7 @@ TEST (SearchPreviewThumbnailTest, BlocksShowTheChainAndTheirBadgesDragAPresetOfO
     EXPECT_TRUE (thumbnail.createDraggedPreset (rackBadge.getCentre().toInt()).getChild (0).hasType ("RACKFILTER"));
     EXPECT_FALSE (thumbnail.createDraggedPreset ({ 190, 15 }).isValid());
 
-    thumbnail.setItem (treeFromXml ("<PRESET><CLIP type=\"midi\"/></PRESET>"));
+    thumbnail.setItem (juce::ValueTree::fromXml ("<PRESET><CLIP type=\"midi\"/></PRESET>"));
     EXPECT_TRUE (thumbnail.getEntries().isEmpty()) << "a clip preset shows no chain";
 }
 
@@ -333,8 +328,8 @@ TEST_F (SearchPreviewTest, TheAudioPreviewLaysOutItsStripAndSwitchesItsOptions)
     EXPECT_TRUE (audio->getPlayButton().isVisible() && ! audio->getStopButton().isVisible());
 
     GlobalFunctions::setUserSetting (SettingKeys::audioFileListAutoPlay, false);
-    strip.setItem (treeFromXml ("<PRESET/>"));
-    strip.setItem (treeFromXml ("<LOOP path=\"" + writeWav (appDataFolder.getChildFile ("tone.wav")).getFullPathName() + "\"/>"));
+    strip.setItem (juce::ValueTree::fromXml ("<PRESET/>"));
+    strip.setItem (juce::ValueTree::fromXml ("<LOOP path=\"" + writeWav (appDataFolder.getChildFile ("tone.wav")).getFullPathName() + "\"/>"));
     audio = strip.getAudioPreview();
     ASSERT_NE (audio, nullptr);
     EXPECT_TRUE (audio->getPlayButton().isEnabled()) << "a playable file";
@@ -379,7 +374,7 @@ TEST_F (SearchPreviewTest, LivePreviewRebuildsTheHiddenEditPerPresetAndPreviewOf
 
     auto& page = openSearchPage();
     auto& strip = page.getPreview();
-    strip.setItem (treeFromXml ("<PRESET name=\"A\"><FILTER type=\"delay\"/><FILTER type=\"reverb\"/></PRESET>"));
+    strip.setItem (juce::ValueTree::fromXml ("<PRESET name=\"A\"><FILTER type=\"delay\"/><FILTER type=\"reverb\"/></PRESET>"));
     auto* preview = strip.getPresetPreview();
     ASSERT_NE (preview, nullptr);
     EXPECT_EQ (preview->getPreviewEdit(), nullptr) << "off at first";
@@ -411,11 +406,11 @@ TEST_F (SearchPreviewTest, LivePreviewRebuildsTheHiddenEditPerPresetAndPreviewOf
     EXPECT_EQ (preview->getPreviewEdit()->getFirstAudioTrack()->getMaxNumOfInputs(), 4);
     EXPECT_FALSE (preview->getWarning().isVisible()) << preview->getWarning().getWarningText();
 
-    strip.setItem (treeFromXml ("<PRESET name=\"B\"><TRACK><FILTER type=\"chorus\"/></TRACK></PRESET>"));
+    strip.setItem (juce::ValueTree::fromXml ("<PRESET name=\"B\"><TRACK><FILTER type=\"chorus\"/></TRACK></PRESET>"));
     EXPECT_TRUE (previewPlugins().startsWith ("chorus")) << previewPlugins();
     EXPECT_FALSE (previewPlugins().contains ("delay"));
 
-    strip.setItem (treeFromXml ("<PRESET name=\"C\"><CLIP type=\"midi\"/></PRESET>"));
+    strip.setItem (juce::ValueTree::fromXml ("<PRESET name=\"C\"><CLIP type=\"midi\"/></PRESET>"));
     EXPECT_FALSE (previewPlugins().contains ("chorus")) << "a clip preset gives a fresh Edit and nothing to play";
 
     pressPreview();

@@ -11,11 +11,6 @@
 
 namespace
 {
-    juce::ValueTree fromXml (const juce::String& xml)
-    {
-        return juce::ValueTree::fromXml (xml);
-    }
-
     /** A model with the page's columns over these libraries, searched for everything. */
     struct Model  : public SearchPanelModel
     {
@@ -74,9 +69,9 @@ namespace
 // section with nothing found or left out has no rows at all, and rows past the end map nowhere.
 TEST (SearchResultsTest, RowsMapOntoHeadersAndResultsOfTheSectionsThatFoundSomething)
 {
-    const auto loops = fromXml ("<LOOPS><LOOP path=\"/l/a.wav\"/><LOOP path=\"/l/b.wav\"/></LOOPS>");
-    const auto presets = fromXml ("<PRESETS><PRESET name=\"p\"/></PRESETS>");
-    const auto plugins = fromXml ("<PLUGINS><PLUGIN name=\"c\"/><PLUGIN name=\"d\"/></PLUGINS>");
+    const auto loops = juce::ValueTree::fromXml ("<LOOPS><LOOP path=\"/l/a.wav\"/><LOOP path=\"/l/b.wav\"/></LOOPS>");
+    const auto presets = juce::ValueTree::fromXml ("<PRESETS><PRESET name=\"p\"/></PRESETS>");
+    const auto plugins = juce::ValueTree::fromXml ("<PLUGINS><PLUGIN name=\"c\"/><PLUGIN name=\"d\"/></PLUGINS>");
 
     struct Case { const char* text; bool loopsOpen, presetsEnabled, pluginsOpen; const char* rows; };
     const Case cases[] = {
@@ -118,9 +113,9 @@ TEST (SearchResultsTest, RowsMapOntoHeadersAndResultsOfTheSectionsThatFoundSomet
 // whole path) and plug-ins by format; the hidden key column sorts nothing.
 TEST (SearchResultsTest, SectionsSortNaturallyAndStablyByTheColumn)
 {
-    const auto loops = fromXml ("<LOOPS><LOOP path=\"/l/x10.wav\" tags=\"b\"/><LOOP path=\"/l/x2.wav\" tags=\"c\"/>"
+    const auto loops = juce::ValueTree::fromXml ("<LOOPS><LOOP path=\"/l/x10.wav\" tags=\"b\"/><LOOP path=\"/l/x2.wav\" tags=\"c\"/>"
                                 "<LOOP path=\"/l/X2.wav\" tags=\"a\"/><LOOP path=\"/a/z.wav\" tags=\"a\"/></LOOPS>");
-    const auto plugins = fromXml ("<PLUGINS><PLUGIN name=\"Verb 10\" format=\"VST3\"/><PLUGIN name=\"Verb 2\" format=\"LV2\"/>"
+    const auto plugins = juce::ValueTree::fromXml ("<PLUGINS><PLUGIN name=\"Verb 10\" format=\"VST3\"/><PLUGIN name=\"Verb 2\" format=\"LV2\"/>"
                                   "<PLUGIN name=\"verb 2\" format=\"VST3\"/></PLUGINS>");
 
     struct Case { int column; bool forwards; const char* order; };
@@ -159,11 +154,11 @@ TEST_F (SearchResultFilesTest, RowsDragWhatTheirFirstItemIs)
     folder.getChildFile ("empty.wav").create();
     folder.getChildFile ("song.mid").create();
 
-    const auto loops = fromXml ("<LOOPS><LOOP path=\"" + tone.getFullPathName() + "\"/>"
+    const auto loops = juce::ValueTree::fromXml ("<LOOPS><LOOP path=\"" + tone.getFullPathName() + "\"/>"
                                 "<LOOP path=\"" + folder.getChildFile ("empty.wav").getFullPathName() + "\"/>"
                                 "<LOOP path=\"" + folder.getChildFile ("song.mid").getFullPathName() + "\"/>"
                                 "<LOOP path=\"" + folder.getChildFile ("gone.wav").getFullPathName() + "\"/></LOOPS>");
-    const auto plugins = fromXml ("<PLUGINS><PLUGIN name=\"Delay\" idString=\"delay\"/></PLUGINS>");
+    const auto plugins = juce::ValueTree::fromXml ("<PLUGINS><PLUGIN name=\"Delay\" idString=\"delay\"/></PLUGINS>");
     Model model ({ loops, plugins });
     ASSERT_EQ (model.getNumRows(), 7);
 
@@ -204,22 +199,22 @@ TEST_F (SearchResultFilesTest, ItemsShowTheIconOfTheirKind)
     folder.getChildFile ("a.wav").create();
     folder.getChildFile ("b.midi").create();
     const auto& graphics = PredefinedGraphics::getInstance();
-    auto loop = [&] (const juce::String& name) { return fromXml ("<LOOP path=\"" + folder.getChildFile (name).getFullPathName() + "\"/>"); };
+    auto loop = [&] (const juce::String& name) { return juce::ValueTree::fromXml ("<LOOP path=\"" + folder.getChildFile (name).getFullPathName() + "\"/>"); };
 
     struct Case { const char* name; juce::ValueTree item; const juce::Path* icon; };
     const Case cases[] = {
         { "audio loop",     loop ("a.wav"),                                                  &graphics.fileListAudioShape },
         { "MIDI loop",      loop ("b.midi"),                                                 &graphics.fileListMidiShape },
-        { "folder",         fromXml ("<LOOP path=\"" + folder.getFullPathName() + "\"/>"),   &graphics.folderShape },
+        { "folder",         juce::ValueTree::fromXml ("<LOOP path=\"" + folder.getFullPathName() + "\"/>"),   &graphics.folderShape },
         { "gone",           loop ("c.wav"),                                                  nullptr },
-        { "no path",        fromXml ("<LOOP/>"),                                             nullptr },
-        { "track preset",   fromXml ("<PRESET><TRACK/></PRESET>"),                           &graphics.trackPresetShape },
-        { "clip preset",    fromXml ("<PRESET><CLIP type=\"midi\"/></PRESET>"),              &graphics.clipPresetShape },
-        { "plug-in preset", fromXml ("<PRESET><FILTER type=\"delay\"/></PRESET>"),           &graphics.presetShape },
-        { "VST3",           fromXml ("<PLUGIN format=\"VST3\"/>"),                           &graphics.vst3FormatShape },
-        { "LV2",            fromXml ("<PLUGIN format=\"LV2\"/>"),                            &graphics.vstFormatShape },
-        { "built-in",       fromXml ("<PLUGIN format=\"FervalineInternal\"/>"),              &graphics.builtInFormatShape },
-        { "VST3 Shell",     fromXml ("<PLUGIN format=\"VST3 Shell\"/>"),                     nullptr },
+        { "no path",        juce::ValueTree::fromXml ("<LOOP/>"),                                             nullptr },
+        { "track preset",   juce::ValueTree::fromXml ("<PRESET><TRACK/></PRESET>"),                           &graphics.trackPresetShape },
+        { "clip preset",    juce::ValueTree::fromXml ("<PRESET><CLIP type=\"midi\"/></PRESET>"),              &graphics.clipPresetShape },
+        { "plug-in preset", juce::ValueTree::fromXml ("<PRESET><FILTER type=\"delay\"/></PRESET>"),           &graphics.presetShape },
+        { "VST3",           juce::ValueTree::fromXml ("<PLUGIN format=\"VST3\"/>"),                           &graphics.vst3FormatShape },
+        { "LV2",            juce::ValueTree::fromXml ("<PLUGIN format=\"LV2\"/>"),                            &graphics.vstFormatShape },
+        { "built-in",       juce::ValueTree::fromXml ("<PLUGIN format=\"FervalineInternal\"/>"),              &graphics.builtInFormatShape },
+        { "VST3 Shell",     juce::ValueTree::fromXml ("<PLUGIN format=\"VST3 Shell\"/>"),                     nullptr },
         { "header row",     juce::ValueTree(),                                               nullptr },
     };
 
@@ -272,7 +267,7 @@ namespace
 TEST (SearchResultsTest, AHeaderRowIsFilledWithTheHeadingAndAMissingFileIsWrittenInTheRowsTextColour)
 {
     applyColourScheme (ColourScheme());
-    Model model (juce::Array<juce::ValueTree> { fromXml ("<LOOPS><LOOP path=\"/nowhere/kick.wav\"/></LOOPS>") });
+    Model model (juce::Array<juce::ValueTree> { juce::ValueTree::fromXml ("<LOOPS><LOOP path=\"/nowhere/kick.wav\"/></LOOPS>") });
     ASSERT_EQ (model.getNumRows(), 2);
 
     auto paint = [&] (std::function<void (juce::Graphics&)> work)
@@ -308,8 +303,8 @@ TEST (SearchResultsTest, AHeaderRowIsFilledWithTheHeadingAndAMissingFileIsWritte
 // icon column never sizes, and a column with nothing in it takes 8.
 TEST (SearchResultsTest, AColumnSizesToItsWidestTextAcrossTheSections)
 {
-    Model model ({ fromXml ("<LOOPS><LOOP path=\"/l/a.wav\" tags=\"x\"/></LOOPS>"),
-                   fromXml ("<PLUGINS><PLUGIN name=\"Short\" manufacturer=\"A much longer maker name\"/><PLUGIN name=\"A rather long name\"/></PLUGINS>") });
+    Model model ({ juce::ValueTree::fromXml ("<LOOPS><LOOP path=\"/l/a.wav\" tags=\"x\"/></LOOPS>"),
+                   juce::ValueTree::fromXml ("<PLUGINS><PLUGIN name=\"Short\" manufacturer=\"A much longer maker name\"/><PLUGIN name=\"A rather long name\"/></PLUGINS>") });
     const auto& font = model.getFont();
     auto widthOf = [&] (const char* text) { return (int) std::ceil (font.getStringWidthFloat (text)) + 8; };
 
