@@ -13,11 +13,10 @@ namespace fervaline_engine
 
 namespace
 {
-    constexpr float unityPosition = VolumeAndPanFilter::zeroDbPosition;
     constexpr float vcaSilenceDb = -96.0f;
 
     /** A file may hold anything: the gain stage sees only finite values in range. */
-    float sanePosition (float v) noexcept   { return std::isfinite (v) ? juce::jlimit (0.0f, 1.0f, v) : unityPosition; }
+    float sanePosition (float v) noexcept   { return std::isfinite (v) ? juce::jlimit (0.0f, 1.0f, v) : VolumeAndPanFilter::zeroDbPosition; }
     float sanePan (float v) noexcept        { return std::isfinite (v) ? juce::jlimit (-1.0f, 1.0f, v) : 0.0f; }
 
     /** Adds a parent VCA's offset to the sum; false when its level silences the whole chain. */
@@ -26,13 +25,13 @@ namespace
         if (! (levelDb >= vcaSilenceDb))
             return false;
 
-        sum += decibelsToFaderPosition (levelDb) - unityPosition;
+        sum += decibelsToFaderPosition (levelDb) - VolumeAndPanFilter::zeroDbPosition;
         return true;
     }
 
     float vcaSumToDecibels (float sum) noexcept
     {
-        return faderPositionToDecibels (unityPosition + sum);
+        return faderPositionToDecibels (VolumeAndPanFilter::zeroDbPosition + sum);
     }
 }
 
@@ -219,10 +218,10 @@ float VolumeAndPanFilter::getParentVcaOffset (double editTime) const noexcept
             vca.updateParameterStreams (editTime);
 
         if (! addVcaLevel (vca.getVolumeDb(), sum))
-            return decibelsToFaderPosition (-100.0f) - unityPosition;
+            return decibelsToFaderPosition (-100.0f) - zeroDbPosition;
     }
 
-    return decibelsToFaderPosition (vcaSumToDecibels (sum)) - unityPosition;
+    return decibelsToFaderPosition (vcaSumToDecibels (sum)) - zeroDbPosition;
 }
 
 void VolumeAndPanFilter::getCurrentGains (float vcaOffset, float& left, float& right) const noexcept
