@@ -68,6 +68,7 @@ function (fervaline_batch_sources target)
         list (APPEND "files_${folderKey}" "${relative}")
     endforeach()
     list (REMOVE_DUPLICATES folders)
+    set (madeBatches FALSE)
     # A batch an earlier configuration made and this one does not is dropped.
     set (batchDir "${CMAKE_CURRENT_BINARY_DIR}/batches/${target}")
     file (GLOB staleBatches "${batchDir}/*.cpp")
@@ -112,12 +113,15 @@ function (fervaline_batch_sources target)
                 set_source_files_properties ("${batchFile}" PROPERTIES COMPILE_OPTIONS "--param=large-unit-insns=${largeUnit}")
             endif()
             list (REMOVE_ITEM staleBatches "${batchFile}")
-            # The batch name check (tests/cmake) reads these folders, not a target's that is no
-            # longer batched and whose old batches stay behind.
-            set_property (GLOBAL APPEND PROPERTY FERVALINE_BATCH_FOLDERS "${batchDir}")
+            set (madeBatches TRUE)
         endforeach()
     endforeach()
     if (staleBatches)
         file (REMOVE ${staleBatches})
+    endif()
+    # The batch name check (tests/cmake) reads these folders, not a target's that is no longer
+    # batched and whose old batches stay behind.
+    if (madeBatches)
+        set_property (GLOBAL APPEND PROPERTY FERVALINE_BATCH_FOLDERS "${batchDir}")
     endif()
 endfunction()
