@@ -41,7 +41,6 @@ namespace
         juce::ChildProcess process;
         int port = 0;
     };
-
 }
 
 static void demoSongDownloadOf200MB (benchmark::State& state)

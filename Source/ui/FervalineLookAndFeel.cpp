@@ -14,7 +14,6 @@
 
 namespace
 {
-
     /** Text sizes are worked out for the built-in face, which runs small. */
     float getBuiltInFaceScale()
     {

@@ -150,7 +150,7 @@ juce::var LFOSelectableClass::getProperty (const GetPropertyRequest& request)
     const auto& id = request.id;
 
     if (id == enabledRow)       return juce::roundToInt (lfo->enabled.get()) == 1;
-    if (id == deleteLfoRow)        return TRANS ("Delete LFO");
+    if (id == deleteLfoRow)     return TRANS ("Delete LFO");
     if (id == waveRow)          return nameAt (LFO::getWaveNames(), lfo->wave.get());
     if (id == syncRow)          return nameAt (LFO::getSyncNames(), lfo->sync.get());
     if (id == beatRow)          return nameAt (LFO::getBeatNames(), lfo->beat.get());
