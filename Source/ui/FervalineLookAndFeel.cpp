@@ -991,7 +991,7 @@ void FervalineLookAndFeel::drawClipBody (juce::Graphics& g, juce::Rectangle<floa
     }
 
     g.setGradientFill (topToBottom (c, 0.6f, 0.2f, area));
-    g.fillRoundedRectangle (inner, 2.0f);
+    fillRoundedRectangleByBands (g, inner, 2.0f);
 }
 
 void FervalineLookAndFeel::drawStripButtonBackground (juce::Graphics& g, juce::Rectangle<float> area, float opacity)

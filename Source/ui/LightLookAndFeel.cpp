@@ -344,7 +344,7 @@ void LightLookAndFeel::drawClipBody (juce::Graphics& g, juce::Rectangle<float> a
     }
 
     g.setGradientFill (vertical (c.withAlpha (0.6f), area.getY(), c.withAlpha (0.8f), area.getBottom()));
-    g.fillRoundedRectangle (area, 2.0f);
+    fillRoundedRectangleByBands (g, area, 2.0f);
 }
 
 //==============================================================================

@@ -33,6 +33,33 @@ juce::AffineTransform scaleAboutCentre (juce::Rectangle<float> b, float deltaWid
                                          b.getCentreX(), b.getCentreY());
 }
 
+void fillRoundedRectangleByBands (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize)
+{
+    const auto whole = area.toNearestInt();
+    const int band = (int) cornerSize;
+
+    // Only corners of whole pixels: the path clipped in a row its straight sides pass gives an
+    // edge pixel of the clip's last row a level apart from the whole path's fill.
+    if (whole.toFloat() != area || (float) band != cornerSize || band < 0 || whole.getHeight() <= 2 * band
+         || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    {
+        g.fillRoundedRectangle (area, cornerSize);
+        return;
+    }
+
+    // A corner spans at most cornerSize rows; the rows between have straight sides on whole
+    // pixels, which the path's edge table covers fully, as a rectangle fill does.
+    g.fillRect (whole.withTrimmedTop (band).withTrimmedBottom (band));
+
+    for (auto ends : { whole.withHeight (band), whole.withTop (whole.getBottom() - band) })
+    {
+        juce::Graphics::ScopedSaveState state (g);
+
+        if (g.reduceClipRegion (ends))
+            g.fillRoundedRectangle (area, cornerSize);
+    }
+}
+
 void fillShapeWithEdges (juce::Graphics& g, const juce::Path& shape, const juce::Path& edge,
                          juce::Colour fill, juce::Colour outerEdge, juce::Colour innerEdge)
 {

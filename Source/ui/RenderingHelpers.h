@@ -32,6 +32,13 @@ juce::AffineTransform scaleAboutCentre (juce::Rectangle<float> bounds, float del
 void fillShapeWithEdges (juce::Graphics&, const juce::Path& shape, const juce::Path& edge,
                          juce::Colour fill, juce::Colour outerEdge, juce::Colour innerEdge);
 
+/** Fills a rounded rectangle with the context's fill as Graphics::fillRoundedRectangle does,
+    pixel for pixel, where the rectangle lies on whole pixels of an unscaled context: the rows
+    clear of the corners as one rectangle, the corner rows through the rounded path clipped to
+    them, so that no edge table of the whole height is made and walked. Elsewhere it is
+    fillRoundedRectangle itself. Clip bodies are drawn with it: many on a lane, and tall. */
+void fillRoundedRectangleByBands (juce::Graphics&, juce::Rectangle<float> area, float cornerSize);
+
 /** A white text icon: the look-and-feel's tag shape with the text cut out, its black made white. */
 std::unique_ptr<juce::DrawablePath> createWhiteIcon (const fervaline::PluginLookAndFeel&, const juce::String& text);
 

@@ -33,9 +33,13 @@ namespace
             auto* dest = samples.data() + (size_t) ch * (size_t) numSamples;
             auto* src = buffer.getReadPointer (ch);
 
+            // Half a step away from zero, then cut towards zero: std::round's result, since a
+            // float times a power of two plus one half is exact in a double; a call to round()
+            // for every sample was a tenth of the writing.
             for (int i = 0; i < numSamples; ++i)
             {
-                auto v = std::round ((double) src[i] * steps);
+                const auto x = (double) src[i] * steps;
+                auto v = x + std::copysign (0.5, x);
                 v = v == v ? juce::jlimit (-steps, steps - 1.0, v) : 0.0;
                 dest[i] = (int) v * shift;
             }

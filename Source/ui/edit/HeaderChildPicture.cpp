@@ -16,6 +16,11 @@ void HeaderChildPicture::setPicturesAllowed (bool allowed) noexcept
     picturesAllowed = allowed;
 }
 
+bool HeaderChildPicture::arePicturesAllowed() noexcept
+{
+    return picturesAllowed;
+}
+
 bool HeaderChildPicture::isKeepable (juce::Graphics& g) const
 {
     if (! picturesAllowed || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f
@@ -63,7 +68,7 @@ bool HeaderChildPicture::makePicture()
 
         {
             juce::Graphics::ScopedSaveState state (g);
-            row.paintBackdropBeneath (g, block);
+            row.paintBackdropBeneath (g, block.getBounds());
         }
 
         block.paint (g);

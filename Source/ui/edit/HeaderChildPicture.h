@@ -28,8 +28,9 @@ class HeaderChildPicture  : public juce::CachedComponentImage
 public:
     HeaderChildPicture (juce::Component& block, TrackComponent& row);
 
-    /** Tests switch the keeping off to compare with fresh paints. */
+    /** Tests switch the keeping off to compare with fresh paints (the rows' name pictures too). */
     static void setPicturesAllowed (bool allowed) noexcept;
+    static bool arePicturesAllowed() noexcept;
 
     /** True while a picture is kept for the block's current look. */
     bool isKept() const noexcept                        { return picture.isValid(); }

@@ -660,10 +660,7 @@ void TrackComponent::paint (juce::Graphics& g)
     backdrop->paint (g, getBackdropLook(), getParentComponent() != nullptr && getParentComponent() == findTrackStack());
 
     if (! nameArea.isEmpty() && g.getClipBounds().intersects (nameArea))
-    {
-        g.setColour (textColour);
-        nameGlyphs.draw (g);
-    }
+        namePicture.paint (g, *this, nameGlyphs, nameArea, textColour);
 
     if (auto below = getOutputNameTextArea(); g.getClipBounds().intersects (below))
     {
@@ -707,9 +704,15 @@ bool TrackComponent::showsOnlyBackdropBeneath (const juce::Component& child) con
     return false;
 }
 
-void TrackComponent::paintBackdropBeneath (juce::Graphics& g, const juce::Component& child) const
+bool TrackComponent::showsOnlyBackdropBeneathName() const
 {
-    g.setOrigin (-child.getPosition());
+    return getParentComponent() != nullptr && getParentComponent() == findTrackStack() && coversItsArea()
+            && getLocalBounds().contains (nameArea);
+}
+
+void TrackComponent::paintBackdropBeneath (juce::Graphics& g, juce::Rectangle<int> area) const
+{
+    g.setOrigin (-area.getPosition());
     backdrop->paint (g, getBackdropLook(), true);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RowBackdrop.h"
+#include "RowNamePicture.h"
 
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
 
@@ -89,8 +90,16 @@ public:
         that a picture of the block over paintBackdropBeneath shows what a fresh paint shows. */
     bool showsOnlyBackdropBeneath (const juce::Component& child) const;
 
-    /** Paints the backdrop beneath `child` into a context whose origin is the child's top left. */
-    void paintBackdropBeneath (juce::Graphics&, const juce::Component& child) const;
+    /** The picture the row keeps of its name (tests look at it). */
+    const RowNamePicture& getNamePicture() const noexcept       { return namePicture; }
+
+    /** True when, in this row's paint, nothing but its opaque kept backdrop lies beneath its
+        name, so that a picture of the name over paintBackdropBeneath shows what a fresh paint shows. */
+    bool showsOnlyBackdropBeneathName() const;
+
+    /** Paints the backdrop beneath `area` (a header block's bounds, the name's) into a context
+        whose origin is the area's top left. */
+    void paintBackdropBeneath (juce::Graphics&, juce::Rectangle<int> area) const;
 
     /** The layer of the track's ghost tracks over the lane, or null while it has none. */
     GhostTrackContainer* getGhostTrackContainer() const noexcept    { return ghostTrackContainer.get(); }
@@ -318,6 +327,7 @@ private:
     bool wasSelected = false;
     juce::Rectangle<int> nameArea;
     juce::GlyphArrangement nameGlyphs;
+    RowNamePicture namePicture;
     juce::String shownName;
     int depth = 0;
     double placedViewLeft = 0.0, placedViewRight = 0.0;   // the range the lane's clips were placed for

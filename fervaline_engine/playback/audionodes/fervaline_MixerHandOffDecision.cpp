@@ -37,7 +37,8 @@ bool MixerHandOffDecision::startTrial() noexcept
     if (--blocksUntilTrial > 0)
         return false;
 
-    trialInterval = juce::jmin (maxTrialInterval, trialInterval * 2);
+    // A render's threads that lose get their trials often: one thread is what they must beat.
+    trialInterval = juce::jmin (offline && ! helpersWin() ? maxOfflineTrialInterval : maxTrialInterval, trialInterval * 2);
     blocksUntilTrial = trialInterval;
     return true;
 }
@@ -52,9 +53,16 @@ bool MixerHandOffDecision::shouldHandOff (int numHelpers, bool withoutDeadline) 
 
     bool handOff;
 
+    if (offline != withoutDeadline)
+    {
+        // Live blocks after a render (or the other way) are judged by their own rules from now.
+        offline = withoutDeadline;
+        restartTrials();
+    }
+
     // A full verdict of blocks alone first: the render's first blocks find cold caches.
-    if (withoutDeadline)
-        handOff = alone.isFull() && alone.typical() >= minWorkForTrial;
+    if (withoutDeadline && ! alone.isFull())
+        handOff = false;
     else if (trialBlocksLeft > 0)
     {
         --trialBlocksLeft;

@@ -24,10 +24,12 @@ public:
     MixerHandOffDecision() = default;
 
     /** Whether this block goes to the threads (numHelpers: the pool's threads besides the caller).
-        A block without a deadline (an offline render's) goes to them whenever the blocks alone
-        take long enough to be worth it, with no trials: a few blocks that the threads lose (to a
-        moment of load) must not keep a whole render on one thread, and a slow block makes
-        nothing late. */
+        A block without a deadline (an offline render's) is decided by trials too, but the threads
+        keep such blocks while they are not slower than one thread (a slow block makes nothing
+        late), and while they lose they are tried again at least every maxOfflineTrialInterval
+        blocks: a few trials the threads lose to a moment of load must not keep the rest of a
+        render on one thread, nor threads that lose every block (short blocks of plain clips)
+        slow it down. */
     bool shouldHandOff (int numHelpers, bool withoutDeadline = false) noexcept;
 
     /** A block rendered on the calling thread alone took this long. */
@@ -46,10 +48,11 @@ public:
         waiting for it costs. */
     static constexpr double minWorkForTrial = 50.0e-6;
 
-    /** The threads are kept only while their blocks take less than this share of one thread's. */
-    static constexpr double maxShareWithHelpers = 0.8;
+    /** The threads are kept only while their blocks take less than this share of one thread's
+        (blocks without a deadline: maxOfflineShareWithHelpers). */
+    static constexpr double maxShareWithHelpers = 0.8, maxOfflineShareWithHelpers = 1.0;
 
-    static constexpr int firstTrialInterval = 64, maxTrialInterval = 8192;
+    static constexpr int firstTrialInterval = 64, maxTrialInterval = 8192, maxOfflineTrialInterval = 256;
 
     /** The blocks of one trial, the first of which is not counted. */
     static constexpr int trialLength = 8;
@@ -82,12 +85,14 @@ private:
     bool trialHandsOff = false;         // the way the running trial goes
     bool lastHandedOff = false;         // the way the block before went
     bool skipMeasurement = false;       // the block now rendered is a trial's first
+    bool offline = false;               // the latest block had no deadline
 
     bool decide() noexcept;
 
     bool helpersWin() const noexcept
     {
-        return ! withHelpers.isEmpty() && withHelpers.typical() < maxShareWithHelpers * alone.typical();
+        return ! withHelpers.isEmpty()
+                && withHelpers.typical() < (offline ? maxOfflineShareWithHelpers : maxShareWithHelpers) * alone.typical();
     }
 
     bool startTrial() noexcept;

@@ -1,4 +1,5 @@
 #include "PixelProbe.h"
+#include "support/ComponentTestHelpers.h"
 
 #include "ui/ColourScheme.h"
 #include "ui/ColourVariables.h"
@@ -174,7 +175,7 @@ TEST_F (LookAndFeelDrawing, AGradientOutlineNeedsMoreThanFiftyPixelsOfHeight)
 TEST_F (LookAndFeelDrawing, AGradientOutlineShowsWhatTheToolkitsStrokeShows)
 {
     struct Case { juce::Rectangle<float> area; float scale; };
-    const Case cases[] = { { { 0.0f, 0.0f, 33.0f, 200.0f }, 1.0f }, { { 3.5f, 1.25f, 40.75f, 120.0f }, 1.0f },
+    std::vector<Case> cases = { { { 0.0f, 0.0f, 33.0f, 200.0f }, 1.0f }, { { 3.5f, 1.25f, 40.75f, 120.0f }, 1.0f },
                            { { 0.0f, 0.0f, 6.0f, 51.0f }, 1.0f },    { { 2.0f, 0.0f, 33.0f, 90.0f }, 2.0f },
                            { { 0.0f, 0.0f, 33.0f, 200.0f }, 1.5f },  { { 0.0f, 0.0f, 33.0f, 200.0f }, 1.0f } };
     const auto colour = juce::Colour (0xff4c88ff);
@@ -214,6 +215,83 @@ TEST_F (LookAndFeelDrawing, AGradientOutlineShowsWhatTheToolkitsStrokeShows)
         // Control: the comparison sees an outline a quarter of a pixel to the side.
         EXPECT_GT (countDifferent (kept, stroked (c.area.translated (0.25f, 0.0f))), 0);
     }
+}
+
+// Clip bodies fill their rounded rectangles in bands: the pixels must be the toolkit's own
+// rounded-rectangle fill under the same fill, over a backdrop of varied pixels, in both image
+// formats, at places and origins of all kinds, with fractional areas and scales left to the toolkit.
+TEST_F (LookAndFeelDrawing, ARoundedRectangleFilledInBandsShowsWhatTheToolkitsFillShows)
+{
+    struct Case { juce::Rectangle<float> area; float corner, scale; juce::Point<int> origin; };
+    std::vector<Case> cases = {
+        { { 1.0f, 1.0f, 31.0f, 198.0f }, 2.0f, 1.0f, {} },          { { 0.0f, 3.0f, 33.0f, 5.0f }, 2.0f, 1.0f, {} },
+        { { 5.0f, 7.0f, 2.0f, 40.0f }, 2.0f, 1.0f, { 3, 11 } },     { { 2.0f, 2.0f, 20.0f, 60.0f }, 2.5f, 1.0f, { 0, 7 } },
+        { { 0.0f, 0.0f, 40.0f, 100.0f }, 4.0f, 1.0f, { 9, 101 } },  { { 0.0f, 0.0f, 40.0f, 4.0f }, 2.0f, 1.0f, {} },
+        { { 3.5f, 1.25f, 20.75f, 90.0f }, 2.0f, 1.0f, {} },         { { 1.0f, 1.0f, 31.0f, 100.0f }, 2.0f, 1.5f, {} },
+        { { 4.0f, 3.0f, 17.0f, 33.0f }, 1.5f, 1.0f, { 1, 5 } },     { { 4.0f, 3.0f, 17.0f, 33.0f }, 3.25f, 1.0f, { 0, 13 } },
+        { { 4.0f, 3.0f, 1.0f, 33.0f }, 2.0f, 1.0f, { 1, 5 } },      { { 4.0f, 3.0f, 3.0f, 33.0f }, 2.0f, 1.0f, { 0, 13 } },
+        { { 4.0f, 3.0f, 5.0f, 33.0f }, 2.0f, 1.0f, { 0, 2 } },
+    };
+
+    // Bodies of every kind of size and place with the clips' own corners.
+    juce::Random random (197);
+
+    for (int i = 0; i < 40; ++i)
+        cases.push_back ({ juce::Rectangle<int> (random.nextInt (8), random.nextInt (8), 6 + random.nextInt (45), 6 + random.nextInt (245)).toFloat(),
+                           2.0f, 1.0f, { random.nextInt (5), random.nextInt (60) } });
+
+    struct Fill { const char* name; std::function<void (juce::Graphics&, juce::Rectangle<float>)> set; };
+    const auto colour = juce::Colour (0xff4c88ff);
+    const Fill fills[] = {
+        { "vertical gradient", [&] (juce::Graphics& g, juce::Rectangle<float> r)
+          { g.setGradientFill (juce::ColourGradient::vertical (colour.withAlpha (0.6f), r.getY(), colour.withAlpha (0.2f), r.getBottom())); } },
+        { "horizontal gradient", [&] (juce::Graphics& g, juce::Rectangle<float> r)
+          { g.setGradientFill (juce::ColourGradient::horizontal (colour.withAlpha (0.8f), r.getX(), juce::Colours::red.withAlpha (0.3f), r.getRight())); } },
+        { "translucent colour", [&] (juce::Graphics& g, juce::Rectangle<float>) { g.setColour (colour.withAlpha (0.45f)); } },
+    };
+
+    auto paint = [] (juce::Image::PixelFormat format, float scale, juce::Point<int> origin, const std::function<void (juce::Graphics&)>& draw)
+    {
+        juce::Image image (format, 64, 320, true);
+        juce::Graphics g (image);
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                image.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000 | (juce::uint32) ((x * 37 + y * 101) * 2654435761u >> 8))));
+
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.setOrigin (origin);
+        draw (g);
+        return image;
+    };
+
+    for (auto& c : cases)
+        for (auto& f : fills)
+            for (auto format : { juce::Image::RGB, juce::Image::ARGB })
+            {
+                SCOPED_TRACE (c.area.toString() + " corner " + juce::String (c.corner) + " scale " + juce::String (c.scale)
+                              + " " + f.name + (format == juce::Image::RGB ? " RGB" : " ARGB"));
+
+                auto drawn = [&] (bool banded, float corner)
+                {
+                    return paint (format, c.scale, c.origin, [&] (juce::Graphics& g)
+                    {
+                        f.set (g, c.area);
+
+                        if (banded)
+                            fillRoundedRectangleByBands (g, c.area, corner);
+                        else
+                            g.fillRoundedRectangle (c.area, corner);
+                    });
+                };
+
+                const auto banded = drawn (true, c.corner);
+                EXPECT_EQ (countDifferingPixels (banded, drawn (false, c.corner)), 0);
+
+                // Control: the comparison sees the corners of another size (where the area has room for them).
+                if (juce::jmin (c.area.getWidth(), c.area.getHeight()) >= 2.0f * (c.corner + 1.0f))
+                    EXPECT_GT (countDifferingPixels (banded, drawn (false, c.corner + 1.0f)), 0);
+            }
 }
 
 TEST_F (LookAndFeelDrawing, ClipFramesLeaveOutTheirOpenSidesOnlyInLowDetail)

@@ -191,6 +191,10 @@ TEST_F (AudioFileWriterTest, SamplesOfTheFilesDepthComeBackExactlyAndOthersRound
         for (int i = 0; i < exact - 1; ++i)
             inSteps.add (inSteps[i] + (i % 2 == 0 ? 0.4 : 0.6));
 
+        // Ties go away from zero, and a hair below a tie does not.
+        for (double s : { 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 0.5 - 1.0 / 1048576.0, -0.5 + 1.0 / 1048576.0, 7.5 - 1.0 / 65536.0 })
+            inSteps.add (s);
+
         juce::AudioBuffer<float> block (1, inSteps.size());
 
         for (int i = 0; i < inSteps.size(); ++i)

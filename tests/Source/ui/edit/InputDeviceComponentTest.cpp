@@ -622,3 +622,61 @@ TEST_F (InputBlockTest, AKeptBlockPictureShowsWhatAFreshPaintShows)
     stack().setLookAndFeel (nullptr);
     FervalineLookAndFeel::renderLowDetail = lowDetailBefore;
 }
+
+// A row's kept name picture shows what a fresh paint shows, and a new name, a colour, a look or
+// a height shows at the next paint.
+TEST_F (InputBlockTest, AKeptNamePictureShowsWhatAFreshPaintShows)
+{
+    const juce::String low ("height=\"13\"");
+    openPlayable (track ("a", {}, low) + track ("bass", {}, low) + track ("c", {}, low));
+    const auto lowDetailBefore = FervalineLookAndFeel::renderLowDetail;
+    DarkLookAndFeel dark;
+    stack().setLookAndFeel (&dark);
+    update();
+
+    auto paintStack = [&] (bool keeping)
+    {
+        HeaderChildPicture::setPicturesAllowed (keeping);
+        auto image = fervaline_test::paintToImage (stack());
+        HeaderChildPicture::setPicturesAllowed (true);
+        return image;
+    };
+
+    auto isKept = [&] (int trackIndex) { return stack().findTrackComponentFor (audio (trackIndex))->getNamePicture().isKept(); };
+
+    struct Case { const char* change; std::function<void()> apply; };
+    const Case cases[] = {
+        { "nothing",            [] {} },
+        { "a new name",         [&] { audio (1)->setName ("bass 2"); update(); } },
+        { "letters swapped",    [&] { audio (1)->setName ("bsas 2"); update(); } },     // the same area
+        { "the row's colour",   [&] { audio (1)->setColour (juce::Colour (0xff93d962)); } },
+        { "low detail",         [&] { FervalineLookAndFeel::renderLowDetail = ! lowDetailBefore; } },
+        { "the light look",     [&] { stack().setLookAndFeel (nullptr); } },
+        { "the row's height",   [&] { audio (1)->setHeight (40); update(); } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.change);
+        const auto freshBefore = paintStack (false);
+        const auto before = paintStack (true);
+        EXPECT_TRUE (isKept (0) && isKept (1) && isKept (2));
+        EXPECT_EQ (fervaline_test::countDifferingPixels (before, freshBefore), 0);
+
+        c.apply();
+        const auto kept = paintStack (true);
+        const auto fresh = paintStack (false);
+        EXPECT_EQ (fervaline_test::countDifferingPixels (kept, fresh), 0);
+
+        // The control: the change shows (a stale picture would differ from the fresh paint above).
+        if (juce::String (c.change) != "nothing")
+            EXPECT_GT (fervaline_test::countDifferingPixels (before, fresh), 0);
+    }
+
+    paintStack (true);
+    EXPECT_TRUE (isKept (1));
+    paintStack (false);
+    EXPECT_FALSE (isKept (1));
+    stack().setLookAndFeel (nullptr);
+    FervalineLookAndFeel::renderLowDetail = lowDetailBefore;
+}

@@ -1069,19 +1069,20 @@ TEST (MixerHandOffDecision, HandsOffOnlyWhatTheThreadsRenderFaster)
     }
 }
 
-// An offline render's blocks have no deadline: the threads take every block worth handing off
-// after the first few, even where a block with them measures slower (a loaded moment), since a
-// few lost trials kept whole renders on one thread.
-TEST (MixerHandOffDecision, HandsEveryLargeOfflineBlockToTheThreads)
+// An offline render's blocks have no deadline: the threads keep them while they are not slower
+// than one thread, and threads that lose are tried again every few hundred blocks, so that
+// neither a stretch of load nor threads that lose every block decide the rest of a render.
+TEST (MixerHandOffDecision, HandsOfflineBlocksToTheThreadsWhileTheyAreNotSlower)
 {
     struct Case { const char* what; double alone, withHelpers; int minHandedOff, maxHandedOff; };
 
     const Case cases[] =
     {
-        { "small blocks stay on one thread",                  15.0e-6, 1.0e-6,    0,    0 },
-        { "large blocks go to threads that are faster",       1.0e-3,  0.3e-3, 9990, 9993 },
-        { "large blocks go to threads that measure slower",   1.0e-3,  2.0e-3, 9990, 9993 },
-        { "blocks just worth a trial go to the threads",      MixerHandOffDecision::minWorkForTrial, 1.0e-3, 9990, 9993 },
+        { "small blocks stay on one thread",                    15.0e-6, 1.0e-6,    0,    0 },
+        { "large blocks go to threads that are faster",         1.0e-3,  0.3e-3, 9900, 9993 },
+        { "blocks a little faster with the threads go to them", 1.0e-3,  0.9e-3, 9900, 9993 },
+        { "blocks just worth a trial go to faster threads",     MixerHandOffDecision::minWorkForTrial, 20.0e-6, 9900, 9993 },
+        { "threads that are slower get only their trials",      1.0e-3,  1.3e-3,  150,  500 },
     };
 
     for (const auto& c : cases)
@@ -1091,6 +1092,22 @@ TEST (MixerHandOffDecision, HandsEveryLargeOfflineBlockToTheThreads)
         const int handedOff = countHandOffs (d, c.alone, c.withHelpers, 10000, 1.0e-3, true);
         EXPECT_GE (handedOff, c.minHandedOff);
         EXPECT_LE (handedOff, c.maxHandedOff);
+    }
+
+    {
+        SCOPED_TRACE ("threads slower for a long stretch win the blocks back within a few hundred");
+        MixerHandOffDecision d;
+        countHandOffs (d, 1.0e-3, 0.3e-3, 2000, 1.0e-3, true);
+        countHandOffs (d, 1.0e-3, 3.0e-3, 1500, 1.0e-3, true);
+        EXPECT_GT (countHandOffs (d, 1.0e-3, 0.3e-3, 600, 1.0e-3, true), 300);
+    }
+
+    {
+        SCOPED_TRACE ("live blocks are tried less often: after the same stretch they wait longer (the control)");
+        MixerHandOffDecision d;
+        countHandOffs (d, 1.0e-3, 0.3e-3, 2000, 1.0e-3);
+        countHandOffs (d, 1.0e-3, 3.0e-3, 1500, 1.0e-3);
+        EXPECT_LT (countHandOffs (d, 1.0e-3, 0.3e-3, 600, 1.0e-3), 300);
     }
 
     {

@@ -1,0 +1,74 @@
+#include "RowNamePicture.h"
+#include "HeaderChildPicture.h"
+#include "ImageOpacity.h"
+#include "TrackComponent.h"
+
+#include <algorithm>
+
+namespace
+{
+    bool sameGlyphs (const juce::GlyphArrangement& a, const juce::GlyphArrangement& b)
+    {
+        return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const auto& x, const auto& y)
+        {
+            return x.getCharacter() == y.getCharacter() && x.getBounds() == y.getBounds() && x.getBaselineY() == y.getBaselineY();
+        });
+    }
+}
+
+void RowNamePicture::paint (juce::Graphics& g, const TrackComponent& row, const juce::GlyphArrangement& glyphs,
+                            juce::Rectangle<int> area, juce::Colour colour)
+{
+    const bool keepable = HeaderChildPicture::arePicturesAllowed() && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f
+                            && row.showsOnlyBackdropBeneathName();
+
+    if (keepable && (isKeptFor (row, glyphs, area, colour) || makePicture (row, glyphs, area, colour)))
+    {
+        // An image is drawn at the context's opacity, which the backdrop's paint may have left below 1.
+        juce::Graphics::ScopedSaveState state (g);
+        g.setOpacity (1.0f);
+        g.drawImageAt (picture, area.getX(), area.getY());
+        return;
+    }
+
+    picture = {};
+    g.setColour (colour);
+    glyphs.draw (g);
+}
+
+bool RowNamePicture::isKeptFor (const TrackComponent& row, const juce::GlyphArrangement& glyphs,
+                                juce::Rectangle<int> area, juce::Colour colour) const
+{
+    return picture.isValid() && keptArea == area && keptColour == colour
+            && keptBackdropSerial == row.getBackdrop().getPartsSerial() && sameGlyphs (keptGlyphs, glyphs);
+}
+
+bool RowNamePicture::makePicture (const TrackComponent& row, const juce::GlyphArrangement& glyphs,
+                                  juce::Rectangle<int> area, juce::Colour colour)
+{
+    picture = {};
+    juce::Image whole (juce::Image::ARGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true);
+
+    {
+        juce::Graphics g (whole);
+
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            row.paintBackdropBeneath (g, area);
+        }
+
+        g.setOrigin (-area.getPosition());
+        g.setColour (colour);
+        glyphs.draw (g);
+    }
+
+    if (! isOpaqueEverywhere (whole))
+        return false;
+
+    picture = whole.convertedToFormat (juce::Image::RGB);
+    keptGlyphs = glyphs;
+    keptArea = area;
+    keptColour = colour;
+    keptBackdropSerial = row.getBackdrop().getPartsSerial();
+    return true;
+}
