@@ -108,6 +108,50 @@ namespace
             return s.joinIntoString (",");
         }
 
+        /** The stack painted into an image, with the header's kept pictures allowed or not. */
+        juce::Image paintStack (bool keeping)
+        {
+            HeaderChildPicture::setPicturesAllowed (keeping);
+            auto image = fervaline_test::paintToImage (stack());
+            HeaderChildPicture::setPicturesAllowed (true);
+            return image;
+        }
+
+        struct PictureChange { const char* change; std::function<void()> apply; };
+
+        /** Before and after each change a paint from kept pictures shows what a fresh paint
+            shows, with every picture kept before it (isKept of tracks 0 to 2), and the change
+            shows (a stale picture would differ from the fresh paint); switched off, track 1's
+            picture is dropped. */
+        void expectKeptPicturesShowFreshPaints (std::initializer_list<PictureChange> changes,
+                                                const std::function<bool (int)>& isKept)
+        {
+            for (auto& c : changes)
+            {
+                SCOPED_TRACE (c.change);
+                // A fresh paint drops the pictures; the two paints after it make them and copy them.
+                const auto freshBefore = paintStack (false);
+                paintStack (true);
+                const auto before = paintStack (true);
+                EXPECT_TRUE (isKept (0) && isKept (1) && isKept (2));
+                EXPECT_EQ (fervaline_test::countDifferingPixels (before, freshBefore), 0);
+
+                c.apply();
+                const auto kept = paintStack (true);
+                const auto fresh = paintStack (false);
+                EXPECT_EQ (fervaline_test::countDifferingPixels (kept, fresh), 0);
+
+                if (juce::String (c.change) != "nothing")
+                    EXPECT_GT (fervaline_test::countDifferingPixels (before, fresh), 0);
+            }
+
+            paintStack (true);
+            paintStack (true);
+            EXPECT_TRUE (isKept (1));
+            paintStack (false);
+            EXPECT_FALSE (isKept (1));
+        }
+
         int numMenus() const
         {
             int n = 0;
@@ -568,22 +612,13 @@ TEST_F (InputBlockTest, AKeptBlockPictureShowsWhatAFreshPaintShows)
     block (2).update();
     update();
 
-    auto paintStack = [&] (bool keeping)
-    {
-        HeaderChildPicture::setPicturesAllowed (keeping);
-        auto image = fervaline_test::paintToImage (stack());
-        HeaderChildPicture::setPicturesAllowed (true);
-        return image;
-    };
-
     auto isKept = [&] (int trackIndex)
     {
         auto* picture = dynamic_cast<HeaderChildPicture*> (block (trackIndex).getCachedComponentImage());
         return picture != nullptr && picture->isKept();
     };
 
-    struct Case { const char* change; std::function<void()> apply; };
-    const Case cases[] = {
+    expectKeptPicturesShowFreshPaints ({
         { "nothing",               [] {} },
         { "the row's colour",      [&] { audio (0)->setColour (juce::Colour (0xff93d962)); } },
         { "an input is armed",     [&] { instance (2)->setRecordingEnabled (true, true); block (2).update(); } },
@@ -591,34 +626,8 @@ TEST_F (InputBlockTest, AKeptBlockPictureShowsWhatAFreshPaintShows)
         { "low detail",            [&] { FervalineLookAndFeel::renderLowDetail = ! lowDetailBefore; } },
         { "the input goes",        [&] { instance (0)->removeFromAllTracks(); block (0).update(); } },
         { "the row's height",      [&] { audio (0)->setHeight (20); update(); } },
-    };
+    }, isKept);
 
-    for (auto& c : cases)
-    {
-        SCOPED_TRACE (c.change);
-        // A fresh paint drops the pictures; the two paints after it make them and copy them.
-        const auto freshBefore = paintStack (false);
-        paintStack (true);
-        const auto before = paintStack (true);
-        EXPECT_TRUE (isKept (0) && isKept (1) && isKept (2));
-        EXPECT_EQ (fervaline_test::countDifferingPixels (before, freshBefore), 0);
-
-        c.apply();
-        const auto kept = paintStack (true);
-        const auto fresh = paintStack (false);
-        EXPECT_EQ (fervaline_test::countDifferingPixels (kept, fresh), 0);
-
-        // The control: the change shows (a stale picture would differ from the fresh paint above).
-        if (juce::String (c.change) != "nothing")
-            EXPECT_GT (fervaline_test::countDifferingPixels (before, fresh), 0);
-    }
-
-    // Switched off, no picture is kept.
-    paintStack (true);
-    paintStack (true);
-    EXPECT_TRUE (isKept (1));
-    paintStack (false);
-    EXPECT_FALSE (isKept (1));
     stack().setLookAndFeel (nullptr);
     FervalineLookAndFeel::renderLowDetail = lowDetailBefore;
 }
@@ -634,18 +643,7 @@ TEST_F (InputBlockTest, AKeptNamePictureShowsWhatAFreshPaintShows)
     stack().setLookAndFeel (&dark);
     update();
 
-    auto paintStack = [&] (bool keeping)
-    {
-        HeaderChildPicture::setPicturesAllowed (keeping);
-        auto image = fervaline_test::paintToImage (stack());
-        HeaderChildPicture::setPicturesAllowed (true);
-        return image;
-    };
-
-    auto isKept = [&] (int trackIndex) { return stack().findTrackComponentFor (audio (trackIndex))->getNamePicture().isKept(); };
-
-    struct Case { const char* change; std::function<void()> apply; };
-    const Case cases[] = {
+    expectKeptPicturesShowFreshPaints ({
         { "nothing",            [] {} },
         { "a new name",         [&] { audio (1)->setName ("bass 2"); update(); } },
         { "letters swapped",    [&] { audio (1)->setName ("bsas 2"); update(); } },     // the same area
@@ -653,30 +651,8 @@ TEST_F (InputBlockTest, AKeptNamePictureShowsWhatAFreshPaintShows)
         { "low detail",         [&] { FervalineLookAndFeel::renderLowDetail = ! lowDetailBefore; } },
         { "the light look",     [&] { stack().setLookAndFeel (nullptr); } },
         { "the row's height",   [&] { audio (1)->setHeight (40); update(); } },
-    };
+    }, [&] (int trackIndex) { return stack().findTrackComponentFor (audio (trackIndex))->getNamePicture().isKept(); });
 
-    for (auto& c : cases)
-    {
-        SCOPED_TRACE (c.change);
-        const auto freshBefore = paintStack (false);
-        const auto before = paintStack (true);
-        EXPECT_TRUE (isKept (0) && isKept (1) && isKept (2));
-        EXPECT_EQ (fervaline_test::countDifferingPixels (before, freshBefore), 0);
-
-        c.apply();
-        const auto kept = paintStack (true);
-        const auto fresh = paintStack (false);
-        EXPECT_EQ (fervaline_test::countDifferingPixels (kept, fresh), 0);
-
-        // The control: the change shows (a stale picture would differ from the fresh paint above).
-        if (juce::String (c.change) != "nothing")
-            EXPECT_GT (fervaline_test::countDifferingPixels (before, fresh), 0);
-    }
-
-    paintStack (true);
-    EXPECT_TRUE (isKept (1));
-    paintStack (false);
-    EXPECT_FALSE (isKept (1));
     stack().setLookAndFeel (nullptr);
     FervalineLookAndFeel::renderLowDetail = lowDetailBefore;
 }
