@@ -104,14 +104,19 @@ function (fervaline_batch_sources target)
                 file (WRITE "${batchFile}" "${text}")
             endif()
             target_sources (${target} PRIVATE "${batchFile}")
+            # A batch's members are included files, which GCC judges as headers: a class of one
+            # member deriving from a type of its anonymous namespace (every test fixture there)
+            # would be warned of in each build, though each member is still its own file's code.
+            set (batchOptions "-Wno-subobject-linkage")
             # GCC caps how much inlining may grow a unit larger than large-unit-insns (10,000);
             # most files alone stay below it, a batch of eight does not, and the cap cost the
             # engine's small calls their inlining (a lane bench's plain loop took twice as long).
             # Batches of shipped code get the limit times their size; the tests' do not need it.
             if (NOT target MATCHES "_tests$")
                 math (EXPR largeUnit "10000 * ${ARG_SIZE}")
-                set_source_files_properties ("${batchFile}" PROPERTIES COMPILE_OPTIONS "--param=large-unit-insns=${largeUnit}")
+                list (APPEND batchOptions "--param=large-unit-insns=${largeUnit}")
             endif()
+            set_source_files_properties ("${batchFile}" PROPERTIES COMPILE_OPTIONS "${batchOptions}")
             list (REMOVE_ITEM staleBatches "${batchFile}")
             set (madeBatches TRUE)
         endforeach()
