@@ -290,7 +290,9 @@ TEST_F (LookAndFeelDrawing, ARoundedRectangleFilledInBandsShowsWhatTheToolkitsFi
 
                 // Control: the comparison sees the corners of another size (where the area has room for them).
                 if (juce::jmin (c.area.getWidth(), c.area.getHeight()) >= 2.0f * (c.corner + 1.0f))
+                {
                     EXPECT_GT (countDifferingPixels (banded, drawn (false, c.corner + 1.0f)), 0);
+                }
             }
 }
 
