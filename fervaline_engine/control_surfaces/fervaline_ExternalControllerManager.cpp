@@ -701,14 +701,19 @@ juce::Array<int> ExternalControllerManager::getXTChainPositions (const juce::Str
     tokens.addTokens (xtIndices, true);
     tokens.removeEmptyStrings();
 
-    for (int i = tokens.size(); --i >= 0;)
-        if (! tokens[i].containsOnly ("0123456789") || tokens[i].getIntValue() > xtCount)
-            tokens.remove (i);
+    juce::Array<int> order;
+
+    for (auto& token : tokens)
+        if (token.containsOnly ("0123456789") && token.getIntValue() <= xtCount)
+            order.addIfNotAlreadyThere (token.getIntValue());
+
+    for (int unit = 0; unit <= xtCount; ++unit)
+        order.addIfNotAlreadyThere (unit);
 
     juce::Array<int> positions;
 
     for (int unit = 0; unit <= xtCount; ++unit)
-        positions.add (tokens.indexOf (juce::String (unit)));
+        positions.add (order.indexOf (unit));
 
     return positions;
 }

@@ -193,8 +193,10 @@ public:
     void addBuiltInType (SurfaceMaker maker)                { builtInTypes.push_back (std::move (maker)); }
 
     /** The chain position of the MCU (unit 0) and of each extender (units 1 .. xtCount) from
-        an "xtIndices" text: a unit's position is the index of its token once tokens that are
-        no number or greater than xtCount are dropped; -1 when absent. */
+        an "xtIndices" text: a unit's position is the index of its first token once tokens that
+        are no number, greater than xtCount or repeated are dropped; units the text leaves out
+        follow in ascending order, as the order dialog shows them (a text without the main unit
+        left it at position -1, whose faders then reached no track). */
     static juce::Array<int> getXTChainPositions (const juce::String& xtIndices, int xtCount);
 
     void midiInOutDevicesChanged();

@@ -84,7 +84,10 @@ TEST_F (ControllerManagerTest, ExtenderSettingsAreReadInRange)
         { "0 1 2 3",        3, { 0, 1, 2, 3 } },
         { "3 2 1 0",        3, { 3, 2, 1, 0 } },
         { "x 1 -4 0 junk",  1, { 1, 0 } },          // tokens that are no number go too
-        { "",               2, { -1, -1, -1 } },
+        { "",               2, { 0, 1, 2 } },       // units left out follow in order
+        { "1 2",            2, { 2, 0, 1 } },       // the main unit too
+        { "1 1 0",          2, { 1, 0, 2 } },       // a repeated unit counts once
+        { "03 1",           3, { 2, 1, 3, 0 } },
     };
 
     for (auto& c : cases)
