@@ -27,7 +27,7 @@ void RowNamePicture::paint (juce::Graphics& g, const TrackComponent& row, const 
         // An image is drawn at the context's opacity, which the backdrop's paint may have left below 1.
         juce::Graphics::ScopedSaveState state (g);
         g.setOpacity (1.0f);
-        g.drawImageAt (picture, area.getX(), area.getY());
+        g.drawImageAt (picture, pictureArea.getX(), pictureArea.getY());
         return;
     }
 
@@ -47,17 +47,22 @@ bool RowNamePicture::makePicture (const TrackComponent& row, const juce::GlyphAr
                                   juce::Rectangle<int> area, juce::Colour colour)
 {
     picture = {};
-    juce::Image whole (juce::Image::ARGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true);
+
+    // Glyphs reach past their boxes (a j's tail, an f's hook): the picture holds all they draw.
+    juce::Path ink;
+    glyphs.createPath (ink);
+    const auto covered = area.getUnion (ink.getBounds().getSmallestIntegerContainer().expanded (1)).getIntersection (row.getLocalBounds());
+    juce::Image whole (juce::Image::ARGB, juce::jmax (1, covered.getWidth()), juce::jmax (1, covered.getHeight()), true);
 
     {
         juce::Graphics g (whole);
 
         {
             juce::Graphics::ScopedSaveState state (g);
-            row.paintBackdropBeneath (g, area);
+            row.paintBackdropBeneath (g, covered);
         }
 
-        g.setOrigin (-area.getPosition());
+        g.setOrigin (-covered.getPosition());
         g.setColour (colour);
         glyphs.draw (g);
     }
@@ -68,6 +73,7 @@ bool RowNamePicture::makePicture (const TrackComponent& row, const juce::GlyphAr
     picture = whole.convertedToFormat (juce::Image::RGB);
     keptGlyphs = glyphs;
     keptArea = area;
+    pictureArea = covered;
     keptColour = colour;
     keptBackdropSerial = row.getBackdrop().getPartsSerial();
     return true;

@@ -23,7 +23,8 @@ public:
     RowNamePicture() = default;
 
     /** Draws the row's name glyphs in `colour` into its graphics, whose backdrop is painted
-        already: from the kept picture of `area` (the name's) where it can, else live. */
+        already: from the kept picture of `area` (the name's boxes, and whatever the glyphs draw
+        past them) where it can, else live. */
     void paint (juce::Graphics&, const TrackComponent& row, const juce::GlyphArrangement& glyphs,
                 juce::Rectangle<int> area, juce::Colour colour);
 
@@ -34,7 +35,7 @@ private:
     //==============================================================================
     juce::Image picture;
     juce::GlyphArrangement keptGlyphs;
-    juce::Rectangle<int> keptArea;
+    juce::Rectangle<int> keptArea, pictureArea;
     juce::Colour keptColour;
     int keptBackdropSerial = -1;
 

@@ -647,6 +647,7 @@ TEST_F (InputBlockTest, AKeptNamePictureShowsWhatAFreshPaintShows)
         { "nothing",            [] {} },
         { "a new name",         [&] { audio (1)->setName ("bass 2"); update(); } },
         { "letters swapped",    [&] { audio (1)->setName ("bsas 2"); update(); } },     // the same area
+        { "letters past their boxes", [&] { audio (1)->setName ("jiffy fjord Wavy VA"); update(); } },
         { "the row's colour",   [&] { audio (1)->setColour (juce::Colour (0xff93d962)); } },
         { "low detail",         [&] { FervalineLookAndFeel::renderLowDetail = ! lowDetailBefore; } },
         { "the light look",     [&] { stack().setLookAndFeel (nullptr); } },
