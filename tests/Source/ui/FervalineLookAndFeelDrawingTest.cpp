@@ -175,7 +175,7 @@ TEST_F (LookAndFeelDrawing, AGradientOutlineNeedsMoreThanFiftyPixelsOfHeight)
 TEST_F (LookAndFeelDrawing, AGradientOutlineShowsWhatTheToolkitsStrokeShows)
 {
     struct Case { juce::Rectangle<float> area; float scale; };
-    std::vector<Case> cases = { { { 0.0f, 0.0f, 33.0f, 200.0f }, 1.0f }, { { 3.5f, 1.25f, 40.75f, 120.0f }, 1.0f },
+    const Case cases[] = { { { 0.0f, 0.0f, 33.0f, 200.0f }, 1.0f }, { { 3.5f, 1.25f, 40.75f, 120.0f }, 1.0f },
                            { { 0.0f, 0.0f, 6.0f, 51.0f }, 1.0f },    { { 2.0f, 0.0f, 33.0f, 90.0f }, 2.0f },
                            { { 0.0f, 0.0f, 33.0f, 200.0f }, 1.5f },  { { 0.0f, 0.0f, 33.0f, 200.0f }, 1.0f } };
     const auto colour = juce::Colour (0xff4c88ff);

@@ -142,7 +142,9 @@ namespace
                 EXPECT_EQ (fervaline_test::countDifferingPixels (kept, fresh), 0);
 
                 if (juce::String (c.change) != "nothing")
+                {
                     EXPECT_GT (fervaline_test::countDifferingPixels (before, fresh), 0);
+                }
             }
 
             paintStack (true);
