@@ -657,7 +657,7 @@ bool TrackComponent::coversItsArea() const
 
 void TrackComponent::paint (juce::Graphics& g)
 {
-    backdrop->paint (g, getBackdropLook(), getParentComponent() != nullptr && getParentComponent() == findTrackStack());
+    backdrop->paint (g, getBackdropLook(), liesInItsStack());
 
     if (! nameArea.isEmpty() && g.getClipBounds().intersects (nameArea))
         namePicture.paint (g, *this, nameGlyphs, nameArea, textColour);
@@ -684,7 +684,7 @@ juce::Rectangle<int> TrackComponent::getOutputNameTextArea() const
 bool TrackComponent::showsOnlyBackdropBeneath (const juce::Component& child) const
 {
     if (child.getParentComponent() != this || child.isTransformed() || child.getAlpha() < 1.0f
-         || getParentComponent() == nullptr || getParentComponent() != findTrackStack() || ! coversItsArea())
+         || ! liesInItsStack() || ! coversItsArea())
         return false;
 
     const auto area = child.getBounds();
@@ -704,10 +704,14 @@ bool TrackComponent::showsOnlyBackdropBeneath (const juce::Component& child) con
     return false;
 }
 
+bool TrackComponent::liesInItsStack() const
+{
+    return getParentComponent() != nullptr && getParentComponent() == findTrackStack();
+}
+
 bool TrackComponent::showsOnlyBackdropBeneathName() const
 {
-    return getParentComponent() != nullptr && getParentComponent() == findTrackStack() && coversItsArea()
-            && getLocalBounds().contains (nameArea);
+    return liesInItsStack() && coversItsArea() && getLocalBounds().contains (nameArea);
 }
 
 void TrackComponent::paintBackdropBeneath (juce::Graphics& g, juce::Rectangle<int> area) const

@@ -336,6 +336,9 @@ private:
 
     TrackComponentHolder* findTrackStack() const;
 
+    /** True while the row is a child of its stack (its backdrop's kept parts apply only there). */
+    bool liesInItsStack() const;
+
     /** The header's width, which the row's MIDI-learn overlay covers. */
     int getLearnableHeaderWidth() const;
     RowBackdrop::Look getBackdropLook() const;
