@@ -1,4 +1,5 @@
 #include "HeaderChildPicture.h"
+#include "../DirectPixelFills.h"
 #include "ImageOpacity.h"
 #include "TrackComponent.h"
 
@@ -90,7 +91,7 @@ void HeaderChildPicture::paintPictureChildrenAndOverlay (juce::Graphics& g)
         // An image is drawn at the context's opacity, which the row's paint may have left below 1.
         juce::Graphics::ScopedSaveState state (g);
         g.setOpacity (1.0f);
-        g.drawImageAt (picture, 0, 0);
+        DirectPixelFills (g).drawOpaqueImageAt (picture, {});
     }
 
     // What Component::paintComponentAndChildren does after the block's own paint.

@@ -1,6 +1,7 @@
 #include "LaneBackdrop.h"
 #include "ImageOpacity.h"
 #include "../FervalineLookAndFeelMethods.h"
+#include "../DirectPixelFills.h"
 
 bool LaneBackdrop::update (FervalineLookAndFeelMethods& lf, juce::Rectangle<int> laneInRow, juce::Point<int> newRowSize,
                            juce::Colour newTrackColour, juce::Colour newStackColour)
@@ -104,11 +105,13 @@ void LaneBackdrop::paint (juce::Graphics& g, FervalineLookAndFeelMethods& lf) co
         return;
     }
 
+    DirectPixelFills fills (g);
+
     if (leftEnd.isValid())
-        g.drawImageAt (leftEnd, 0, 0);
+        fills.drawOpaqueImageAt (leftEnd, {});
 
     if (rightEnd.isValid())
-        g.drawImageAt (rightEnd, uniform.getEnd(), 0);
+        fills.drawOpaqueImageAt (rightEnd, { uniform.getEnd(), 0 });
 
     if (! column.isValid())
         return;
@@ -118,19 +121,12 @@ void LaneBackdrop::paint (juce::Graphics& g, FervalineLookAndFeelMethods& lf) co
     if (clip.isEmpty() || runs.empty())
         return;
 
-    // One opaque fill for each run of pixel rows of one colour, set straight on the context
-    // after one colour through the graphics (which makes a state save it still owes the caller).
-    g.setColour (runs.front().fill.colour);
-    auto& context = g.getInternalContext();
-
+    // One opaque fill for each run of pixel rows of one colour.
     for (auto& run : runs)
     {
         const auto rows = juce::Range<int> (run.y, run.y + run.height).getIntersectionWith (clip.getVerticalRange());
 
         if (! rows.isEmpty())
-        {
-            context.setFill (run.fill);
-            context.fillRect ({ clip.getX(), rows.getStart(), clip.getWidth(), rows.getLength() }, false);
-        }
+            fills.fill ({ clip.getX(), rows.getStart(), clip.getWidth(), rows.getLength() }, run.fill);
     }
 }

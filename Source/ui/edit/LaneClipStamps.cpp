@@ -2,6 +2,7 @@
 #include "LaneBackdrop.h"
 #include "../FervalineLookAndFeel.h"
 #include "../FervalineLookAndFeelMethods.h"
+#include "../DirectPixelFills.h"
 
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/model/clips/fervaline_MarkerClip.h>
@@ -224,17 +225,11 @@ bool LaneClipStamps::paint (juce::Graphics& g, FervalineLookAndFeelMethods& lf, 
     if (stamp.spans.empty())
         return true;
 
-    // Set through the graphics once, so that a state save it still owes the caller is made;
-    // then straight on its context.
-    g.setColour (stamp.spans.front().colour);
-    auto& context = g.getInternalContext();
+    DirectPixelFills fills (g);
     const auto x = area.getX(), w = area.getWidth();
 
     for (auto& span : stamp.spans)
-    {
-        context.setFill (span.fill);
-        context.fillRect ({ x + span.start.at (w), span.y, span.end.at (w) - span.start.at (w), span.height }, false);
-    }
+        fills.fill ({ x + span.start.at (w), span.y, span.end.at (w) - span.start.at (w), span.height }, span.fill);
 
     return true;
 }

@@ -3,6 +3,7 @@
 #include "../ColourVariables.h"
 #include "../FervalineLookAndFeel.h"
 #include "../FervalineLookAndFeelMethods.h"
+#include "../DirectPixelFills.h"
 
 namespace
 {
@@ -86,11 +87,13 @@ void RowBackdrop::paint (juce::Graphics& g, const Look& look, bool insideStack)
     const auto h = look.rowSize.y;
     const auto clip = g.getClipBounds();
 
+    DirectPixelFills fills (g);
+
     if (clip.getX() < uniform.getStart())
-        g.drawImageAt (leftEnd, 0, 0);
+        fills.drawOpaqueImageAt (leftEnd, {});
 
     if (clip.getRight() > uniform.getEnd())
-        g.drawImageAt (rightEnd, uniform.getEnd(), 0);
+        fills.drawOpaqueImageAt (rightEnd, { uniform.getEnd(), 0 });
 
     const auto middle = clip.getIntersection ({ uniform.getStart(), 0, uniform.getLength(), h });
     const juce::Image::BitmapData pixels (column, juce::Image::BitmapData::readOnly);
@@ -104,8 +107,7 @@ void RowBackdrop::paint (juce::Graphics& g, const Look& look, bool insideStack)
         while (end < middle.getBottom() && pixels.getPixelColour (0, end) == colour)
             ++end;
 
-        g.setColour (colour);
-        g.fillRect (middle.getX(), y, middle.getWidth(), end - y);
+        fills.fill ({ middle.getX(), y, middle.getWidth(), end - y }, colour);
         y = end;
     }
 }

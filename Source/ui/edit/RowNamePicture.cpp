@@ -1,4 +1,5 @@
 #include "RowNamePicture.h"
+#include "../DirectPixelFills.h"
 #include "HeaderChildPicture.h"
 #include "ImageOpacity.h"
 #include "TrackComponent.h"
@@ -27,7 +28,7 @@ void RowNamePicture::paint (juce::Graphics& g, const TrackComponent& row, const 
         // An image is drawn at the context's opacity, which the backdrop's paint may have left below 1.
         juce::Graphics::ScopedSaveState state (g);
         g.setOpacity (1.0f);
-        g.drawImageAt (picture, pictureArea.getX(), pictureArea.getY());
+        DirectPixelFills (g).drawOpaqueImageAt (picture, pictureArea.getPosition());
         return;
     }
 

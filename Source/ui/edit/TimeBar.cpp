@@ -4,6 +4,7 @@
 #include "StripWindow.h"
 #include "TrackComponentHolder.h"
 #include "../ColourVariables.h"
+#include "../DirectPixelFills.h"
 #include "../LookAndFeelInstances.h"
 #include "../RenderingHelpers.h"
 
@@ -117,7 +118,7 @@ SnapGrid TimeBar::getBaseGrid() const
 //==============================================================================
 void TimeBar::paint (juce::Graphics& g)
 {
-    g.fillAll (containerBackground);
+    DirectPixelFills (g).fill (g.getClipBounds(), containerBackground);
     numMarkersLastPainted = numLabelsLastPainted = 0;
     closestLabelStep = 65535;
 

@@ -10,11 +10,13 @@
 #include "TrackItemHolder.h"
 #include "TrackResizerComp.h"
 #include "../ColourVariables.h"
+#include "../DirectPixelFills.h"
 #include "../workspace/FileImport.h"
 #include "../mainwindow/EditTab.h"
 #include "../mainwindow/HoverZones.h"
 
 #include <utility>
+#include <vector>
 
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/model/clips/fervaline_CollectionClip.h>
@@ -362,7 +364,7 @@ void TrackComponentHolder::paint (juce::Graphics& g)
     }
 
     if (! g.isClipEmpty())
-        g.fillAll (getBackgroundColour());
+        DirectPixelFills (g).fill (g.getClipBounds(), getBackgroundColour());
 }
 
 juce::RectangleList<float> TrackComponentHolder::getGridLines (juce::Rectangle<int> clip) const
@@ -474,23 +476,34 @@ void TrackComponentHolder::fillVerticalLines (juce::Graphics& g, const juce::Rec
 {
     // Each pixel column a line covers in part is filled at that share of the colour: what an
     // anti-aliased fill of the lines gives, without building an edge table of the whole height
-    // for every repaint.
+    // for every repaint. Lines over the same rows are filled together, a pixel row at a time.
+    DirectPixelFills fills (g);
+    std::vector<DirectPixelFills::Column> columns;
+    juce::Range<int> rows;
+
     for (auto& line : lines)
     {
-        const auto top = juce::roundToInt (line.getY()), height = juce::roundToInt (line.getHeight());
+        const auto lineRows = juce::Range<int>::withStartAndLength (juce::roundToInt (line.getY()), juce::roundToInt (line.getHeight()));
+
+        if (lineRows != rows)
+        {
+            fills.fillColumns (rows, columns);
+            columns.clear();
+            rows = lineRows;
+        }
+
         const auto left = line.getX(), right = line.getRight();
 
         for (auto column = (int) std::floor (left); (float) column < right; ++column)
         {
             const auto covered = juce::jmin (right, (float) column + 1.0f) - juce::jmax (left, (float) column);
 
-            if (covered <= 0.0f)
-                continue;
-
-            g.setColour (colour.withMultipliedAlpha (juce::jmin (1.0f, covered)));
-            g.fillRect (column, top, 1, height);
+            if (covered > 0.0f)
+                columns.push_back ({ column, colour.withMultipliedAlpha (juce::jmin (1.0f, covered)) });
         }
     }
+
+    fills.fillColumns (rows, columns);
 }
 
 //==============================================================================

@@ -1,0 +1,246 @@
+#include "DirectPixelFills.h"
+
+#include <cstring>
+#include <cwchar>
+
+static_assert (sizeof (wchar_t) == sizeof (juce::uint32), "an opaque row is written as wide characters");
+
+namespace
+{
+    using SoftwareState = juce::RenderingHelpers::SoftwareRendererSavedState;
+    using RectangleListClip = juce::RenderingHelpers::ClipRegions<SoftwareState>::RectangleListRegion;
+
+    // The renderer keeps its state stack to itself and those derived from it; a pointer to that
+    // member, named through a derived class, reads it on any renderer.
+    struct RendererState  : juce::LowLevelGraphicsSoftwareRenderer
+    {
+        static SoftwareState* of (juce::LowLevelGraphicsSoftwareRenderer& renderer)
+        {
+            constexpr auto stack = &RendererState::stack;
+            return (renderer.*stack).operator->();
+        }
+    };
+}
+
+DirectPixelFills::DirectPixelFills (juce::Graphics& graphics)  : g (graphics)
+{
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+
+    if (renderer == nullptr)
+        return;
+
+    state = RendererState::of (*renderer);
+
+    if (state == nullptr || state->clip == nullptr || ! state->transform.isOnlyTranslated)
+        return;
+
+    auto* list = dynamic_cast<RectangleListClip*> (state->clip.get());
+
+    if (list == nullptr || ! state->image.isValid())
+        return;
+
+    pixels.emplace (state->image, juce::Image::BitmapData::readWrite);
+
+    const auto format = pixels->pixelFormat;
+
+    if (pixels->pixelStride != 4 || (format != juce::Image::ARGB && format != juce::Image::RGB))
+    {
+        pixels.reset();
+        return;
+    }
+
+    clip = &list->clip;
+    origin = state->transform.offset;
+}
+
+void DirectPixelFills::fill (juce::Rectangle<int> area, juce::Colour colour)
+{
+    if (! writesDirectly())
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.setColour (colour);
+        g.fillRect (area);
+    }
+    else if (colour.isOpaque())
+    {
+        write (area, colour.getPixelARGB());
+    }
+    else if (! colour.isTransparent())
+    {
+        blend (area, colour.getPixelARGB());
+    }
+}
+
+void DirectPixelFills::fill (juce::Rectangle<int> area, const juce::FillType& fillType)
+{
+    if (writesDirectly() && fillType.isColour())
+    {
+        fill (area, fillType.colour);
+        return;
+    }
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.setFillType (fillType);
+    g.fillRect (area);
+}
+
+void DirectPixelFills::fillColumns (juce::Range<int> rows, const std::vector<Column>& columns)
+{
+    if (columns.empty())
+        return;
+
+    if (! writesDirectly())
+    {
+        juce::Graphics::ScopedSaveState state (g);
+
+        for (auto& c : columns)
+        {
+            g.setColour (c.colour);
+            g.fillRect (c.x, rows.getStart(), 1, rows.getLength());
+        }
+
+        return;
+    }
+
+    auto left = columns.front().x, right = left + 1;
+
+    for (auto& c : columns)
+    {
+        left = juce::jmin (left, c.x);
+        right = juce::jmax (right, c.x + 1);
+    }
+
+    std::vector<juce::PixelARGB> colours;
+    colours.reserve (columns.size());
+
+    for (auto& c : columns)
+        colours.push_back (c.colour.getPixelARGB());
+
+    const auto target = juce::Rectangle<int> (left, rows.getStart(), right - left, rows.getLength()) + origin;
+
+    for (auto& r : *clip)
+    {
+        const auto part = r.getIntersection (target);
+
+        if (part.isEmpty())
+            continue;
+
+        // A row at a time, each column of it in the list's order.
+        for (int y = part.getY(); y < part.getBottom(); ++y)
+        {
+            auto* line = pixels->getLinePointer (y);
+
+            for (size_t i = 0; i < columns.size(); ++i)
+            {
+                const auto x = columns[i].x + origin.x;
+
+                if (x < part.getX() || x >= part.getRight() || colours[i].getAlpha() == 0)
+                    continue;
+
+                auto* pixel = line + x * pixels->pixelStride;
+
+                if (colours[i].getAlpha() == 0xff)
+                    *reinterpret_cast<juce::uint32*> (pixel) = colours[i].getNativeARGB();
+                else
+                    blendAt (pixel, colours[i]);
+            }
+        }
+    }
+}
+
+void DirectPixelFills::drawOpaqueImageAt (const juce::Image& image, juce::Point<int> topLeft)
+{
+    const auto format = image.getFormat();
+
+    if (! writesDirectly() || state->fillType.colour.getAlpha() != 0xff || (format != juce::Image::ARGB && format != juce::Image::RGB))
+    {
+        g.drawImageAt (image, topLeft.x, topLeft.y);
+        return;
+    }
+
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    const bool fourBytes = format == juce::Image::ARGB;
+
+    if (fourBytes && source.pixelStride != 4)
+    {
+        g.drawImageAt (image, topLeft.x, topLeft.y);
+        return;
+    }
+
+    const auto target = image.getBounds() + topLeft + origin;
+
+    for (auto& r : *clip)
+    {
+        const auto part = r.getIntersection (target);
+
+        if (part.isEmpty())
+            continue;
+
+        for (int y = part.getY(); y < part.getBottom(); ++y)
+        {
+            auto* dest = pixels->getPixelPointer (part.getX(), y);
+            const auto* src = source.getPixelPointer (part.getX() - target.getX(), y - target.getY());
+
+            if (fourBytes)
+            {
+                std::memcpy (dest, src, (size_t) part.getWidth() * 4);
+                continue;
+            }
+
+            // An RGB pixel is opaque: the toolkit sets it, in full alpha on an ARGB target.
+            for (int x = 0; x < part.getWidth(); ++x, dest += 4, src += source.pixelStride)
+            {
+                const auto& rgb = *reinterpret_cast<const juce::PixelRGB*> (src);
+                *reinterpret_cast<juce::uint32*> (dest) = 0xff000000u | ((juce::uint32) rgb.getRed() << 16)
+                                                           | ((juce::uint32) rgb.getGreen() << 8) | rgb.getBlue();
+            }
+        }
+    }
+}
+
+void DirectPixelFills::write (juce::Rectangle<int> area, juce::PixelARGB colour)
+{
+    const auto target = area + origin;
+    const auto value = static_cast<wchar_t> (colour.getNativeARGB());
+
+    for (auto& r : *clip)
+    {
+        const auto part = r.getIntersection (target);
+
+        if (part.isEmpty())
+            continue;
+
+        auto* line = pixels->getPixelPointer (part.getX(), part.getY());
+
+        for (int y = 0; y < part.getHeight(); ++y, line += pixels->lineStride)
+            std::wmemset (reinterpret_cast<wchar_t*> (line), value, (size_t) part.getWidth());
+    }
+}
+
+void DirectPixelFills::blend (juce::Rectangle<int> area, juce::PixelARGB colour)
+{
+    const auto target = area + origin;
+
+    for (auto& r : *clip)
+    {
+        const auto part = r.getIntersection (target);
+
+        if (part.isEmpty())
+            continue;
+
+        auto* line = pixels->getPixelPointer (part.getX(), part.getY());
+
+        for (int y = 0; y < part.getHeight(); ++y, line += pixels->lineStride)
+            for (int x = 0; x < part.getWidth(); ++x)
+                blendAt (line + x * pixels->pixelStride, colour);
+    }
+}
+
+void DirectPixelFills::blendAt (juce::uint8* pixel, juce::PixelARGB colour) const noexcept
+{
+    // The toolkit's own blend of each format.
+    if (pixels->pixelFormat == juce::Image::ARGB)
+        reinterpret_cast<juce::PixelARGB*> (pixel)->blend (colour);
+    else
+        reinterpret_cast<juce::PixelRGB*> (pixel)->blend (colour);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <optional>
+#include <vector>
+
+//==============================================================================
+/**
+    Rectangles of one colour written straight into the image the toolkit's software renderer
+    draws on. The toolkit writes an opaque fill one pixel store at a time unless the colour is
+    a grey, and walks one-pixel columns row by row through the whole image; the backdrops, clip
+    bodies and grid lines of an edit window are such fills, half of its paint. Here each row of
+    an opaque fill is one wide store, and columns are blended a pixel row at a time, in the
+    order the memory lies.
+
+    Where the context is not the software renderer, is scaled or rotated, clips to anything but
+    rectangles, or draws on a pixel format other than 32-bit, a fill is the context's own.
+    Either way the pixels are the toolkit's: the same stores and the same blend (on a 32-bit RGB
+    image an opaque fill also sets the padding byte beside each pixel), and the graphics' own
+    fill is left as it was, as Graphics::fillAll leaves it.
+
+    Made for a run of fills within one paint: the graphics' origin and clip must not change
+    while it lives. Message thread only.
+*/
+class DirectPixelFills
+{
+public:
+    explicit DirectPixelFills (juce::Graphics&);
+
+    /** Fills the area, in the graphics' coordinates, with the colour, blended where it is not
+        opaque, as Graphics::fillRect does. */
+    void fill (juce::Rectangle<int> area, juce::Colour);
+
+    /** The same with a fill type's colour; a fill type that is not a colour goes to the context.
+        For callers that keep their fills made. */
+    void fill (juce::Rectangle<int> area, const juce::FillType&);
+
+    /** One pixel column of a colour. */
+    struct Column
+    {
+        int x;
+        juce::Colour colour;
+    };
+
+    /** Fills each column over the rows, in the list's order where two share an x: what a
+        one-pixel-wide fillRect for each gives. */
+    void fillColumns (juce::Range<int> rows, const std::vector<Column>&);
+
+    /** Draws an image that is opaque everywhere (the caller vouches) at the point, as
+        Graphics::drawImageAt does: with the graphics' opacity, which where it is full makes the
+        toolkit's blend of each pixel a copy. */
+    void drawOpaqueImageAt (const juce::Image&, juce::Point<int> topLeft);
+
+    /** True when fills go straight to the pixels. */
+    bool writesDirectly() const noexcept        { return pixels.has_value(); }
+
+private:
+    juce::Graphics& g;
+    const juce::RenderingHelpers::SoftwareRendererSavedState* state = nullptr;
+    const juce::RectangleList<int>* clip = nullptr;
+    juce::Point<int> origin;
+    std::optional<juce::Image::BitmapData> pixels;
+
+    void write (juce::Rectangle<int> area, juce::PixelARGB);
+    void blend (juce::Rectangle<int> area, juce::PixelARGB);
+    void blendAt (juce::uint8* pixel, juce::PixelARGB) const noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE (DirectPixelFills)
+};

@@ -1,0 +1,206 @@
+#include "ui/DirectPixelFills.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+    // An RGB image of four bytes a pixel, as the window's shared X image is.
+    struct PaddedRgbPixels  : juce::ImagePixelData
+    {
+        PaddedRgbPixels (int w, int h)  : juce::ImagePixelData (juce::Image::RGB, w, h), bytes ((size_t) (w * h * 4)) {}
+
+        std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
+        {
+            sendDataChangeMessage();
+            return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (juce::Image (this));
+        }
+
+        void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y, juce::Image::BitmapData::ReadWriteMode mode) override
+        {
+            const auto offset = (size_t) (x * 4 + y * width * 4);
+            bitmap.data = bytes.data() + offset;
+            bitmap.size = bytes.size() - offset;
+            bitmap.pixelFormat = pixelFormat;
+            bitmap.lineStride = width * 4;
+            bitmap.pixelStride = 4;
+
+            if (mode != juce::Image::BitmapData::readOnly)
+                sendDataChangeMessage();
+        }
+
+        Ptr clone() override
+        {
+            auto* copy = new PaddedRgbPixels (width, height);
+            copy->bytes = bytes;
+            return *copy;
+        }
+
+        std::unique_ptr<juce::ImageType> createType() const override   { return std::make_unique<juce::SoftwareImageType>(); }
+
+        std::vector<juce::uint8> bytes;
+    };
+
+    enum class Target { argb, rgb, paddedRgb };
+
+    juce::Image makeTarget (Target target)
+    {
+        constexpr int w = 61, h = 47;
+        auto image = target == Target::paddedRgb ? juce::Image (new PaddedRgbPixels (w, h))
+                                                 : juce::Image (target == Target::argb ? juce::Image::ARGB : juce::Image::RGB, w, h, true);
+
+        // Varied pixels, translucent ones too where the format has alpha.
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const auto mix = (juce::uint32) ((x * 37 + y * 101) * 2654435761u);
+                const auto alpha = target == Target::argb ? (juce::uint8) (mix >> 24 | 0x20) : (juce::uint8) 0xff;
+                image.setPixelAt (x, y, juce::Colour (juce::Colour (mix | 0xff000000u).withAlpha (alpha)));
+            }
+
+        return image;
+    }
+
+    /** The pixels that differ (colour bytes only: an RGB pixel's fourth byte is padding). */
+    int countDifferences (const juce::Image& a, const juce::Image& b)
+    {
+        int n = 0;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                n += a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB() ? 1 : 0;
+
+        return n;
+    }
+
+    juce::Image opaqueSource (juce::Image::PixelFormat format)
+    {
+        juce::Image image (format, 23, 9, false);
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                image.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000u | (juce::uint32) ((x * 7919 + y * 104729) * 40503u))));
+
+        return image;
+    }
+}
+
+// Every fill, straight to the pixels or through the context, must leave the pixels the toolkit's
+// own drawing leaves, and the graphics' fill as it was: on each target format, under origins,
+// clips with holes, clips of other shapes and scales (the last two left to the context).
+TEST (DirectPixelFills, FillsLeaveThePixelsTheToolkitsDrawingLeaves)
+{
+    struct Setting { const char* name; bool direct; std::function<void (juce::Graphics&)> apply; };
+    const Setting settings[] = {
+        { "plain", true, [] (juce::Graphics&) {} },
+        { "origin", true, [] (juce::Graphics& g) { g.setOrigin ({ 7, -3 }); } },
+        { "clip with holes", true, [] (juce::Graphics& g)
+          {
+              g.reduceClipRegion (3, 2, 50, 40);
+              g.excludeClipRegion ({ 10, 5, 8, 30 });
+              g.excludeClipRegion ({ 30, 20, 40, 4 });
+              g.setOrigin ({ -2, 5 });
+          } },
+        { "clip to a shape", false, [] (juce::Graphics& g)
+          {
+              juce::Path p;
+              p.addEllipse (4.0f, 3.0f, 50.0f, 37.0f);
+              g.reduceClipRegion (p);
+          } },
+        { "scaled", false, [] (juce::Graphics& g) { g.addTransform (juce::AffineTransform::scale (1.5f)); } },
+    };
+
+    const auto opaque = juce::Colour (0xff3d8fa7), translucent = juce::Colour (0x7fe0401c);
+    const auto argbSource = opaqueSource (juce::Image::ARGB), rgbSource = opaqueSource (juce::Image::RGB);
+
+    struct Drawing
+    {
+        const char* name;
+        std::function<void (DirectPixelFills&)> direct;
+        std::function<void (juce::Graphics&)> toolkit;
+    };
+
+    const std::vector<DirectPixelFills::Column> columns = { { 4, opaque }, { 9, translucent }, { 9, translucent.withAlpha (0.3f) },
+                                                            { 12, juce::Colours::transparentBlack }, { 70, opaque }, { -1, translucent } };
+    const auto gradient = juce::FillType (juce::ColourGradient::vertical (opaque, 0.0f, translucent, 40.0f));
+
+    const Drawing drawings[] = {
+        { "opaque fills", [&] (auto& f) { f.fill ({ 5, 4, 40, 30 }, opaque); f.fill ({ -8, 30, 100, 40 }, opaque.darker()); f.fill ({ 3, 3, 0, 9 }, opaque); },
+                          [&] (auto& g) { g.setColour (opaque); g.fillRect (5, 4, 40, 30); g.setColour (opaque.darker()); g.fillRect (-8, 30, 100, 40);
+                                          g.setColour (opaque); g.fillRect (3, 3, 0, 9); } },
+        { "translucent fill", [&] (auto& f) { f.fill ({ 2, 6, 50, 33 }, translucent); f.fill ({ 2, 6, 50, 33 }, juce::Colours::transparentWhite); },
+                              [&] (auto& g) { g.setColour (translucent); g.fillRect (2, 6, 50, 33); g.setColour (juce::Colours::transparentWhite); g.fillRect (2, 6, 50, 33); } },
+        { "fill types", [&] (auto& f) { f.fill ({ 1, 1, 30, 30 }, juce::FillType (opaque)); f.fill ({ 20, 10, 30, 30 }, gradient); },
+                        [&] (auto& g) { g.setColour (opaque); g.fillRect (1, 1, 30, 30); g.setFillType (gradient); g.fillRect (20, 10, 30, 30); } },
+        { "columns", [&] (auto& f) { f.fillColumns ({ 2, 44 }, columns); },
+                     [&] (auto& g) { for (auto& c : columns) { g.setColour (c.colour); g.fillRect (c.x, 2, 1, 42); } } },
+        { "opaque images", [&] (auto& f) { f.drawOpaqueImageAt (argbSource, { 3, 4 }); f.drawOpaqueImageAt (rgbSource, { 45, 40 }); f.drawOpaqueImageAt (rgbSource, { -5, 20 }); },
+                           [&] (auto& g) { g.drawImageAt (argbSource, 3, 4); g.drawImageAt (rgbSource, 45, 40); g.drawImageAt (rgbSource, -5, 20); } },
+        { "image at the graphics' opacity", [&] (auto& f) { f.drawOpaqueImageAt (argbSource, { 6, 6 }); },
+                                            [&] (auto& g) { g.drawImageAt (argbSource, 6, 6); } },
+    };
+
+    for (auto target : { Target::argb, Target::rgb, Target::paddedRgb })
+        for (auto& s : settings)
+            for (auto& d : drawings)
+            {
+                SCOPED_TRACE (juce::String (s.name) + ", " + d.name + ", target " + juce::String ((int) target));
+                const bool halfOpacity = juce::String (d.name).contains ("opacity");
+
+                auto draw = [&] (bool direct)
+                {
+                    auto image = makeTarget (target);
+                    juce::Graphics g (image);
+                    s.apply (g);
+
+                    if (halfOpacity)
+                        g.setOpacity (0.5f);
+
+                    if (direct)
+                    {
+                        DirectPixelFills fills (g);
+                        EXPECT_EQ (fills.writesDirectly(), s.direct && target != Target::rgb);
+                        d.direct (fills);
+                    }
+                    else
+                    {
+                        juce::Graphics::ScopedSaveState state (g);
+                        d.toolkit (g);
+                    }
+
+                    // The graphics' own fill is as it was before the fills.
+                    g.fillRect (50, 38, 6, 5);
+                    return image;
+                };
+
+                EXPECT_EQ (countDifferences (draw (true), draw (false)), 0);
+            }
+}
+
+// The comparison above can fail: a fill a pixel off, or a blend left out, differs.
+TEST (DirectPixelFills, TheComparisonFindsAFillAPixelOff)
+{
+    for (auto target : { Target::argb, Target::paddedRgb })
+    {
+        auto direct = makeTarget (target), toolkit = makeTarget (target), unblended = makeTarget (target);
+
+        {
+            juce::Graphics g (direct);
+            DirectPixelFills (g).fill ({ 5, 4, 40, 30 }, juce::Colour (0xff3d8fa7));
+        }
+        {
+            juce::Graphics g (toolkit);
+            g.setColour (juce::Colour (0xff3d8fa7));
+            g.fillRect (5, 4, 40, 31);
+        }
+        {
+            juce::Graphics g (unblended);
+            g.setColour (juce::Colour (0x7fe0401c));
+            g.fillRect (5, 4, 40, 30);
+        }
+
+        EXPECT_EQ (countDifferences (direct, toolkit), 40);
+        EXPECT_GT (countDifferences (makeTarget (target), unblended), 1000);
+    }
+}
