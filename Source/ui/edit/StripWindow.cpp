@@ -13,6 +13,7 @@
 #include "ZoomComponent.h"
 #include "../macros/BuiltInCommandTable.h"
 #include "../ColourVariables.h"
+#include "../DirectPixelFills.h"
 #include "../midilearn/MidiLearnTransport.h"
 #include "../mainwindow/EditTab.h"
 #include "../mainwindow/HoverZones.h"
@@ -274,12 +275,22 @@ void StripWindow::resized()
 
 void StripWindow::paint (juce::Graphics& g)
 {
-    g.fillAll (background);
+    // The open side panels paint all of their area (within their container) themselves.
+    if (sidePanelContainer->isVisible())
+    {
+        const auto container = sidePanelContainer->getBounds();
+
+        for (auto* panel : sidePanels)
+            if (panel->isVisible() && panel->coversItsArea())
+                g.excludeClipRegion (panel->getBounds().translated (container.getX(), container.getY()).getIntersection (container));
+    }
+
+    DirectPixelFills fills (g);
+    fills.fill (g.getClipBounds(), background);
 
     auto strip = getLocalBounds().removeFromTop (30).withLeft (panelAreaResizer->isVisible() ? panelAreaResizer->getRight() : 0)
                                  .translated (0, 4);
-    g.setColour (containerBackground);
-    g.fillRect (strip);
+    fills.fill (strip, containerBackground);
 }
 
 void StripWindow::updateMarkerPositions()

@@ -3,6 +3,7 @@
 #include "SidePanelButton.h"
 #include "StripWindowPanelButton.h"
 #include "../ColourVariables.h"
+#include "../DirectPixelFills.h"
 #include "../PredefinedGraphics.h"
 #include "../StandardButton.h"
 
@@ -146,12 +147,17 @@ bool StripWindow::SidePanel::hasHorizontalHeader() const
     return getSidePanelPosition() == 2 || (getParentComponent() != nullptr && getParentComponent()->getNumChildComponents() > 1);
 }
 
+bool StripWindow::SidePanel::coversItsArea() const noexcept
+{
+    return ! collapsed && containerBackground.isOpaque();
+}
+
 void StripWindow::SidePanel::paint (juce::Graphics& g)
 {
     if (collapsed)
         return;
 
-    g.fillAll (containerBackground);
+    DirectPixelFills (g).fill (g.getClipBounds(), containerBackground);
 
     // The header strip, a shade off the pages' ground.
     auto header = hasHorizontalHeader() ? getLocalBounds().withTrimmedTop (4).removeFromTop (22)

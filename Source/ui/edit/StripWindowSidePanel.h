@@ -71,6 +71,9 @@ public:
     bool setCollapsed (bool shouldBeCollapsed);
     bool isCollapsed() const noexcept               { return collapsed; }
 
+    /** True when its paint fills the whole of its area opaque: open, on an opaque ground. */
+    bool coversItsArea() const noexcept;
+
     void paint (juce::Graphics&) override;
     void resized() override;
 

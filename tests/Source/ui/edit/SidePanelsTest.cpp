@@ -307,4 +307,58 @@ TEST_F (SidePanelsTest, AStoredCountOfAThousandMakesTheMostAStripHolds)
     EXPECT_EQ (two.getSidePanels().size(), 3);
 }
 
+// An open side panel fills all of its area, so the window leaves that area to it: painted over a
+// marker colour, the whole window leaves no marker pixel; the window's own paint alone (the
+// control) leaves exactly the open panels' areas, and a collapsed panel's area it paints itself.
+TEST_F (SidePanelsTest, TheWindowLeavesTheOpenPanelsAreasToThemAndNoPixelUnpainted)
+{
+    auto& strip = openWithPanels ("Files,Markers", 2);
+    ASSERT_EQ (strip.getSidePanels().size(), 2);
+    const auto marker = juce::Colour (0xffff00ff);
+
+    auto markerPixels = [&] (const std::function<void (juce::Graphics&)>& paint)
+    {
+        juce::Image image (juce::Image::ARGB, strip.getWidth(), strip.getHeight(), false);
+        image.clear (image.getBounds(), marker);
+
+        {
+            juce::Graphics g (image);
+            paint (g);
+        }
+
+        int n = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                n += image.getPixelAt (x, y) == marker ? 1 : 0;
+
+        return n;
+    };
+
+    auto openPanelsArea = [&]
+    {
+        juce::RectangleList<int> area;
+        const auto container = strip.getSidePanelContainer().getBounds();
+
+        for (auto* panel : strip.getSidePanels())
+            if (panel->isVisible() && ! panel->isCollapsed())
+                area.add (panel->getBounds().translated (container.getX(), container.getY()).getIntersection (container));
+
+        int n = 0;
+
+        for (auto& r : area)
+            n += r.getWidth() * r.getHeight();
+
+        return n;
+    };
+
+    ASSERT_GT (openPanelsArea(), 10000);
+    EXPECT_EQ (markerPixels ([&] (auto& g) { strip.paintEntireComponent (g, true); }), 0);
+    EXPECT_EQ (markerPixels ([&] (auto& g) { strip.paint (g); }), openPanelsArea());
+
+    strip.getSidePanels()[1]->setCollapsed (true);
+    EXPECT_EQ (markerPixels ([&] (auto& g) { strip.paint (g); }), openPanelsArea());
+    EXPECT_EQ (markerPixels ([&] (auto& g) { strip.paintEntireComponent (g, true); }), 0);
+}
+
 } // namespace fervaline_test
