@@ -4,6 +4,7 @@
 #include <cwchar>
 
 static_assert (sizeof (wchar_t) == sizeof (juce::uint32), "an opaque row is written as wide characters");
+static_assert (JUCE_MAJOR_VERSION == 7, "reads the software renderer's state as the toolkit's version 7 keeps it");
 
 namespace
 {
