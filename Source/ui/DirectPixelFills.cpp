@@ -30,7 +30,9 @@ DirectPixelFills::DirectPixelFills (juce::Graphics& graphics)  : g (graphics)
     if (renderer == nullptr)
         return;
 
-    state = RendererState::of (*renderer);
+    // The state is read now and not kept: a fill left to the context saves and restores the
+    // state, which puts a copy in its place (the clip region and the image are shared with it).
+    auto* state = RendererState::of (*renderer);
 
     if (state == nullptr || state->clip == nullptr || ! state->transform.isOnlyTranslated)
         return;
@@ -52,6 +54,7 @@ DirectPixelFills::DirectPixelFills (juce::Graphics& graphics)  : g (graphics)
 
     clip = &list->clip;
     origin = state->transform.offset;
+    opacity = state->fillType.colour.getAlpha();
 }
 
 void DirectPixelFills::fill (juce::Rectangle<int> area, juce::Colour colour)
@@ -153,7 +156,7 @@ void DirectPixelFills::drawOpaqueImageAt (const juce::Image& image, juce::Point<
 {
     const auto format = image.getFormat();
 
-    if (! writesDirectly() || state->fillType.colour.getAlpha() != 0xff || (format != juce::Image::ARGB && format != juce::Image::RGB))
+    if (! writesDirectly() || opacity != 0xff || (format != juce::Image::ARGB && format != juce::Image::RGB))
     {
         g.drawImageAt (image, topLeft.x, topLeft.y);
         return;

@@ -20,8 +20,8 @@
     image an opaque fill also sets the padding byte beside each pixel), and the graphics' own
     fill is left as it was, as Graphics::fillAll leaves it.
 
-    Made for a run of fills within one paint: the graphics' origin and clip must not change
-    while it lives. Message thread only.
+    Made for a run of fills within one paint: the graphics' origin, clip and opacity must not
+    change while it lives (it reads them once). Message thread only.
 */
 class DirectPixelFills
 {
@@ -57,9 +57,9 @@ public:
 
 private:
     juce::Graphics& g;
-    const juce::RenderingHelpers::SoftwareRendererSavedState* state = nullptr;
     const juce::RectangleList<int>* clip = nullptr;
     juce::Point<int> origin;
+    juce::uint8 opacity = 0;
     std::optional<juce::Image::BitmapData> pixels;
 
     void write (juce::Rectangle<int> area, juce::PixelARGB);

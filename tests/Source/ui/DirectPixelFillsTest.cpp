@@ -131,8 +131,11 @@ TEST (DirectPixelFills, FillsLeaveThePixelsTheToolkitsDrawingLeaves)
                                           g.setColour (opaque); g.fillRect (3, 3, 0, 9); } },
         { "translucent fill", [&] (auto& f) { f.fill ({ 2, 6, 50, 33 }, translucent); f.fill ({ 2, 6, 50, 33 }, juce::Colours::transparentWhite); },
                               [&] (auto& g) { g.setColour (translucent); g.fillRect (2, 6, 50, 33); g.setColour (juce::Colours::transparentWhite); g.fillRect (2, 6, 50, 33); } },
-        { "fill types", [&] (auto& f) { f.fill ({ 1, 1, 30, 30 }, juce::FillType (opaque)); f.fill ({ 20, 10, 30, 30 }, gradient); },
-                        [&] (auto& g) { g.setColour (opaque); g.fillRect (1, 1, 30, 30); g.setFillType (gradient); g.fillRect (20, 10, 30, 30); } },
+        // A fill left to the context saves and restores its state; those after it still go direct.
+        { "fill types", [&] (auto& f) { f.fill ({ 1, 1, 30, 30 }, juce::FillType (opaque)); f.fill ({ 20, 10, 30, 30 }, gradient);
+                                        f.fill ({ 40, 2, 10, 10 }, opaque.brighter()); f.drawOpaqueImageAt (argbSource, { 30, 30 }); },
+                        [&] (auto& g) { g.setColour (opaque); g.fillRect (1, 1, 30, 30); g.setFillType (gradient); g.fillRect (20, 10, 30, 30);
+                                        g.setColour (opaque.brighter()); g.fillRect (40, 2, 10, 10); g.setColour (juce::Colours::black); g.drawImageAt (argbSource, 30, 30); } },
         { "columns", [&] (auto& f) { f.fillColumns ({ 2, 44 }, columns); },
                      [&] (auto& g) { for (auto& c : columns) { g.setColour (c.colour); g.fillRect (c.x, 2, 1, 42); } } },
         { "opaque images", [&] (auto& f) { f.drawOpaqueImageAt (argbSource, { 3, 4 }); f.drawOpaqueImageAt (rgbSource, { 45, 40 }); f.drawOpaqueImageAt (rgbSource, { -5, 20 }); },
