@@ -120,15 +120,8 @@ void DirectPixelFills::fillColumns (juce::Range<int> rows, const std::vector<Col
     for (auto& c : columns)
         colours.push_back (c.colour.getPixelARGB());
 
-    const auto target = juce::Rectangle<int> (left, rows.getStart(), right - left, rows.getLength()) + origin;
-
-    for (auto& r : *clip)
+    forEachPartInClip ({ left, rows.getStart(), right - left, rows.getLength() }, [&] (juce::Rectangle<int> part)
     {
-        const auto part = r.getIntersection (target);
-
-        if (part.isEmpty())
-            continue;
-
         // A row at a time, each column of it in the list's order.
         for (int y = part.getY(); y < part.getBottom(); ++y)
         {
@@ -149,7 +142,7 @@ void DirectPixelFills::fillColumns (juce::Range<int> rows, const std::vector<Col
                     blendAt (pixel, colours[i]);
             }
         }
-    }
+    });
 }
 
 void DirectPixelFills::drawOpaqueImageAt (const juce::Image& image, juce::Point<int> topLeft)
@@ -173,13 +166,8 @@ void DirectPixelFills::drawOpaqueImageAt (const juce::Image& image, juce::Point<
 
     const auto target = image.getBounds() + topLeft + origin;
 
-    for (auto& r : *clip)
+    forEachPartInClip (image.getBounds() + topLeft, [&] (juce::Rectangle<int> part)
     {
-        const auto part = r.getIntersection (target);
-
-        if (part.isEmpty())
-            continue;
-
         for (int y = part.getY(); y < part.getBottom(); ++y)
         {
             auto* dest = pixels->getPixelPointer (part.getX(), y);
@@ -199,45 +187,42 @@ void DirectPixelFills::drawOpaqueImageAt (const juce::Image& image, juce::Point<
                                                            | ((juce::uint32) rgb.getGreen() << 8) | rgb.getBlue();
             }
         }
-    }
+    });
 }
 
 void DirectPixelFills::write (juce::Rectangle<int> area, juce::PixelARGB colour)
 {
-    const auto target = area + origin;
     const auto value = static_cast<wchar_t> (colour.getNativeARGB());
 
-    for (auto& r : *clip)
+    forEachPartInClip (area, [&] (juce::Rectangle<int> part)
     {
-        const auto part = r.getIntersection (target);
-
-        if (part.isEmpty())
-            continue;
-
         auto* line = pixels->getPixelPointer (part.getX(), part.getY());
 
         for (int y = 0; y < part.getHeight(); ++y, line += pixels->lineStride)
             std::wmemset (reinterpret_cast<wchar_t*> (line), value, (size_t) part.getWidth());
-    }
+    });
 }
 
 void DirectPixelFills::blend (juce::Rectangle<int> area, juce::PixelARGB colour)
 {
-    const auto target = area + origin;
-
-    for (auto& r : *clip)
+    forEachPartInClip (area, [&] (juce::Rectangle<int> part)
     {
-        const auto part = r.getIntersection (target);
-
-        if (part.isEmpty())
-            continue;
-
         auto* line = pixels->getPixelPointer (part.getX(), part.getY());
 
         for (int y = 0; y < part.getHeight(); ++y, line += pixels->lineStride)
             for (int x = 0; x < part.getWidth(); ++x)
                 blendAt (line + x * pixels->pixelStride, colour);
-    }
+    });
+}
+
+template <typename Function>
+void DirectPixelFills::forEachPartInClip (juce::Rectangle<int> area, Function&& function) const
+{
+    const auto target = area + origin;
+
+    for (auto& r : *clip)
+        if (const auto part = r.getIntersection (target); ! part.isEmpty())
+            function (part);
 }
 
 void DirectPixelFills::blendAt (juce::uint8* pixel, juce::PixelARGB colour) const noexcept

@@ -66,5 +66,10 @@ private:
     void blend (juce::Rectangle<int> area, juce::PixelARGB);
     void blendAt (juce::uint8* pixel, juce::PixelARGB) const noexcept;
 
+    /** Calls the function with each part of the area (the graphics' coordinates) inside the
+        clip, in the image's coordinates. */
+    template <typename Function>
+    void forEachPartInClip (juce::Rectangle<int> area, Function&&) const;
+
     JUCE_DECLARE_NON_COPYABLE (DirectPixelFills)
 };
