@@ -164,14 +164,14 @@ void DirectPixelFills::drawOpaqueImageAt (const juce::Image& image, juce::Point<
         return;
     }
 
-    const auto target = image.getBounds() + topLeft + origin;
+    const auto imageOrigin = topLeft + origin;
 
     forEachPartInClip (image.getBounds() + topLeft, [&] (juce::Rectangle<int> part)
     {
         for (int y = part.getY(); y < part.getBottom(); ++y)
         {
             auto* dest = pixels->getPixelPointer (part.getX(), y);
-            const auto* src = source.getPixelPointer (part.getX() - target.getX(), y - target.getY());
+            const auto* src = source.getPixelPointer (part.getX() - imageOrigin.x, y - imageOrigin.y);
 
             if (fourBytes)
             {
@@ -188,6 +188,13 @@ void DirectPixelFills::drawOpaqueImageAt (const juce::Image& image, juce::Point<
             }
         }
     });
+}
+
+void DirectPixelFills::drawOpaqueImageAtFullOpacity (juce::Graphics& g, const juce::Image& image, juce::Point<int> topLeft)
+{
+    juce::Graphics::ScopedSaveState state (g);
+    g.setOpacity (1.0f);
+    DirectPixelFills (g).drawOpaqueImageAt (image, topLeft);
 }
 
 void DirectPixelFills::write (juce::Rectangle<int> area, juce::PixelARGB colour)

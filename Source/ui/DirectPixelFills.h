@@ -32,6 +32,9 @@ public:
         opaque, as Graphics::fillRect does. */
     void fill (juce::Rectangle<int> area, juce::Colour);
 
+    /** Fills the whole clip with the colour, as Graphics::fillAll does. */
+    void fillAll (juce::Colour colour)          { fill (g.getClipBounds(), colour); }
+
     /** The same with a fill type's colour; a fill type that is not a colour goes to the context.
         For callers that keep their fills made. */
     void fill (juce::Rectangle<int> area, const juce::FillType&);
@@ -51,6 +54,10 @@ public:
         Graphics::drawImageAt does: with the graphics' opacity, which where it is full makes the
         toolkit's blend of each pixel a copy. */
     void drawOpaqueImageAt (const juce::Image&, juce::Point<int> topLeft);
+
+    /** Draws an image that is opaque everywhere at full opacity, whatever opacity the graphics
+        were left at: how kept pictures stand in for a fresh paint. */
+    static void drawOpaqueImageAtFullOpacity (juce::Graphics&, const juce::Image&, juce::Point<int> topLeft);
 
     /** True when fills go straight to the pixels. */
     bool writesDirectly() const noexcept        { return pixels.has_value(); }

@@ -86,13 +86,9 @@ bool HeaderChildPicture::makePicture()
 
 void HeaderChildPicture::paintPictureChildrenAndOverlay (juce::Graphics& g)
 {
-    {
-        // In place of the block's own paint, with its state saved around it as the toolkit does.
-        // An image is drawn at the context's opacity, which the row's paint may have left below 1.
-        juce::Graphics::ScopedSaveState state (g);
-        g.setOpacity (1.0f);
-        DirectPixelFills (g).drawOpaqueImageAt (picture, {});
-    }
+    // In place of the block's own paint, with its state saved around it as the toolkit does
+    // (the row's paint may have left the context's opacity below 1).
+    DirectPixelFills::drawOpaqueImageAtFullOpacity (g, picture, {});
 
     // What Component::paintComponentAndChildren does after the block's own paint.
     const auto clip = g.getClipBounds();

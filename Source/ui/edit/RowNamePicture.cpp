@@ -25,10 +25,8 @@ void RowNamePicture::paint (juce::Graphics& g, const TrackComponent& row, const 
 
     if (keepable && (isKeptFor (row, glyphs, area, colour) || makePicture (row, glyphs, area, colour)))
     {
-        // An image is drawn at the context's opacity, which the backdrop's paint may have left below 1.
-        juce::Graphics::ScopedSaveState state (g);
-        g.setOpacity (1.0f);
-        DirectPixelFills (g).drawOpaqueImageAt (picture, pictureArea.getPosition());
+        // The backdrop's paint may have left the context's opacity below 1.
+        DirectPixelFills::drawOpaqueImageAtFullOpacity (g, picture, pictureArea.getPosition());
         return;
     }
 

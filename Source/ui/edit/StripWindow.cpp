@@ -286,7 +286,7 @@ void StripWindow::paint (juce::Graphics& g)
     }
 
     DirectPixelFills fills (g);
-    fills.fill (g.getClipBounds(), background);
+    fills.fillAll (background);
 
     auto strip = getLocalBounds().removeFromTop (30).withLeft (panelAreaResizer->isVisible() ? panelAreaResizer->getRight() : 0)
                                  .translated (0, 4);

@@ -157,7 +157,7 @@ void StripWindow::SidePanel::paint (juce::Graphics& g)
     if (collapsed)
         return;
 
-    DirectPixelFills (g).fill (g.getClipBounds(), containerBackground);
+    DirectPixelFills (g).fillAll (containerBackground);
 
     // The header strip, a shade off the pages' ground.
     auto header = hasHorizontalHeader() ? getLocalBounds().withTrimmedTop (4).removeFromTop (22)

@@ -118,7 +118,7 @@ SnapGrid TimeBar::getBaseGrid() const
 //==============================================================================
 void TimeBar::paint (juce::Graphics& g)
 {
-    DirectPixelFills (g).fill (g.getClipBounds(), containerBackground);
+    DirectPixelFills (g).fillAll (containerBackground);
     numMarkersLastPainted = numLabelsLastPainted = 0;
     closestLabelStep = 65535;
 

@@ -364,7 +364,7 @@ void TrackComponentHolder::paint (juce::Graphics& g)
     }
 
     if (! g.isClipEmpty())
-        DirectPixelFills (g).fill (g.getClipBounds(), getBackgroundColour());
+        DirectPixelFills (g).fillAll (getBackgroundColour());
 }
 
 juce::RectangleList<float> TrackComponentHolder::getGridLines (juce::Rectangle<int> clip) const
