@@ -122,7 +122,7 @@ namespace
                 getLane().updateClipPositions (true);
             }
 
-            image = juce::Image (juce::Image::RGB, strip->getWidth(), strip->getHeight(), true);
+            image = juce::Image (juce::Image::ARGB, strip->getWidth(), strip->getHeight(), true);
         }
 
         ~Window()       { strip->setLookAndFeel (nullptr); }
@@ -256,7 +256,7 @@ static void BM_PaintALaneOf300AudioStrips (benchmark::State& state)
     for (auto _ : state)
     {
         strips = timeFrames (200, [&] { w.paint(); });
-        juce::Image plainImage (juce::Image::RGB, w.image.getWidth(), w.image.getHeight(), true);
+        juce::Image plainImage (juce::Image::ARGB, w.image.getWidth(), w.image.getHeight(), true);
         int frame = 0;
         plain = timeFrames (200, [&] { paintPlain (plainImage, rects, ++frame); });
     }

@@ -1,6 +1,7 @@
 #include "fervaline_FervalineThumbnail.h"
 #include "fervaline_FervalineThumbnailCache.h"
 
+#include <fervaline_engine/utilities/fervaline_DirectPixelFills.h>
 #include <fervaline_engine/utilities/fervaline_SmallOperations.h>
 
 namespace fervaline_engine
@@ -730,7 +731,7 @@ void FervalineThumbnail::drawChannel (juce::Graphics& g, const juce::Rectangle<i
                 columns.addWithoutMerging ({ (float) x, y1, 1.0f, y2 - y1 });
         }
 
-        g.fillRectList (columns);
+        DirectPixelFills (g).fillRectList (columns);
         return;
     }
 

@@ -1,7 +1,8 @@
 #include "HeaderChildPicture.h"
-#include "../DirectPixelFills.h"
 #include "ImageOpacity.h"
 #include "TrackComponent.h"
+
+#include <fervaline_engine/utilities/fervaline_DirectPixelFills.h>
 
 namespace
 {
@@ -88,7 +89,7 @@ void HeaderChildPicture::paintPictureChildrenAndOverlay (juce::Graphics& g)
 {
     // In place of the block's own paint, with its state saved around it as the toolkit does
     // (the row's paint may have left the context's opacity below 1).
-    DirectPixelFills::drawOpaqueImageAtFullOpacity (g, picture, {});
+    fervaline_engine::DirectPixelFills::drawOpaqueImageAtFullOpacity (g, picture, {});
 
     // What Component::paintComponentAndChildren does after the block's own paint.
     const auto clip = g.getClipBounds();

@@ -1,7 +1,8 @@
 #include "LaneBackdrop.h"
 #include "ImageOpacity.h"
 #include "../FervalineLookAndFeelMethods.h"
-#include "../DirectPixelFills.h"
+
+#include <fervaline_engine/utilities/fervaline_DirectPixelFills.h>
 
 bool LaneBackdrop::update (FervalineLookAndFeelMethods& lf, juce::Rectangle<int> laneInRow, juce::Point<int> newRowSize,
                            juce::Colour newTrackColour, juce::Colour newStackColour)
@@ -105,7 +106,7 @@ void LaneBackdrop::paint (juce::Graphics& g, FervalineLookAndFeelMethods& lf) co
         return;
     }
 
-    DirectPixelFills fills (g);
+    fervaline_engine::DirectPixelFills fills (g);
 
     if (leftEnd.isValid())
         fills.drawOpaqueImageAt (leftEnd, {});

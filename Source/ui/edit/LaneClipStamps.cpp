@@ -2,13 +2,13 @@
 #include "LaneBackdrop.h"
 #include "../FervalineLookAndFeel.h"
 #include "../FervalineLookAndFeelMethods.h"
-#include "../DirectPixelFills.h"
 
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/model/clips/fervaline_MarkerClip.h>
+#include <fervaline_engine/utilities/fervaline_DirectPixelFills.h>
 
-#include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -118,57 +118,18 @@ LaneClipStamps::Stamp LaneClipStamps::make (FervalineLookAndFeelMethods& lf, con
             if ((a.at (x, y) >> 24) != 0xff)
                 return stamp;
 
-    // Each pixel row as cells: the left end's pixels, the middle (any width), the right end's.
-    // Neighbouring cells of one colour make one span; spans of the backdrop's colour are left
-    // out, and a span that continues one of the row above grows it.
+    // The picture: the narrow drawing's ends and the first column of its middle.
     constexpr int cells = 2 * endWidth + 1;
-
-    auto startOf = [] (int cell) -> Edge
-    {
-        return cell <= endWidth ? Edge { cell, false } : Edge { cells - cell, true };
-    };
-
-    auto endOf = [] (int cell) -> Edge   // exclusive
-    {
-        return cell < endWidth ? Edge { cell + 1, false } : Edge { cells - 1 - cell, true };
-    };
+    stamp.picture = juce::Image (juce::Image::ARGB, cells, h, false);
+    juce::Image::BitmapData to (stamp.picture, juce::Image::BitmapData::writeOnly);
 
     for (int y = 0; y < h; ++y)
-    {
-        auto colourOf = [&] (int cell)
+        for (int cell = 0; cell < cells; ++cell)
         {
-            return juce::Colour (a.at (cell <= endWidth ? narrow + cell : narrow + width - (cells - cell), y));
-        };
-
-        const auto backdropColour = juce::Colour (c.at (0, y));
-
-        for (int cell = 0; cell < cells;)
-        {
-            const auto colour = colourOf (cell);
-            int last = cell;
-
-            while (last + 1 < cells && colourOf (last + 1) == colour)
-                ++last;
-
-            if (colour != backdropColour)
-            {
-                const Span span { y, 1, startOf (cell), endOf (last), colour, juce::FillType (colour) };
-                auto above = std::find_if (stamp.spans.begin(), stamp.spans.end(), [&] (const Span& s)
-                {
-                    return s.y + s.height == y && s.start == span.start && s.end == span.end && s.colour == colour;
-                });
-
-                if (above != stamp.spans.end())
-                    ++above->height;
-                else
-                    stamp.spans.push_back (span);
-            }
-
-            cell = last + 1;
+            const auto x = cell <= endWidth ? narrow + cell : narrow + width - (cells - cell);
+            *reinterpret_cast<juce::PixelARGB*> (to.getPixelPointer (cell, y)) = juce::Colour (a.at (x, y)).getPixelARGB();
         }
-    }
 
-    stamp.usable = true;
     return stamp;
 }
 
@@ -219,17 +180,9 @@ bool LaneClipStamps::paint (juce::Graphics& g, FervalineLookAndFeelMethods& lf, 
 
     const auto& stamp = findOrMake (lf, backdrop, clip);
 
-    if (! stamp.usable)
+    if (! stamp.picture.isValid())
         return false;
 
-    if (stamp.spans.empty())
-        return true;
-
-    DirectPixelFills fills (g);
-    const auto x = area.getX(), w = area.getWidth();
-
-    for (auto& span : stamp.spans)
-        fills.fill ({ x + span.start.at (w), span.y, span.end.at (w) - span.start.at (w), span.height }, span.fill);
-
+    fervaline_engine::DirectPixelFills (g).drawOpaqueImageWithMiddleRepeated (stamp.picture, area);
     return true;
 }

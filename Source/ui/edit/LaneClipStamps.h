@@ -14,11 +14,11 @@ namespace fervaline_engine
 
 //==============================================================================
 /**
-    The clip bodies a short row's lane paints itself, drawn once per look over its opaque
-    backdrop and then stamped as opaque fills, one for each span of pixels of one colour that
-    differs from the backdrop (the middle of a row is one span whatever the body's width). A
-    body is then no longer blended pixel by pixel, and no path, edge table, gradient table or
-    image is made for it on every paint.
+    The clip bodies a lane paints over its opaque backdrop, drawn once per look and then copied:
+    a picture of the body's two ends and one column of its middle, the middle repeated across
+    whatever width the body has. A body is then no longer blended pixel by pixel, and no path,
+    edge table, gradient table or image is made for it on every paint. A short row's lane paints
+    its clips' bodies so, and a taller lane those of its clips' components (asked by them).
 
     A body's look over the backdrop is worked out from two drawings of it by the look-and-feel,
     a column apart in width; a look whose ends or middle differ between them, or that spills
@@ -50,31 +50,11 @@ public:
 
 private:
     //==============================================================================
-    /** One end of a span: `offset` pixels from the body's left edge, or from its right edge. */
-    struct Edge
-    {
-        int offset;
-        bool fromRight;
-
-        int at (int width) const noexcept       { return fromRight ? width - offset : offset; }
-        bool operator== (const Edge& o) const noexcept  { return offset == o.offset && fromRight == o.fromRight; }
-    };
-
-    /** Pixel rows of one colour across part of the body; pixels that are the backdrop's are left out. */
-    struct Span
-    {
-        int y, height;
-        Edge start, end;
-        juce::Colour colour;
-        juce::FillType fill;   // made once: a new fill type for every span was a third of the stamping
-    };
-
     struct Stamp
     {
         juce::uint32 colour = 0;
         bool muted = false, lowDetail = false;
-        bool usable = false;
-        std::vector<Span> spans;
+        juce::Image picture;   // the left end, one middle column, the right end; none when not stampable
     };
 
     std::vector<Stamp> stamps;

@@ -3,7 +3,8 @@
 #include "../ColourVariables.h"
 #include "../FervalineLookAndFeel.h"
 #include "../FervalineLookAndFeelMethods.h"
-#include "../DirectPixelFills.h"
+
+#include <fervaline_engine/utilities/fervaline_DirectPixelFills.h>
 
 namespace
 {
@@ -87,7 +88,7 @@ void RowBackdrop::paint (juce::Graphics& g, const Look& look, bool insideStack)
     const auto h = look.rowSize.y;
     const auto clip = g.getClipBounds();
 
-    DirectPixelFills fills (g);
+    fervaline_engine::DirectPixelFills fills (g);
 
     if (clip.getX() < uniform.getStart())
         fills.drawOpaqueImageAt (leftEnd, {});

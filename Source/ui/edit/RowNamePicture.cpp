@@ -1,8 +1,9 @@
 #include "RowNamePicture.h"
-#include "../DirectPixelFills.h"
 #include "HeaderChildPicture.h"
 #include "ImageOpacity.h"
 #include "TrackComponent.h"
+
+#include <fervaline_engine/utilities/fervaline_DirectPixelFills.h>
 
 #include <algorithm>
 
@@ -26,7 +27,7 @@ void RowNamePicture::paint (juce::Graphics& g, const TrackComponent& row, const 
     if (keepable && (isKeptFor (row, glyphs, area, colour) || makePicture (row, glyphs, area, colour)))
     {
         // The backdrop's paint may have left the context's opacity below 1.
-        DirectPixelFills::drawOpaqueImageAtFullOpacity (g, picture, pictureArea.getPosition());
+        fervaline_engine::DirectPixelFills::drawOpaqueImageAtFullOpacity (g, picture, pictureArea.getPosition());
         return;
     }
 

@@ -13,7 +13,6 @@
 #include "ZoomComponent.h"
 #include "../macros/BuiltInCommandTable.h"
 #include "../ColourVariables.h"
-#include "../DirectPixelFills.h"
 #include "../midilearn/MidiLearnTransport.h"
 #include "../mainwindow/EditTab.h"
 #include "../mainwindow/HoverZones.h"
@@ -24,6 +23,7 @@
 #include <fervaline_engine/model/view/fervaline_TrackManager.h>
 #include <fervaline_engine/playback/fervaline_EditPlaybackContext.h>
 #include <fervaline_engine/playback/fervaline_TransportControl.h>
+#include <fervaline_engine/utilities/fervaline_DirectPixelFills.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
 #include <cmath>

@@ -3,11 +3,11 @@
 #include "SidePanelButton.h"
 #include "StripWindowPanelButton.h"
 #include "../ColourVariables.h"
-#include "../DirectPixelFills.h"
 #include "../PredefinedGraphics.h"
 #include "../StandardButton.h"
 
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
+#include <fervaline_engine/utilities/fervaline_DirectPixelFills.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
 #include <cmath>
@@ -157,7 +157,7 @@ void StripWindow::SidePanel::paint (juce::Graphics& g)
     if (collapsed)
         return;
 
-    DirectPixelFills (g).fillAll (containerBackground);
+    fervaline_engine::DirectPixelFills (g).fillAll (containerBackground);
 
     // The header strip, a shade off the pages' ground.
     auto header = hasHorizontalHeader() ? getLocalBounds().withTrimmedTop (4).removeFromTop (22)

@@ -4,7 +4,6 @@
 #include "StripWindow.h"
 #include "TrackComponentHolder.h"
 #include "../ColourVariables.h"
-#include "../DirectPixelFills.h"
 #include "../LookAndFeelInstances.h"
 #include "../RenderingHelpers.h"
 
@@ -14,6 +13,7 @@
 #include <fervaline_engine/model/tempo/fervaline_SnapGridIterator.h>
 #include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
+#include <fervaline_engine/utilities/fervaline_DirectPixelFills.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_LevelHelpers.h>
 

@@ -10,7 +10,6 @@
 #include "TrackItemHolder.h"
 #include "TrackResizerComp.h"
 #include "../ColourVariables.h"
-#include "../DirectPixelFills.h"
 #include "../workspace/FileImport.h"
 #include "../mainwindow/EditTab.h"
 #include "../mainwindow/HoverZones.h"
@@ -32,6 +31,7 @@
 #include <fervaline_engine/project/fervaline_Project.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
+#include <fervaline_engine/utilities/fervaline_DirectPixelFills.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 #include <fervaline_engine/utilities/fervaline_MenuModel.h>

@@ -530,6 +530,32 @@ void TrackItemHolder::paint (juce::Graphics& g)
     });
 }
 
+bool TrackItemHolder::stampBodyOf (juce::Graphics& g, const TrackItemComponent& component)
+{
+    auto* lf = EditDrawing::findLookAndFeel (*this);
+    auto* clipItem = dynamic_cast<Clip*> (&component.getItem());
+    const auto area = component.getBounds();
+
+    if (lf == nullptr || clipItem == nullptr || ! isOpaque() || itemsPaintedByLane > 0
+         || component.getParentComponent() != this || area.getWidth() < LaneClipStamps::minWidth
+         || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+        return false;
+
+    // Components behind it paint beneath it first.
+    for (auto* child : getChildren())
+    {
+        if (child == &component)
+            break;
+
+        if (child->isVisible() && child->getBounds().intersects (area))
+            return false;
+    }
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.setOrigin (-area.getPosition());
+    return clipStamps.paint (g, *lf, backdrop, *clipItem, area);
+}
+
 void TrackItemHolder::paintOverChildren (juce::Graphics& g)
 {
     if (itemsPaintedByLane > 0 && selectionManager != nullptr)

@@ -111,6 +111,12 @@ public:
     /** The bodies this lane stamps over its opaque backdrop (one per look it has painted). */
     const LaneClipStamps& getClipStamps() const noexcept        { return clipStamps; }
 
+    /** Paints a clip component's body as this lane stamps it over the backdrop, in the
+        component's graphics, and answers true; false when something else lies beneath the
+        component (an earlier one overlapping it, bodies the lane paints) or it cannot be stamped
+        there, and the component must draw it. */
+    bool stampBodyOf (juce::Graphics&, const TrackItemComponent&);
+
     //==============================================================================
     void resized() override;
     void moved() override;

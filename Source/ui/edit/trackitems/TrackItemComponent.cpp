@@ -476,7 +476,12 @@ void TrackItemComponent::paint (juce::Graphics& g)
 
     if (auto* lf = EditDrawing::findLookAndFeel (*this))
     {
-        lf->drawTrackItemBackground (g, *item, area);
+        // Over the lane's backdrop alone the lane's kept picture of the body is copied.
+        auto* lane = dynamic_cast<TrackItemHolder*> (getParentComponent());
+
+        if (lane == nullptr || ! lane->stampBodyOf (g, *this))
+            lf->drawTrackItemBackground (g, *item, area);
+
         return;
     }
 

@@ -453,12 +453,12 @@ TEST_F (TrackItemHolderTest, StampedClipBodiesInAShortRowShowWhatTheDrawingShows
         const auto laneArea = stack().getLocalArea (&lane, lane.getLocalBounds());
 
         lane.setOpaqueBackdropAllowed (false);
-        const auto layered = fervaline_test::paintToImage (stack());
+        const auto layered = fervaline_test::paintToWindowImage (stack());
         EXPECT_EQ (lane.getClipStamps().getNumStamps(), 0);
 
         lane.setOpaqueBackdropAllowed (true);
         ASSERT_TRUE (lane.isOpaque());
-        const auto stamped = fervaline_test::paintToImage (stack());
+        const auto stamped = fervaline_test::paintToWindowImage (stack());
         EXPECT_EQ (countDifferentPixels (layered, stamped, laneArea), 0);
 
         // Three looks were stamped: the plain clips', the muted one's and the other colour's.
@@ -481,9 +481,9 @@ TEST_F (TrackItemHolderTest, StampedClipBodiesInAShortRowShowWhatTheDrawingShows
         const auto colourBefore = recolouredClip[IDs::colour];
         recolouredClip.setProperty (IDs::colour, "ff93d962", nullptr);
         lane.setOpaqueBackdropAllowed (false);
-        const auto recoloured = fervaline_test::paintToImage (stack());
+        const auto recoloured = fervaline_test::paintToWindowImage (stack());
         lane.setOpaqueBackdropAllowed (true);
-        EXPECT_EQ (countDifferentPixels (recoloured, fervaline_test::paintToImage (stack()), laneArea), 0);
+        EXPECT_EQ (countDifferentPixels (recoloured, fervaline_test::paintToWindowImage (stack()), laneArea), 0);
         EXPECT_GT (countDifferentPixels (recoloured, stamped, laneArea), 0);
         recolouredClip.setProperty (IDs::colour, colourBefore, nullptr);
     }
@@ -505,9 +505,100 @@ TEST_F (TrackItemHolderTest, StampedClipBodiesInAShortRowShowWhatTheDrawingShows
     setRowHeight (12);
     const auto laneArea = stack().getLocalArea (&lane, lane.getLocalBounds());
     lane.setOpaqueBackdropAllowed (false);
-    const auto layered = fervaline_test::paintToImage (stack());
+    const auto layered = fervaline_test::paintToWindowImage (stack());
     lane.setOpaqueBackdropAllowed (true);
-    EXPECT_EQ (countDifferentPixels (layered, fervaline_test::paintToImage (stack()), laneArea), 0);
+    EXPECT_EQ (countDifferentPixels (layered, fervaline_test::paintToWindowImage (stack()), laneArea), 0);
+
+    stack().setLookAndFeel (nullptr);
+    FervalineLookAndFeel::renderLowDetail = lowDetailBefore;
+}
+
+namespace
+{
+    /** Pixels with a colour channel more than one level apart. */
+    int countPixelsFarApart (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        int far = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+
+                if (std::abs (p.getRed() - q.getRed()) > 1 || std::abs (p.getGreen() - q.getGreen()) > 1
+                     || std::abs (p.getBlue() - q.getBlue()) > 1)
+                    ++far;
+            }
+
+        return far;
+    }
+}
+
+// A taller row's clips are components; over the backdrop alone the lane stamps their bodies for
+// them. The picture must be the layered drawing's: side by side, overlapping (the later one
+// drawn over the earlier), too narrow, muted, of another colour, selected, in both looks. Where
+// a body's rounded edges are paths, the toolkit's own drawing of them at another place may come
+// out a level apart at a corner pixel; the stamp, drawn at one place, may too, and no more.
+TEST_F (TrackItemHolderTest, StampedBodiesOfClipComponentsShowWhatTheDrawingShows)
+{
+    open ("<EDIT>" + track ("b", clipWith (1.5, 0.7, "d0", {}) + clipWith (2.4, 0.5, "d1", {})
+                                    + clipWith (2.9, 0.5, "d2", {}) + clipWith (3.5, 0.04, "d3", {})
+                                    + clipWith (4.0, 1.0, "d4", {}) + clipWith (4.5, 1.0, "d5", {})
+                                    + clipWith (5.8, 0.6, "d6", "mute=\"1\"")
+                                    + clipWith (6.6, 0.6, "d7", "colour=\"ffd9418d\""))
+            + "</EDIT>");
+    view().viewLeft = 2.0;
+    view().viewRight = 8.0;
+    update();
+    auto* b = audioTrackNamed (*edit, "b");
+    row = stack().findTrackComponentFor (b);
+    ASSERT_NE (row, nullptr);
+    auto& lane = row->getLane();
+    selection->selectOnly (b->getClips()[2]);
+
+    DarkLookAndFeel dark;
+    LightLookAndFeel light;
+    const auto lowDetailBefore = FervalineLookAndFeel::renderLowDetail;
+
+    struct Case { const char* look; bool lowDetail; int height; };
+    const Case cases[] = { { "dark", false, 60 }, { "dark", false, 130 }, { "dark", true, 60 }, { "light", false, 90 },
+                           { "light", true, 40 } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.look) + (c.lowDetail ? " low detail, " : ", ") + juce::String (c.height) + " px");
+        FervalineLookAndFeel& lf = juce::String (c.look) == "dark" ? static_cast<FervalineLookAndFeel&> (dark) : light;
+        FervalineLookAndFeel::renderLowDetail = c.lowDetail;
+        stack().setLookAndFeel (&lf);
+        setRowHeight (c.height);
+        ASSERT_EQ (lane.getNumItemsPaintedByLane(), 0);
+        const auto laneArea = stack().getLocalArea (&lane, lane.getLocalBounds());
+
+        auto paintBoth = [&]
+        {
+            lane.setOpaqueBackdropAllowed (false);
+            auto layered = fervaline_test::paintToWindowImage (stack());
+            EXPECT_EQ (lane.getClipStamps().getNumStamps(), 0);
+            lane.setOpaqueBackdropAllowed (true);
+            EXPECT_TRUE (lane.isOpaque());
+            auto stamped = fervaline_test::paintToWindowImage (stack());
+            EXPECT_EQ (countPixelsFarApart (layered, stamped, laneArea), 0);
+            EXPECT_LE (countDifferentPixels (layered, stamped, laneArea), 8);
+            return stamped;
+        };
+
+        const auto stamped = paintBoth();
+
+        // The plain clips', the muted one's and the other colour's looks were stamped.
+        EXPECT_EQ (lane.getClipStamps().getNumStamps(), 3);
+
+        // A clip's new colour reaches its stamp (and the comparison sees it).
+        auto& recolouredClip = b->getClips()[1]->state;
+        const auto colourBefore = recolouredClip[IDs::colour];
+        recolouredClip.setProperty (IDs::colour, "ff93d962", nullptr);
+        EXPECT_GT (countPixelsFarApart (paintBoth(), stamped, laneArea), 200);
+        recolouredClip.setProperty (IDs::colour, colourBefore, nullptr);
+    }
 
     stack().setLookAndFeel (nullptr);
     FervalineLookAndFeel::renderLowDetail = lowDetailBefore;

@@ -24,6 +24,10 @@ void sendMouseThroughPeer (juce::Component& window, juce::Point<int> positionInW
 /** The component painted (with its children) into an image of its size, at the scale. */
 juce::Image paintToImage (juce::Component& component, float scale = 1.0f);
 
+/** The component painted as its window paints it: into an image of four bytes a pixel (a
+    snapshot of an opaque component has three, on which no pixel is written straight). */
+juce::Image paintToWindowImage (juce::Component& component);
+
 /** How many pixels differ between two images of the same size, inside the area (the whole of
     the first image when empty). */
 int countDifferingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area = {});

@@ -5,6 +5,9 @@
 #include <optional>
 #include <vector>
 
+namespace fervaline_engine
+{
+
 //==============================================================================
 /**
     Rectangles of one colour written straight into the image the toolkit's software renderer
@@ -50,6 +53,12 @@ public:
         one-pixel-wide fillRect for each gives. */
     void fillColumns (juce::Range<int> rows, const std::vector<Column>&);
 
+    /** Fills the rectangles with the graphics' current fill, as Graphics::fillRectList does:
+        straight to the pixels where the fill is a colour and the rectangles are one-pixel-wide
+        columns at whole x positions, left to right (a waveform's), whose ends are blended by
+        the fraction of the pixel they cover as the toolkit's edge table reckons it. */
+    void fillRectList (const juce::RectangleList<float>&);
+
     /** Draws an image that is opaque everywhere (the caller vouches) at the point, as
         Graphics::drawImageAt does: with the graphics' opacity, which where it is full makes the
         toolkit's blend of each pixel a copy. */
@@ -59,6 +68,13 @@ public:
         were left at: how kept pictures stand in for a fresh paint. */
     static void drawOpaqueImageAtFullOpacity (juce::Graphics&, const juce::Image&, juce::Point<int> topLeft);
 
+    /** Draws an image that is opaque everywhere (the caller vouches) across the area, its middle
+        column standing for as many as the area is wider than the image: the columns left of the
+        middle at the area's left, those right of it at the area's right, the middle repeated
+        between them. At full opacity whatever the graphics' opacity, as the colour fills it
+        stands for are drawn. The image is as tall as the area and no wider. */
+    void drawOpaqueImageWithMiddleRepeated (const juce::Image&, juce::Rectangle<int> area);
+
     /** True when fills go straight to the pixels. */
     bool writesDirectly() const noexcept        { return pixels.has_value(); }
 
@@ -67,11 +83,14 @@ private:
     const juce::RectangleList<int>* clip = nullptr;
     juce::Point<int> origin;
     juce::uint8 opacity = 0;
+    std::optional<juce::PixelARGB> fillColour;   // the graphics' fill, where it is a colour
     std::optional<juce::Image::BitmapData> pixels;
 
     void write (juce::Rectangle<int> area, juce::PixelARGB);
     void blend (juce::Rectangle<int> area, juce::PixelARGB);
     void blendAt (juce::uint8* pixel, juce::PixelARGB) const noexcept;
+    void blendAt (juce::uint8* pixel, juce::PixelARGB, juce::uint32 level) const noexcept;
+    static bool areColumnsLeftToRight (const juce::RectangleList<float>&) noexcept;
 
     /** Calls the function with each part of the area (the graphics' coordinates) inside the
         clip, in the image's coordinates. */
@@ -80,3 +99,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (DirectPixelFills)
 };
+
+} // namespace fervaline_engine

@@ -1,8 +1,11 @@
-#include "ui/DirectPixelFills.h"
+#include <fervaline_engine/utilities/fervaline_DirectPixelFills.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+
+using fervaline_engine::DirectPixelFills;
 
 namespace
 {
@@ -119,6 +122,45 @@ TEST (DirectPixelFills, FillsLeaveThePixelsTheToolkitsDrawingLeaves)
         const char* name;
         std::function<void (DirectPixelFills&)> direct;
         std::function<void (juce::Graphics&)> toolkit;
+        std::function<void (juce::Graphics&)> before = [] (juce::Graphics&) {};   // the fill both start from
+    };
+
+    // Waveform columns: ends within one row, on a row's edge, a hair either side of it, covering
+    // nothing of the last row, reaching out of the image, under a hole in the clip.
+    juce::RectangleList<float> waveform;
+
+    for (int x = -2; x < 64; ++x)
+    {
+        const auto top = 2.0f + (float) ((x * 7) % 19) + (float) ((x * 37) % 256) / 256.0f;
+        const auto height = x % 5 == 0 ? 0.3f : x % 7 == 0 ? 1.0f : 0.01f + (float) ((x * 13) % 29) + (float) ((x * 91) % 97) / 97.0f;
+        waveform.addWithoutMerging ({ (float) x, x % 11 == 0 ? std::nextafter (top, 0.0f) : top, 1.0f, height });
+    }
+
+    juce::RectangleList<float> notColumns;
+    notColumns.addWithoutMerging ({ 3.0f, 2.5f, 1.0f, 20.0f });
+    notColumns.addWithoutMerging ({ 5.5f, 2.5f, 1.0f, 20.0f });
+    juce::RectangleList<float> oneColumn, twoAtOneX;
+    oneColumn.addWithoutMerging ({ 8.0f, 2.3f, 1.0f, 30.6f });
+    twoAtOneX.addWithoutMerging ({ 8.0f, 2.3f, 1.0f, 30.6f });
+    twoAtOneX.addWithoutMerging ({ 8.0f, 12.7f, 1.0f, 30.6f });
+
+    // A picture of two ends and a middle column, stretched across areas wider than itself: the
+    // toolkit's way is the ends drawn and the column as a tiled fill.
+    juce::Image picture (juce::Image::ARGB, 9, 20, false);
+
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            picture.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000u | (juce::uint32) ((x * 7919 + y * 104729 + 11) * 40503u))));
+
+    auto stretchedByToolkit = [picture] (juce::Graphics& g, juce::Rectangle<int> area)
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.setOpacity (1.0f);
+        g.drawImageAt (picture.getClippedImage ({ 0, 0, 4, 20 }), area.getX(), area.getY());
+        g.drawImageAt (picture.getClippedImage ({ 5, 0, 4, 20 }), area.getRight() - 4, area.getY());
+
+        g.setTiledImageFill (picture.getClippedImage ({ 4, 0, 1, 20 }), area.getX(), area.getY(), 1.0f);
+        g.fillRect (area.reduced (4, 0));
     };
 
     const std::vector<DirectPixelFills::Column> columns = { { 4, opaque }, { 9, translucent }, { 9, translucent.withAlpha (0.3f) },
@@ -142,6 +184,21 @@ TEST (DirectPixelFills, FillsLeaveThePixelsTheToolkitsDrawingLeaves)
                            [&] (auto& g) { g.drawImageAt (argbSource, 3, 4); g.drawImageAt (rgbSource, 45, 40); g.drawImageAt (rgbSource, -5, 20); } },
         { "image at the graphics' opacity", [&] (auto& f) { f.drawOpaqueImageAt (argbSource, { 6, 6 }); },
                                             [&] (auto& g) { g.drawImageAt (argbSource, 6, 6); } },
+        { "waveform columns", [&] (auto& f) { f.fillRectList (waveform); }, [&] (auto& g) { g.fillRectList (waveform); },
+                              [&] (auto& g) { g.setColour (translucent); } },
+        { "opaque waveform columns", [&] (auto& f) { f.fillRectList (waveform); }, [&] (auto& g) { g.fillRectList (waveform); },
+                                     [&] (auto& g) { g.setColour (opaque); } },
+        { "columns of a gradient, one column, two at one x, not columns",
+          [&] (auto& f) { f.fillRectList (waveform); f.fillRectList (oneColumn); f.fillRectList (twoAtOneX); f.fillRectList (notColumns); },
+          [&] (auto& g) { g.fillRectList (waveform); g.fillRectList (oneColumn); g.fillRectList (twoAtOneX); g.fillRectList (notColumns); },
+          [&] (auto& g) { g.setFillType (gradient); } },
+        { "stretched pictures", [&] (auto& f) { f.drawOpaqueImageWithMiddleRepeated (picture, { 3, 2, 40, 20 });
+                                                f.drawOpaqueImageWithMiddleRepeated (picture, { 40, 30, 9, 20 });
+                                                f.drawOpaqueImageWithMiddleRepeated (picture, { -6, 24, 30, 20 }); },
+                                [&] (auto& g) { stretchedByToolkit (g, { 3, 2, 40, 20 }); stretchedByToolkit (g, { 40, 30, 9, 20 });
+                                                stretchedByToolkit (g, { -6, 24, 30, 20 }); } },
+        { "stretched picture at any opacity", [&] (auto& f) { f.drawOpaqueImageWithMiddleRepeated (picture, { 10, 10, 25, 20 }); },
+                                              [&] (auto& g) { stretchedByToolkit (g, { 10, 10, 25, 20 }); } },
     };
 
     for (auto target : { Target::argb, Target::rgb, Target::paddedRgb })
@@ -156,6 +213,7 @@ TEST (DirectPixelFills, FillsLeaveThePixelsTheToolkitsDrawingLeaves)
                     auto image = makeTarget (target);
                     juce::Graphics g (image);
                     s.apply (g);
+                    d.before (g);
 
                     if (halfOpacity)
                         g.setOpacity (0.5f);

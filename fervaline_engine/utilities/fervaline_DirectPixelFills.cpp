@@ -1,7 +1,9 @@
-#include "DirectPixelFills.h"
+#include "fervaline_DirectPixelFills.h"
 
+#include <cmath>
 #include <cstring>
 #include <cwchar>
+#include <limits>
 
 static_assert (sizeof (wchar_t) == sizeof (juce::uint32), "an opaque row is written as wide characters");
 static_assert (JUCE_MAJOR_VERSION == 7, "reads the software renderer's state as the toolkit's version 7 keeps it");
@@ -22,6 +24,9 @@ namespace
         }
     };
 }
+
+namespace fervaline_engine
+{
 
 DirectPixelFills::DirectPixelFills (juce::Graphics& graphics)  : g (graphics)
 {
@@ -55,6 +60,9 @@ DirectPixelFills::DirectPixelFills (juce::Graphics& graphics)  : g (graphics)
     clip = &list->clip;
     origin = state->transform.offset;
     opacity = state->fillType.colour.getAlpha();
+
+    if (state->fillType.isColour())
+        fillColour = state->fillType.colour.getPixelARGB();
 }
 
 void DirectPixelFills::fill (juce::Rectangle<int> area, juce::Colour colour)
@@ -145,6 +153,82 @@ void DirectPixelFills::fillColumns (juce::Range<int> rows, const std::vector<Col
     });
 }
 
+void DirectPixelFills::fillRectList (const juce::RectangleList<float>& list)
+{
+    // One rectangle takes another road through the toolkit; columns of other shapes as well.
+    if (! writesDirectly() || ! fillColour.has_value() || list.getNumRectangles() < 2 || ! areColumnsLeftToRight (list))
+    {
+        g.fillRectList (list);
+        return;
+    }
+
+    const auto colour = *fillColour;
+
+    if (colour.getAlpha() == 0)
+        return;
+
+    const auto offset = origin.toFloat();
+    constexpr int scale = 256;
+
+    for (auto& r : list)
+    {
+        // The toolkit's edge table of rectangles: each end at a 256th of a pixel, after the
+        // translation is added in floating point.
+        const auto column = r + offset;
+        const auto y1 = juce::roundToInt ((float) scale * column.getY());
+        const auto y2 = juce::roundToInt ((float) scale * column.getBottom());
+
+        if (y2 <= y1)
+            continue;
+
+        const auto firstRow = y1 >> 8, lastRow = y2 >> 8;
+
+        auto levelOf = [&] (int row) -> juce::uint32
+        {
+            if (firstRow == lastRow)
+                return (juce::uint32) (y2 - y1);
+
+            if (row == firstRow)
+                return (juce::uint32) (255 - (y1 & 255));
+
+            return row == lastRow ? (juce::uint32) (y2 & 255) : 255u;
+        };
+
+        const auto x = (int) column.getX();
+
+        forEachPartInClip ({ x - origin.x, firstRow - origin.y, 1, lastRow - firstRow + 1 }, [&] (juce::Rectangle<int> part)
+        {
+            auto* pixel = pixels->getPixelPointer (part.getX(), part.getY());
+
+            for (int row = part.getY(); row < part.getBottom(); ++row, pixel += pixels->lineStride)
+            {
+                const auto level = levelOf (row);
+
+                if (level >= 255)
+                    blendAt (pixel, colour);
+                else if (level > 0)
+                    blendAt (pixel, colour, level);
+            }
+        });
+    }
+}
+
+bool DirectPixelFills::areColumnsLeftToRight (const juce::RectangleList<float>& list) noexcept
+{
+    auto previous = std::numeric_limits<float>::lowest();
+
+    for (auto& r : list)
+    {
+        if (r.getWidth() != 1.0f || r.getX() != std::floor (r.getX()) || ! (r.getX() > previous)
+             || std::abs (r.getX()) > 1.0e6f)
+            return false;
+
+        previous = r.getX();
+    }
+
+    return true;
+}
+
 void DirectPixelFills::drawOpaqueImageAt (const juce::Image& image, juce::Point<int> topLeft)
 {
     const auto format = image.getFormat();
@@ -197,6 +281,53 @@ void DirectPixelFills::drawOpaqueImageAtFullOpacity (juce::Graphics& g, const ju
     DirectPixelFills (g).drawOpaqueImageAt (image, topLeft);
 }
 
+void DirectPixelFills::drawOpaqueImageWithMiddleRepeated (const juce::Image& image, juce::Rectangle<int> area)
+{
+    const auto ends = image.getWidth() / 2, h = image.getHeight();
+    jassert (h == area.getHeight() && image.getWidth() <= area.getWidth() && image.getWidth() % 2 == 1);
+
+    if (! writesDirectly() || image.getFormat() != juce::Image::ARGB)
+    {
+        // The toolkit's own copies: the ends drawn, the middle column tiled between them.
+        juce::Graphics::ScopedSaveState state (g);
+        g.setOpacity (1.0f);
+        g.drawImageAt (image.getClippedImage ({ 0, 0, ends, h }), area.getX(), area.getY());
+        g.drawImageAt (image.getClippedImage ({ ends + 1, 0, ends, h }), area.getRight() - ends, area.getY());
+        g.setTiledImageFill (image.getClippedImage ({ ends, 0, 1, h }), area.getX(), area.getY(), 1.0f);
+        g.fillRect (area.reduced (ends, 0));
+        return;
+    }
+
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    const auto target = area + origin;
+    const auto middle = target.reduced (ends, 0);
+
+    forEachPartInClip (area, [&] (juce::Rectangle<int> part)
+    {
+        const auto left = part.getHorizontalRange().getIntersectionWith ({ target.getX(), middle.getX() });
+        const auto between = part.getHorizontalRange().getIntersectionWith (middle.getHorizontalRange());
+        const auto right = part.getHorizontalRange().getIntersectionWith ({ middle.getRight(), target.getRight() });
+
+        for (int y = part.getY(); y < part.getBottom(); ++y)
+        {
+            const auto row = y - target.getY();
+            auto* line = reinterpret_cast<juce::uint32*> (pixels->getLinePointer (y));
+            const auto* from = reinterpret_cast<const juce::uint32*> (source.getLinePointer (row));
+
+            if (! left.isEmpty())
+                std::memcpy (line + left.getStart(), from + (left.getStart() - target.getX()), (size_t) left.getLength() * 4);
+
+            if (! between.isEmpty())
+                std::wmemset (reinterpret_cast<wchar_t*> (line + between.getStart()), static_cast<wchar_t> (from[ends]),
+                              (size_t) between.getLength());
+
+            if (! right.isEmpty())
+                std::memcpy (line + right.getStart(), from + (right.getStart() - middle.getRight() + ends + 1),
+                             (size_t) right.getLength() * 4);
+        }
+    });
+}
+
 void DirectPixelFills::write (juce::Rectangle<int> area, juce::PixelARGB colour)
 {
     const auto value = static_cast<wchar_t> (colour.getNativeARGB());
@@ -240,3 +371,13 @@ void DirectPixelFills::blendAt (juce::uint8* pixel, juce::PixelARGB colour) cons
     else
         reinterpret_cast<juce::PixelRGB*> (pixel)->blend (colour);
 }
+
+void DirectPixelFills::blendAt (juce::uint8* pixel, juce::PixelARGB colour, juce::uint32 level) const noexcept
+{
+    if (pixels->pixelFormat == juce::Image::ARGB)
+        reinterpret_cast<juce::PixelARGB*> (pixel)->blend (colour, level);
+    else
+        reinterpret_cast<juce::PixelRGB*> (pixel)->blend (colour, level);
+}
+
+} // namespace fervaline_engine
