@@ -934,8 +934,11 @@ void FervalineLookAndFeel::drawTrackItemBoxOutlineWith (juce::Graphics& g, juce:
 
     if (! renderLowDetail)
     {
-        // The stroke drawRoundedRectangle would make, kept: strips of a size share it.
-        g.fillPath (getRoundedOutline (area.toFloat().reduced (0.5f), 2.0f, 1.0f, g.getInternalContext().getPhysicalPixelScaleFactor()));
+        // The stroke drawRoundedRectangle would make, kept: strips of a size share it. Its sides
+        // run along the area's edge pixels, and its corners take three rows.
+        const auto& outline = getRoundedOutline (area.toFloat().reduced (0.5f), 2.0f, 1.0f,
+                                                 g.getInternalContext().getPhysicalPixelScaleFactor());
+        fillRectangleOutlineByBands (g, outline, area, 3);
         return;
     }
 

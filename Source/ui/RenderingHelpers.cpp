@@ -60,6 +60,29 @@ void fillRoundedRectangleByBands (juce::Graphics& g, juce::Rectangle<float> area
     }
 }
 
+void fillRectangleOutlineByBands (juce::Graphics& g, const juce::Path& outline, juce::Rectangle<int> area, int cornerRows)
+{
+    if (cornerRows < 0 || area.getWidth() < 2 || area.getHeight() <= 2 * cornerRows
+         || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    {
+        g.fillPath (outline);
+        return;
+    }
+
+    // Between the corners each side covers its pixel column fully, as a rectangle fill does.
+    const auto sides = area.reduced (0, cornerRows);
+    g.fillRect (sides.withWidth (1));
+    g.fillRect (sides.withLeft (sides.getRight() - 1));
+
+    for (auto ends : { area.withHeight (cornerRows), area.withTop (area.getBottom() - cornerRows) })
+    {
+        juce::Graphics::ScopedSaveState state (g);
+
+        if (g.reduceClipRegion (ends))
+            g.fillPath (outline);
+    }
+}
+
 void fillShapeWithEdges (juce::Graphics& g, const juce::Path& shape, const juce::Path& edge,
                          juce::Colour fill, juce::Colour outerEdge, juce::Colour innerEdge)
 {

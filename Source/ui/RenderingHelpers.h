@@ -39,6 +39,13 @@ void fillShapeWithEdges (juce::Graphics&, const juce::Path& shape, const juce::P
     fillRoundedRectangle itself. Clip bodies are drawn with it: many on a lane, and tall. */
 void fillRoundedRectangleByBands (juce::Graphics&, juce::Rectangle<float> area, float cornerSize);
 
+/** Fills the stroke of a rectangle's rounded outline with the context's fill as Graphics::fillPath
+    does, pixel for pixel, where the stroke runs a pixel wide along the whole-pixel edges of the
+    area (the caller vouches) and its corners lie within cornerRows of the top and the bottom, on
+    an unscaled context: the corner rows through the path clipped to them, the sides between them
+    as one-pixel columns. Elsewhere it is fillPath itself. Clip frames are drawn with it. */
+void fillRectangleOutlineByBands (juce::Graphics&, const juce::Path& outline, juce::Rectangle<int> area, int cornerRows);
+
 /** A white text icon: the look-and-feel's tag shape with the text cut out, its black made white. */
 std::unique_ptr<juce::DrawablePath> createWhiteIcon (const fervaline::PluginLookAndFeel&, const juce::String& text);
 

@@ -296,6 +296,82 @@ TEST_F (LookAndFeelDrawing, ARoundedRectangleFilledInBandsShowsWhatTheToolkitsFi
             }
 }
 
+// Clip frames fill their kept outline in bands: the pixels must be the toolkit's own rounded
+// rectangle stroke, over varied pixels, in both image formats, at places, origins and clips of all kinds, with a
+// scale left to the toolkit.
+TEST_F (LookAndFeelDrawing, AClipFrameFilledInBandsShowsWhatTheWholeOutlinesFillShows)
+{
+    struct Case { juce::Rectangle<int> area; float scale; juce::Point<int> origin; juce::Rectangle<int> clip; };
+    std::vector<Case> cases = {
+        { { 0, 0, 33, 200 }, 1.0f, {}, {} },           { { 3, 2, 9, 40 }, 1.0f, { 5, 17 }, {} },
+        { { 1, 1, 40, 7 }, 1.0f, {}, {} },              { { 1, 1, 40, 6 }, 1.0f, {}, {} },
+        { { 2, 5, 30, 90 }, 1.5f, {}, {} },             { { 2, 5, 30, 90 }, 1.0f, {}, { 10, 0, 12, 300 } },
+        { { 2, 5, 30, 90 }, 1.0f, {}, { 0, 6, 64, 2 } }, { { 2, 5, 30, 90 }, 1.0f, { 3, 1 }, { 0, 90, 20, 40 } },
+    };
+
+    juce::Random random (113);
+
+    for (int i = 0; i < 40; ++i)
+        cases.push_back ({ { random.nextInt (8), random.nextInt (8), 4 + random.nextInt (50), 4 + random.nextInt (245) },
+                           1.0f, { random.nextInt (5), random.nextInt (60) }, {} });
+
+    const auto colour = dark.withAlpha (0.64f);
+
+    for (auto& c : cases)
+        for (auto format : { juce::Image::RGB, juce::Image::ARGB })
+        {
+            SCOPED_TRACE (c.area.toString() + " scale " + juce::String (c.scale) + " origin " + c.origin.toString()
+                          + " clip " + c.clip.toString() + (format == juce::Image::RGB ? " RGB" : " ARGB"));
+
+            enum class Way { frame, toolkit, shortBands };
+
+            auto drawn = [&] (Way way)
+            {
+                juce::Image image (format, 64, 320, true);
+
+                for (int y = 0; y < image.getHeight(); ++y)
+                    for (int x = 0; x < image.getWidth(); ++x)
+                        image.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000 | (juce::uint32) ((x * 37 + y * 101) * 2654435761u >> 8))));
+
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (c.scale));
+                g.setOrigin (c.origin);
+
+                if (! c.clip.isEmpty())
+                    g.reduceClipRegion (c.clip);
+
+                g.setColour (colour);
+
+                if (way == Way::frame)
+                {
+                    lookAndFeel.drawTrackItemBoxOutline (g, c.area, false, false);
+                }
+                else if (way == Way::toolkit)
+                {
+                    g.drawRoundedRectangle (c.area.toFloat().reduced (0.5f), 2.0f, 1.0f);
+                }
+                else
+                {
+                    juce::Path shape, outline;
+                    shape.addRoundedRectangle (c.area.toFloat().reduced (0.5f), 2.0f);
+                    juce::PathStrokeType (1.0f).createStrokedPath (outline, shape, {}, c.scale);
+                    fillRectangleOutlineByBands (g, outline, c.area, 1);
+                }
+
+                return image;
+            };
+
+            const auto whole = drawn (Way::toolkit);
+            EXPECT_EQ (countDifferingPixels (drawn (Way::frame), whole), 0);
+
+            // Control: bands too short for the corners draw them square.
+            if (c.scale == 1.0f && c.clip.isEmpty() && c.area.getHeight() > 6)
+            {
+                EXPECT_GT (countDifferingPixels (drawn (Way::shortBands), whole), 0);
+            }
+        }
+}
+
 TEST_F (LookAndFeelDrawing, ClipFramesLeaveOutTheirOpenSidesOnlyInLowDetail)
 {
     auto drawFrame = [&] (bool openLeft, bool openRight)
