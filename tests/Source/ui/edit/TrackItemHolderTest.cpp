@@ -574,17 +574,36 @@ TEST_F (TrackItemHolderTest, StampedBodiesOfClipComponentsShowWhatTheDrawingShow
         ASSERT_EQ (lane.getNumItemsPaintedByLane(), 0);
         const auto laneArea = stack().getLocalArea (&lane, lane.getLocalBounds());
 
+        // Painted at several rows of the window's image: the toolkit's gradients round their
+        // table position from the device row they start on.
+        auto paintAt = [&] (int row)
+        {
+            juce::Image image (juce::Image::ARGB, stack().getWidth(), stack().getHeight() + row, true);
+            juce::Graphics g (image);
+            g.setOrigin ({ 0, row });
+            stack().paintEntireComponent (g, true);
+            return image;
+        };
+
         auto paintBoth = [&]
         {
-            lane.setOpaqueBackdropAllowed (false);
-            auto layered = fervaline_test::paintToWindowImage (stack());
-            EXPECT_EQ (lane.getClipStamps().getNumStamps(), 0);
-            lane.setOpaqueBackdropAllowed (true);
-            EXPECT_TRUE (lane.isOpaque());
-            auto stamped = fervaline_test::paintToWindowImage (stack());
-            EXPECT_EQ (countPixelsFarApart (layered, stamped, laneArea), 0);
-            EXPECT_LE (countDifferentPixels (layered, stamped, laneArea), 8);
-            return stamped;
+            juce::Image atTheTop;
+
+            for (int row : { 50, 7, 3, 1, 0 })
+            {
+                SCOPED_TRACE ("at row " + juce::String (row));
+                lane.setOpaqueBackdropAllowed (false);
+                const auto layered = paintAt (row);
+                EXPECT_EQ (lane.getClipStamps().getNumStamps(), 0);
+                lane.setOpaqueBackdropAllowed (true);
+                EXPECT_TRUE (lane.isOpaque());
+                const auto stamped = paintAt (row);
+                EXPECT_EQ (countPixelsFarApart (layered, stamped, laneArea + juce::Point<int> (0, row)), 0);
+                EXPECT_LE (countDifferentPixels (layered, stamped, laneArea + juce::Point<int> (0, row)), 8);
+                atTheTop = stamped;
+            }
+
+            return atTheTop;
         };
 
         const auto stamped = paintBoth();
