@@ -145,8 +145,15 @@ static void BM_LanePassNearTheEndOf5000Items (benchmark::State& state)
     lane.updateClipPositions (false);
     double laneMs = 0.0;
 
+    // A pass takes about a microsecond, the clock's step: each timing is of a run of passes.
+    constexpr int passesPerRun = 200;
+
     for (auto _ : state)
-        laneMs = 1000.0 * fervaline_bench::bestSecondsOf (200, [&] { lane.updateClipPositions (false); });
+        laneMs = 1000.0 * fervaline_bench::bestSecondsOf (20, [&]
+        {
+            for (int i = 0; i < passesPerRun; ++i)
+                lane.updateClipPositions (false);
+        }) / passesPerRun;
 
     juce::Component parent;
     parent.setBounds (lane.getBounds());
@@ -157,17 +164,20 @@ static void BM_LanePassNearTheEndOf5000Items (benchmark::State& state)
 
     const auto toX = [&] (double t) { return juce::roundToInt ((t - viewStart) * lane.getWidth() / 80.0); };
     int flip = 0;
-    const auto plainMs = 1000.0 * fervaline_bench::bestSecondsOf (200, [&]
+    const auto plainMs = 1000.0 * fervaline_bench::bestSecondsOf (20, [&]
     {
-        ++flip;
-
-        for (int i = 0; i < plain.size(); ++i)
+        for (int pass = 0; pass < passesPerRun; ++pass)
         {
-            auto* item = track->getTrackItem (numItems - 20 + i);
-            const int x = toX (item->getStart());
-            plain.getUnchecked (i)->setBounds (x + (flip & 1), 0, juce::jmax (2, toX (item->getEnd()) - x), lane.getHeight());
+            ++flip;
+
+            for (int i = 0; i < plain.size(); ++i)
+            {
+                auto* item = track->getTrackItem (numItems - 20 + i);
+                const int x = toX (item->getStart());
+                plain.getUnchecked (i)->setBounds (x + (flip & 1), 0, juce::jmax (2, toX (item->getEnd()) - x), lane.getHeight());
+            }
         }
-    });
+    }) / passesPerRun;
 
     state.counters["items_in_view"] = lane.getNumItemsInView();
     state.counters["components"] = lane.getNumChildComponents();

@@ -64,6 +64,30 @@ protected:
         return row->getLane();
     }
 
+    /** Lane "b" with clips side by side, touching, too narrow to stamp (d3), overlapping (d4, d5),
+        reaching in from before the view (d0), muted (d6) and of another colour (d7); the view on
+        2 .. 8 s. Returns the track, `row` its row. */
+    AudioTrack* openLaneOfBodies()
+    {
+        auto clipWith = [this] (double start, double length, const char* id, const juce::String& attributes)
+        {
+            return clip (start, length, id).replace ("/>", " " + attributes + "/>");
+        };
+
+        open ("<EDIT>" + track ("b", clipWith (1.5, 0.7, "d0", {}) + clipWith (2.4, 0.5, "d1", {})
+                                        + clipWith (2.9, 0.5, "d2", {}) + clipWith (3.5, 0.04, "d3", {})
+                                        + clipWith (4.0, 1.0, "d4", {}) + clipWith (4.5, 1.0, "d5", {})
+                                        + clipWith (5.8, 0.6, "d6", "mute=\"1\"")
+                                        + clipWith (6.6, 0.6, "d7", "colour=\"ffd9418d\""))
+                + "</EDIT>");
+        view().viewLeft = 2.0;
+        view().viewRight = 8.0;
+        update();
+        auto* b = audioTrackNamed (*edit, "b");
+        row = stack().findTrackComponentFor (b);
+        return b;
+    }
+
     void setRowHeight (int h)
     {
         row->setSize (row->getWidth(), h);
@@ -403,11 +427,6 @@ TEST_F (TrackItemHolderTest, AnOpaqueLaneShowsExactlyWhatTheLayersBeneathItShowe
 
 namespace
 {
-    juce::String clipWith (double start, double length, const juce::String& id, const juce::String& attributes)
-    {
-        return EditWindowTest::clip (start, length, id).replace ("/>", " " + attributes + "/>");
-    }
-
     int distance (juce::Colour a, juce::Colour b)
     {
         return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
@@ -420,17 +439,7 @@ namespace
 // colour, in both looks and at low detail.
 TEST_F (TrackItemHolderTest, StampedClipBodiesInAShortRowShowWhatTheDrawingShows)
 {
-    open ("<EDIT>" + track ("b", clipWith (1.5, 0.7, "d0", {}) + clipWith (2.4, 0.5, "d1", {})
-                                    + clipWith (2.9, 0.5, "d2", {}) + clipWith (3.5, 0.04, "d3", {})
-                                    + clipWith (4.0, 1.0, "d4", {}) + clipWith (4.5, 1.0, "d5", {})
-                                    + clipWith (5.8, 0.6, "d6", "mute=\"1\"")
-                                    + clipWith (6.6, 0.6, "d7", "colour=\"ffd9418d\""))
-            + "</EDIT>");
-    view().viewLeft = 2.0;
-    view().viewRight = 8.0;
-    update();
-    auto* b = audioTrackNamed (*edit, "b");
-    row = stack().findTrackComponentFor (b);
+    auto* b = openLaneOfBodies();
     ASSERT_NE (row, nullptr);
     auto& lane = row->getLane();
 
@@ -541,17 +550,7 @@ namespace
 // out a level apart at a corner pixel; the stamp, drawn at one place, may too, and no more.
 TEST_F (TrackItemHolderTest, StampedBodiesOfClipComponentsShowWhatTheDrawingShows)
 {
-    open ("<EDIT>" + track ("b", clipWith (1.5, 0.7, "d0", {}) + clipWith (2.4, 0.5, "d1", {})
-                                    + clipWith (2.9, 0.5, "d2", {}) + clipWith (3.5, 0.04, "d3", {})
-                                    + clipWith (4.0, 1.0, "d4", {}) + clipWith (4.5, 1.0, "d5", {})
-                                    + clipWith (5.8, 0.6, "d6", "mute=\"1\"")
-                                    + clipWith (6.6, 0.6, "d7", "colour=\"ffd9418d\""))
-            + "</EDIT>");
-    view().viewLeft = 2.0;
-    view().viewRight = 8.0;
-    update();
-    auto* b = audioTrackNamed (*edit, "b");
-    row = stack().findTrackComponentFor (b);
+    auto* b = openLaneOfBodies();
     ASSERT_NE (row, nullptr);
     auto& lane = row->getLane();
     selection->selectOnly (b->getClips()[2]);
