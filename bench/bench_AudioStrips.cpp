@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 using namespace fervaline_engine;
 
@@ -115,8 +116,13 @@ namespace
 
             for (int pass = 0; pass < 3; ++pass)
             {
-                auto strips = getStrips();
-                const int shown = strips.isEmpty() ? 1 : juce::jmax (1, strips.getFirst()->getWidth());
+                // The narrowest strip: one a pixel short of the width draws no waveform.
+                int shown = std::numeric_limits<int>::max();
+
+                for (auto* s : getStrips())
+                    shown = juce::jmin (shown, s->getWidth());
+
+                shown = shown == std::numeric_limits<int>::max() ? 1 : juce::jmax (1, shown);
                 strip->setSize (strip->getWidth() + (clipWidth - shown) * numClips, strip->getHeight());
                 settle();
                 getLane().updateClipPositions (true);
@@ -263,7 +269,13 @@ static void BM_PaintALaneOf300AudioStrips (benchmark::State& state)
 
     state.counters["waveforms_ready"] = ready ? 1 : 0;
     state.counters["strips"] = rects.size();
+    int narrowest = rects.isEmpty() ? 0 : std::numeric_limits<int>::max();
+
+    for (auto& r : rects)
+        narrowest = juce::jmin (narrowest, r.getWidth());
+
     state.counters["strip_width_px"] = rects.isEmpty() ? 0 : rects.getFirst().getWidth();
+    state.counters["narrowest_strip_px"] = narrowest;
     state.counters["p50_ms"] = strips.median;
     state.counters["p95_ms"] = strips.p95;
     state.counters["plain_p50_ms"] = plain.median;
