@@ -88,6 +88,14 @@ protected:
         return b;
     }
 
+    /** The stack in the look at the detail, and the row at the height. */
+    void useLook (FervalineLookAndFeel& lf, bool lowDetail, int height)
+    {
+        FervalineLookAndFeel::renderLowDetail = lowDetail;
+        stack().setLookAndFeel (&lf);
+        setRowHeight (height);
+    }
+
     void setRowHeight (int h)
     {
         row->setSize (row->getWidth(), h);
@@ -427,6 +435,24 @@ TEST_F (TrackItemHolderTest, AnOpaqueLaneShowsExactlyWhatTheLayersBeneathItShowe
 
 namespace
 {
+    /** A look, its detail and a row height to paint a lane at. */
+    struct LookCase
+    {
+        const char* look;
+        bool lowDetail;
+        int height;
+
+        FervalineLookAndFeel& pick (DarkLookAndFeel& dark, LightLookAndFeel& light) const
+        {
+            return juce::String (look) == "dark" ? static_cast<FervalineLookAndFeel&> (dark) : light;
+        }
+
+        juce::String name() const
+        {
+            return juce::String (look) + (lowDetail ? " low detail, " : ", ") + juce::String (height) + " px";
+        }
+    };
+
     int distance (juce::Colour a, juce::Colour b)
     {
         return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
@@ -447,17 +473,13 @@ TEST_F (TrackItemHolderTest, StampedClipBodiesInAShortRowShowWhatTheDrawingShows
     LightLookAndFeel light;
     const auto lowDetailBefore = FervalineLookAndFeel::renderLowDetail;
 
-    struct Case { const char* look; bool lowDetail; int height; };
-    const Case cases[] = { { "dark", false, 12 }, { "dark", false, 15 }, { "dark", true, 12 },
+    const LookCase cases[] = { { "dark", false, 12 }, { "dark", false, 15 }, { "dark", true, 12 },
                            { "light", false, 10 }, { "light", true, 15 } };
 
     for (auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.look) + (c.lowDetail ? " low detail, " : ", ") + juce::String (c.height) + " px");
-        FervalineLookAndFeel& lf = juce::String (c.look) == "dark" ? static_cast<FervalineLookAndFeel&> (dark) : light;
-        FervalineLookAndFeel::renderLowDetail = c.lowDetail;
-        stack().setLookAndFeel (&lf);
-        setRowHeight (c.height);
+        SCOPED_TRACE (c.name());
+        useLook (c.pick (dark, light), c.lowDetail, c.height);
         ASSERT_EQ (lane.getNumItemsPaintedByLane(), 8);
         const auto laneArea = stack().getLocalArea (&lane, lane.getLocalBounds());
 
@@ -559,17 +581,13 @@ TEST_F (TrackItemHolderTest, StampedBodiesOfClipComponentsShowWhatTheDrawingShow
     LightLookAndFeel light;
     const auto lowDetailBefore = FervalineLookAndFeel::renderLowDetail;
 
-    struct Case { const char* look; bool lowDetail; int height; };
-    const Case cases[] = { { "dark", false, 60 }, { "dark", false, 130 }, { "dark", true, 60 }, { "light", false, 90 },
+    const LookCase cases[] = { { "dark", false, 60 }, { "dark", false, 130 }, { "dark", true, 60 }, { "light", false, 90 },
                            { "light", true, 40 } };
 
     for (auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.look) + (c.lowDetail ? " low detail, " : ", ") + juce::String (c.height) + " px");
-        FervalineLookAndFeel& lf = juce::String (c.look) == "dark" ? static_cast<FervalineLookAndFeel&> (dark) : light;
-        FervalineLookAndFeel::renderLowDetail = c.lowDetail;
-        stack().setLookAndFeel (&lf);
-        setRowHeight (c.height);
+        SCOPED_TRACE (c.name());
+        useLook (c.pick (dark, light), c.lowDetail, c.height);
         ASSERT_EQ (lane.getNumItemsPaintedByLane(), 0);
         const auto laneArea = stack().getLocalArea (&lane, lane.getLocalBounds());
 
