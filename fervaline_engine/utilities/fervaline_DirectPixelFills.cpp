@@ -284,11 +284,15 @@ void DirectPixelFills::drawOpaqueImageAtFullOpacity (juce::Graphics& g, const ju
 void DirectPixelFills::drawOpaqueImageWithMiddleRepeated (const juce::Image& image, juce::Rectangle<int> area)
 {
     const auto ends = image.getWidth() / 2, h = image.getHeight();
-    jassert (h == area.getHeight() && image.getWidth() <= area.getWidth() && image.getWidth() % 2 == 1);
+    const bool fits = h == area.getHeight() && image.getWidth() <= area.getWidth() && image.getWidth() % 2 == 1;
+    jassert (fits);
 
-    if (! writesDirectly() || image.getFormat() != juce::Image::ARGB)
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+
+    // Otherwise the toolkit's own copies (which read no row the image lacks): the ends drawn,
+    // the middle column tiled between them.
+    if (! fits || ! writesDirectly() || image.getFormat() != juce::Image::ARGB || source.pixelStride != 4)
     {
-        // The toolkit's own copies: the ends drawn, the middle column tiled between them.
         juce::Graphics::ScopedSaveState state (g);
         g.setOpacity (1.0f);
         g.drawImageAt (image.getClippedImage ({ 0, 0, ends, h }), area.getX(), area.getY());
@@ -298,7 +302,6 @@ void DirectPixelFills::drawOpaqueImageWithMiddleRepeated (const juce::Image& ima
         return;
     }
 
-    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
     const auto target = area + origin;
     const auto middle = target.reduced (ends, 0);
 
