@@ -22,9 +22,10 @@ namespace fervaline_engine
 
     A body's look over the backdrop is worked out from two drawings of it by the look-and-feel,
     a column apart in width; a look whose ends or middle differ between them, or that spills
-    out of its area, is never stamped. A stamp stands for exactly what the drawing shows only
-    where nothing but the backdrop lies beneath it, so the lane stamps a body only where no
-    earlier body reached, and only within the backdrop's uniform span.
+    out of its area, is never stamped. A stamp stands for what the drawing shows (the toolkit
+    may draw a path's corner a level apart at another place, the stamp's as much) only where
+    nothing but the backdrop lies beneath it, so the lane stamps a body only where no earlier
+    body reached, and only within the backdrop's uniform span.
 
     Owned by its lane (TrackItemHolder) beside the backdrop, forgotten with it. Message thread only.
 */
