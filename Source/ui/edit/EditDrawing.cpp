@@ -7,6 +7,25 @@ FervalineLookAndFeelMethods* EditDrawing::findLookAndFeel (juce::Component& c)
     return dynamic_cast<FervalineLookAndFeelMethods*> (&c.getLookAndFeel());
 }
 
+bool EditDrawing::isOverlappedByAnEarlierSibling (const juce::Component& c)
+{
+    if (auto* parent = c.getParentComponent())
+    {
+        const auto area = c.getBounds();
+
+        for (auto* sibling : parent->getChildren())
+        {
+            if (sibling == &c)
+                return false;
+
+            if (sibling->isVisible() && sibling->getBounds().intersects (area))
+                return true;
+        }
+    }
+
+    return false;
+}
+
 juce::Colour EditDrawing::getCursorColour()
 {
     return light;

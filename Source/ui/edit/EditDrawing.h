@@ -17,6 +17,10 @@ namespace EditDrawing
     /** The component's look-and-feel as the application's, or null. */
     FervalineLookAndFeelMethods* findLookAndFeel (juce::Component&);
 
+    /** True when a visible sibling before the component (painted beneath it) overlaps it: what
+        its parent painted is then not all that lies under it. */
+    bool isOverlappedByAnEarlierSibling (const juce::Component&);
+
     /** The scheme colour of the play cursor. */
     juce::Colour getCursorColour();
 

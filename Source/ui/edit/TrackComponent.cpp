@@ -689,19 +689,8 @@ bool TrackComponent::showsOnlyBackdropBeneath (const juce::Component& child) con
 
     const auto area = child.getBounds();
 
-    if (! getLocalBounds().contains (area) || area.intersects (nameArea) || area.intersects (getOutputNameTextArea()))
-        return false;
-
-    for (auto* sibling : getChildren())
-    {
-        if (sibling == &child)
-            return true;
-
-        if (sibling->isVisible() && sibling->getBounds().intersects (area))
-            return false;
-    }
-
-    return false;
+    return getLocalBounds().contains (area) && ! area.intersects (nameArea) && ! area.intersects (getOutputNameTextArea())
+            && ! EditDrawing::isOverlappedByAnEarlierSibling (child);
 }
 
 bool TrackComponent::liesInItsStack() const

@@ -538,18 +538,9 @@ bool TrackItemHolder::stampBodyOf (juce::Graphics& g, const TrackItemComponent& 
 
     if (lf == nullptr || clipItem == nullptr || ! isOpaque() || itemsPaintedByLane > 0
          || component.getParentComponent() != this || area.getWidth() < LaneClipStamps::minWidth
-         || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+         || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f
+         || EditDrawing::isOverlappedByAnEarlierSibling (component))
         return false;
-
-    // Components behind it paint beneath it first.
-    for (auto* child : getChildren())
-    {
-        if (child == &component)
-            break;
-
-        if (child->isVisible() && child->getBounds().intersects (area))
-            return false;
-    }
 
     juce::Graphics::ScopedSaveState state (g);
     g.setOrigin (-area.getPosition());
