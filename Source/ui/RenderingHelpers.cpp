@@ -19,6 +19,19 @@ namespace
             g.fillPath (edge, scaleAboutCentre (about, delta, delta));
     }
 
+    /** Calls the fill with the clip reduced to the area's top rows, then to its bottom rows. */
+    template <typename Fill>
+    void fillWithinEndRows (juce::Graphics& g, juce::Rectangle<int> area, int rows, Fill&& fill)
+    {
+        for (auto ends : { area.withHeight (rows), area.withTop (area.getBottom() - rows) })
+        {
+            juce::Graphics::ScopedSaveState state (g);
+
+            if (g.reduceClipRegion (ends))
+                fill();
+        }
+    }
+
     const juce::uint32 nineColourPalette[] = { 0xFFFF4C4C, 0xFFC5D962, 0xFF93D962, 0xFF41D980, 0xFF4CC3FF,
                                                0xFF4C88FF, 0xFF9D62D9, 0xFFD9418D, 0xFFD941A5 };
 }
@@ -51,13 +64,7 @@ void fillRoundedRectangleByBands (juce::Graphics& g, juce::Rectangle<float> area
     // pixels, which the path's edge table covers fully, as a rectangle fill does.
     g.fillRect (whole.withTrimmedTop (band).withTrimmedBottom (band));
 
-    for (auto ends : { whole.withHeight (band), whole.withTop (whole.getBottom() - band) })
-    {
-        juce::Graphics::ScopedSaveState state (g);
-
-        if (g.reduceClipRegion (ends))
-            g.fillRoundedRectangle (area, cornerSize);
-    }
+    fillWithinEndRows (g, whole, band, [&] { g.fillRoundedRectangle (area, cornerSize); });
 }
 
 void fillRectangleOutlineByBands (juce::Graphics& g, const juce::Path& outline, juce::Rectangle<int> area, int cornerRows)
@@ -74,13 +81,7 @@ void fillRectangleOutlineByBands (juce::Graphics& g, const juce::Path& outline, 
     g.fillRect (sides.withWidth (1));
     g.fillRect (sides.withLeft (sides.getRight() - 1));
 
-    for (auto ends : { area.withHeight (cornerRows), area.withTop (area.getBottom() - cornerRows) })
-    {
-        juce::Graphics::ScopedSaveState state (g);
-
-        if (g.reduceClipRegion (ends))
-            g.fillPath (outline);
-    }
+    fillWithinEndRows (g, area, cornerRows, [&] { g.fillPath (outline); });
 }
 
 void fillShapeWithEdges (juce::Graphics& g, const juce::Path& shape, const juce::Path& edge,
